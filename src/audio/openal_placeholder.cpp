@@ -1,0 +1,1 @@
+namespace ferro_audio_placeholder {}

@@ -1,0 +1,1 @@
+namespace ferro_sdl_placeholder {}

@@ -1,0 +1,1 @@
+namespace ferro_game_placeholder {}
