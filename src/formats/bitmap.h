@@ -44,6 +44,8 @@ void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, TBitmapExAJPG&
 // AJPG writer for the data tools: colour JPEG of RGB, mask JPEG of alpha as grey.
 void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key,
                    int quality = 92);
+// The same container as bytes, already scrambled with `key`.
+std::vector<uint8_t> EncodeAjpg(const TBitmapExAJPG& image, uint16_t key, int quality = 92);
 // Encode to bytes (used by the tools to scramble before writing).
 std::vector<uint8_t> EncodeTga(const TBitmapExAJPG& image);
 std::vector<uint8_t> EncodePng(const TBitmapExAJPG& image);
