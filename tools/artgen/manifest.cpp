@@ -1,0 +1,89 @@
+#include "manifest.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <toml++/toml.h>
+
+#include "formats/crypt_lib.h"
+
+namespace art {
+
+std::string ArtEntry::Extension() const {
+  auto dot = file.rfind('.');
+  std::string ext = dot == std::string::npos ? std::string() : file.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext;
+}
+
+uint16_t ScrambleKey(Scramble kind) {
+  switch (kind) {
+    case Scramble::MenuAndPlayer: return scramble_keys::kMenuAndPlayer;
+    case Scramble::CursorConsole: return scramble_keys::kCursorConsole;
+    case Scramble::ExplosionWalls: return scramble_keys::kExplosionWalls;
+    case Scramble::Other: return scramble_keys::kOther;
+    case Scramble::None: break;
+  }
+  return 0;
+}
+
+namespace {
+
+Scramble ParseScramble(const std::string& s, const std::string& file) {
+  if (s.empty() || s == "none") return Scramble::None;
+  if (s == "menu_player") return Scramble::MenuAndPlayer;
+  if (s == "cursor_console") return Scramble::CursorConsole;
+  if (s == "explosion_walls") return Scramble::ExplosionWalls;
+  if (s == "other") return Scramble::Other;
+  throw std::runtime_error(file + ": unknown scramble kind '" + s + "'");
+}
+
+void ReadPair(const toml::table& t, const char* key, int& a, int& b, const std::string& file) {
+  const toml::array* arr = t[key].as_array();
+  if (!arr || arr->size() != 2)
+    throw std::runtime_error(file + ": '" + key + "' must be [width, height]");
+  a = static_cast<int>((*arr)[0].value_or<int64_t>(0));
+  b = static_cast<int>((*arr)[1].value_or<int64_t>(0));
+  if (a <= 0 || b <= 0) throw std::runtime_error(file + ": '" + key + "' must be positive");
+}
+
+}  // namespace
+
+Manifest LoadManifest(const std::string& path) {
+  Manifest m;
+  try {
+    m.root = std::make_shared<toml::table>(toml::parse_file(path));
+  } catch (const toml::parse_error& e) {
+    throw std::runtime_error(path + ": " + std::string(e.description()));
+  }
+  const toml::array* images = (*m.root)["image"].as_array();
+  if (!images) throw std::runtime_error(path + ": no [[image]] entries");
+  for (const toml::node& node : *images) {
+    const toml::table* t = node.as_table();
+    if (!t) throw std::runtime_error(path + ": [[image]] must be a table");
+    ArtEntry e;
+    e.file = (*t)["file"].value_or<std::string>("");
+    if (e.file.empty()) throw std::runtime_error(path + ": entry without 'file'");
+    ReadPair(*t, "pattern", e.pattern_w, e.pattern_h, e.file);
+    if (t->contains("texture")) {
+      ReadPair(*t, "texture", e.texture_w, e.texture_h, e.file);
+    } else {
+      e.texture_w = e.pattern_w;
+      e.texture_h = e.pattern_h;
+    }
+    if (e.pattern_w > e.texture_w || e.pattern_h > e.texture_h)
+      throw std::runtime_error(e.file + ": pattern larger than texture");
+    e.count = static_cast<int>((*t)["count"].value_or<int64_t>(1));
+    if (e.count < 1 || e.count > e.Capacity())
+      throw std::runtime_error(e.file + ": " + std::to_string(e.count) + " patterns do not fit");
+    e.scramble = ParseScramble((*t)["scramble"].value_or<std::string>("none"), e.file);
+    e.recipe = (*t)["recipe"].value_or<std::string>("");
+    if (e.recipe.empty()) throw std::runtime_error(e.file + ": no recipe");
+    e.params = t;
+    for (const ArtEntry& other : m.entries)
+      if (other.file == e.file) throw std::runtime_error(e.file + ": listed twice");
+    m.entries.push_back(std::move(e));
+  }
+  return m;
+}
+
+}  // namespace art

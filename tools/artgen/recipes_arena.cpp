@@ -1,0 +1,5 @@
+#include "recipes.h"
+
+namespace art {
+void RegisterArenaRecipes(RecipeMap&) {}
+}  // namespace art

@@ -1,0 +1,5 @@
+#include "recipes.h"
+
+namespace art {
+void RegisterFxRecipes(RecipeMap&) {}
+}  // namespace art

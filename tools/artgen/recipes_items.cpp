@@ -1,0 +1,5 @@
+#include "recipes.h"
+
+namespace art {
+void RegisterItemRecipes(RecipeMap&) {}
+}  // namespace art

@@ -1,0 +1,5 @@
+#include "recipes.h"
+
+namespace art {
+void RegisterUiRecipes(RecipeMap&) {}
+}  // namespace art
