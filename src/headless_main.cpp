@@ -1,1 +1,232 @@
-int main() { return 0; }
+// ferrodune-headless: runs the real game code (same start-up, ticks and frames)
+// without a display, driven by scripted input. See README for the options.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/scancodes.h"
+#include "engine/sdl/sdl_backend.h"
+#include "shell/core.h"
+#include "shell/game.h"
+#include "shell/game_window.h"
+
+namespace {
+
+const auto kProcessStart = std::chrono::steady_clock::now();
+
+struct Options {
+  std::string data;
+  std::string profile = "player";
+  uint64_t seed = 1;
+  int64_t ticks = 400;
+  std::string map;
+  std::string input;
+  std::string screenshot;
+  int shot_every = 0;
+  std::string shot_dir;
+};
+
+struct ScriptEvent {
+  enum Kind { KeyDown, KeyUp, Char, Move, ButtonDown, ButtonUp } kind;
+  int a = 0, b = 0;
+  char c = 0;
+};
+
+using Script = std::multimap<int64_t, ScriptEvent>;
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
+               "                          [--input FILE] [--screenshot FILE.png] [--screenshot-every N DIR]\n");
+  return 2;
+}
+
+int Button(const std::string& s) { return s == "left" ? 0 : s == "right" ? 1 : s == "middle" ? 2 : -1; }
+
+bool LoadScript(const std::string& path, Script& out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "cannot read input script %s\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (const size_t hash = line.find('#'); hash != std::string::npos && line.rfind("text", 0) == std::string::npos)
+      line = line.substr(0, hash);
+    std::istringstream ls(line);
+    int64_t tick = 0;
+    std::string verb;
+    if (!(ls >> tick >> verb)) continue;
+    auto bad = [&] {
+      std::fprintf(stderr, "%s:%d: cannot read this line\n", path.c_str(), line_no);
+      return false;
+    };
+    if (verb == "down" || verb == "up" || verb == "press") {
+      int sc = 0;
+      if (!(ls >> sc) || sc <= 0 || sc > 255) return bad();
+      if (verb == "up") {
+        out.insert({tick, {ScriptEvent::KeyUp, sc}});
+      } else {
+        out.insert({tick, {ScriptEvent::KeyDown, sc}});
+        if (verb == "press") out.insert({tick + 1, {ScriptEvent::KeyUp, sc}});
+      }
+    } else if (verb == "text") {
+      std::string rest;
+      std::getline(ls, rest);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      for (size_t i = 0; i < rest.size(); ++i) {
+        ScriptEvent e{ScriptEvent::Char};
+        e.c = rest[i];
+        out.insert({tick + static_cast<int64_t>(i), e});
+      }
+    } else if (verb == "move" || verb == "click") {
+      int x = 0, y = 0;
+      if (!(ls >> x >> y)) return bad();
+      out.insert({tick, {ScriptEvent::Move, x, y}});
+      if (verb == "click") {
+        out.insert({tick, {ScriptEvent::ButtonDown, 0}});
+        out.insert({tick + 1, {ScriptEvent::ButtonUp, 0}});
+      }
+    } else if (verb == "button") {
+      std::string which, dir;
+      if (!(ls >> which >> dir) || Button(which) < 0 || (dir != "down" && dir != "up")) return bad();
+      out.insert({tick, {dir == "down" ? ScriptEvent::ButtonDown : ScriptEvent::ButtonUp, Button(which)}});
+    } else {
+      return bad();
+    }
+  }
+  return true;
+}
+
+void Deliver(Game& g, const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEvent::KeyDown:
+      FormKeyDown(g, e.a, false, false);
+      // The window also types the control characters of these keys.
+      if (e.a == scan::kEnter) FormKeyPress(g, '\r');
+      if (e.a == scan::kBackspace) FormKeyPress(g, '\b');
+      if (e.a == scan::kTab) FormKeyPress(g, '\t');
+      if (e.a == scan::kEscape) FormKeyPress(g, '\x1b');
+      break;
+    case ScriptEvent::KeyUp: FormKeyUp(g, e.a); break;
+    case ScriptEvent::Char: FormKeyPress(g, e.c); break;
+    case ScriptEvent::Move: FormMouseMove(g, e.a, e.b); break;
+    case ScriptEvent::ButtonDown: FormMouseDown(g, e.a); break;
+    case ScriptEvent::ButtonUp: FormMouseUp(g, e.a); break;
+  }
+}
+
+std::string ProgramDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+bool Shot(Game& g, const std::string& path) {
+  std::vector<uint32_t> px;
+  if (!g.device.backend().ReadPixels(px) || !WriteScreenshotPng(path, px, kScreenWidth, kScreenHeight)) {
+    std::fprintf(stderr, "could not write screenshot %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&](std::string& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--data" && next(v)) o.data = v;
+    else if (a == "--profile" && next(v)) o.profile = v;
+    else if (a == "--seed" && next(v)) o.seed = std::strtoull(v.c_str(), nullptr, 10);
+    else if (a == "--ticks" && next(v)) o.ticks = std::max<int64_t>(0, std::strtoll(v.c_str(), nullptr, 10));
+    else if (a == "--map" && next(v)) o.map = v;
+    else if (a == "--input" && next(v)) o.input = v;
+    else if (a == "--screenshot" && next(v)) o.screenshot = v;
+    else if (a == "--screenshot-every" && next(v) && next(o.shot_dir)) o.shot_every = std::atoi(v.c_str());
+    else return Usage();
+  }
+  Script script;
+  if (!o.input.empty() && !LoadScript(o.input, script)) return 2;
+
+  const bool software = !o.screenshot.empty() || o.shot_every > 0;
+  if (software) SDL_Init(0);
+  EngineDevice device(software ? MakeSdlBackend(nullptr, "software") : MakeNullBackend());
+  NullPlatform platform;
+  Game g(device, platform);
+  g.roots.program_dir = ProgramDir();
+  g.roots.data_dir = o.data.empty() ? g.roots.program_dir + "/data" : o.data;
+  g.profile_override = o.profile;
+  g.rng.Seed(o.seed);
+  g.fx_rng.Seed(o.seed ^ 0x9e3779b97f4a7c15ULL);
+
+  if (!FormCreate(g)) {
+    FormDestroy(g);
+    std::fprintf(stderr, "the game failed to start\n");
+    return 1;
+  }
+  // The first main-menu frame, as the window would show it.
+  AsphyreTimer1Render(g);
+  const double startup_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+  if (!o.map.empty()) {
+    g.state.map_file = o.map;
+    RequestTransition(g, TransitionTarget::ToMission);
+  }
+
+  double total_us = 0, max_us = 0;
+  int64_t ticks = 0;
+  for (int64_t t = 0; t < o.ticks && !platform.QuitRequested(); ++t) {
+    for (auto [it, end] = script.equal_range(t); it != end; ++it) Deliver(g, it->second);
+    platform.now_ms += 12;  // 80 ticks per second, near enough for the clock the game reads
+    const auto t0 = std::chrono::steady_clock::now();
+    try {
+      AsphyreTimer1Process(g);
+    } catch (const std::exception& e) {
+      HandleException(g, e.what());
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    total_us += us;
+    max_us = std::max(max_us, us);
+    ++ticks;
+    try {
+      AsphyreTimer1Render(g);
+    } catch (const std::exception& e) {
+      HandleException(g, e.what());
+    }
+    if (o.shot_every > 0 && (t + 1) % o.shot_every == 0) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(t + 1));
+      Shot(g, o.shot_dir + name);
+    }
+  }
+  if (!o.screenshot.empty()) Shot(g, o.screenshot);
+
+  std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f\n",
+              static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
+              ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms);
+  FormDestroy(g);
+  if (software) SDL_Quit();
+  return 0;
+}

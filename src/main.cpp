@@ -1,1 +1,79 @@
-int main() { return 0; }
+// The game binary: the game window on SDL2. It reads no command line.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "engine/sdl/sdl_backend.h"
+#include "engine/sdl/sdl_platform.h"
+#include "shell/core.h"
+#include "shell/game.h"
+#include "shell/game_window.h"
+
+namespace {
+
+std::string ProgramDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+int main() {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SdlPlatform platform;
+  std::string error;
+  if (!platform.CreateGameWindow("Ferrodune", error)) {
+    platform.ShowMessageBox("Ferrodune", "Initialization error: " + error, true);
+    return 1;
+  }
+  const char* driver = std::getenv("FERRODUNE_RENDERER");  // for testing both render paths
+  EngineDevice device(MakeSdlBackend(platform.window(), driver != nullptr ? driver : "auto"));
+  Game g(device, platform);
+  g.roots.program_dir = ProgramDir();
+  g.roots.data_dir = g.roots.program_dir + "/data";
+  g.rng.Seed(static_cast<uint64_t>(NowUs()));
+  g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
+
+  GameWindowEvents events(g);
+  if (FormCreate(g)) {
+    SDL_StartTextInput();
+    const int refresh = platform.RefreshRate();
+    const int64_t frame_us = 1'000'000 / (refresh > 0 ? refresh : 60);
+    int64_t next = NowUs();
+    g.timer.Reset(next);
+    while (!platform.QuitRequested()) {
+      platform.PumpEvents(events);
+      if (platform.QuitRequested()) break;
+      if (!g.active) {
+        SDL_WaitEventTimeout(nullptr, 100);  // asleep until the window is active again
+        g.timer.Reset(NowUs());
+        next = NowUs();
+        continue;
+      }
+      IdlePass(g, NowUs());
+      // Never faster than the display: with vsync the present already waited.
+      next += frame_us;
+      const int64_t now = NowUs();
+      if (next > now)
+        SDL_Delay(static_cast<Uint32>((next - now) / 1000));
+      else if (now - next > frame_us * 4)
+        next = now;
+    }
+  }
+  FormDestroy(g);
+  SDL_Quit();
+  return g.terminate ? 1 : 0;
+}

@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void UpdateBombs(Game& g);
+void DrawBombs(Game& g);

@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void UpdateDroppings(Game& g);
+void DrawDroppings(Game& g);

@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void UpdateBlasts(Game& g);
+void DrawBlasts(Game& g);

@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void UpdateWorms(Game& g);
+void DrawWorms(Game& g);

@@ -1,0 +1,9 @@
+#include "audio/sound.h"
+#include "shell/game.h"
+
+// Filled in when this subsystem lands; the frame loop already calls it.
+void InitSound(Game&) {}
+void FreeSound(Game&) {}
+void StartAmbientSounds(Game&) {}
+void UpdateAmbientSounds(Game&) {}
+void PlaySound(Game&, int) {}

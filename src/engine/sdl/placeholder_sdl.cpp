@@ -1,1 +1,0 @@
-namespace ferro_sdl_placeholder {}

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "engine/engine.h"
+
+struct SDL_Window;
+
+// The game window and the window-system services, on SDL2.
+class SdlPlatform final : public Platform {
+ public:
+  SdlPlatform();
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  bool CreateGameWindow(const std::string& title, std::string& error);
+  SDL_Window* window() const { return window_; }
+  // Delivers every pending event to `sink`.
+  void PumpEvents(WindowEventSink& sink);
+  // The display's refresh rate in Hz (60 when unknown), for frame pacing.
+  int RefreshRate() const;
+
+  void ShowMessageBox(const std::string& title, const std::string& text, bool error) override;
+  std::string GetClipboardText() override;
+  void OpenUrl(const std::string& url) override;
+  uint64_t TickCountMs() override;
+  void SetCursorPos(int x, int y) override;
+  void RequestQuit() override { quit_ = true; }
+  bool QuitRequested() const override { return quit_; }
+  void PlaceWindow(bool fullscreen) override;
+  std::string SystemReport() override;
+
+ private:
+  SDL_Window* window_ = nullptr;
+  bool quit_ = false;
+  bool video_ok_ = false;
+};

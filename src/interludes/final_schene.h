@@ -1,0 +1,6 @@
+#pragma once
+struct Game;
+
+void StartFinalScene(Game& g);
+void FinalSceneStep(Game& g);
+void DrawFinalScene(Game& g);

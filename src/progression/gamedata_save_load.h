@@ -1,0 +1,4 @@
+#pragma once
+struct Game;
+
+void LoadProgress(Game& g);

@@ -1,0 +1,6 @@
+#pragma once
+struct Game;
+
+struct OnlineScores {
+  bool connecting = false;
+};

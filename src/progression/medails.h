@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void MedalPanelStep(Game& g);
+void DrawMedalPanel(Game& g);

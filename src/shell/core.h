@@ -1,0 +1,27 @@
+#pragma once
+// The frame loop: screens, the fade transition, one logic tick and one frame.
+#include <cstdint>
+#include <string>
+
+#include "shell/game_state.h"
+
+struct Game;
+
+void RequestTransition(Game& g, TransitionTarget target);
+void StepTransition(Game& g);
+void UnloadMission(Game& g);
+void ClearMouseButtons(Game& g);
+
+// One logic tick and one frame (the timer's process and render handlers).
+void AsphyreTimer1Process(Game& g);
+void AsphyreTimer1Render(Game& g);
+
+// One idle pass of the frame timer at `now_us`: a frame, then the backlog of
+// ticks. Exceptions are reported and the game returns to the main menu.
+// Returns the ticks run.
+int IdlePass(Game& g, int64_t now_us);
+
+// Reports an exception that escaped a tick or a frame.
+void HandleException(Game& g, const std::string& message);
+
+GameScreen ScreenForTarget(TransitionTarget t);

@@ -1,0 +1,121 @@
+#include "shell/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+namespace {
+
+std::vector<std::string> SplitPath(const std::string& p) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : p) {
+    if (c == '\\' || c == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+bool IsDir(const std::string& p) {
+  struct stat st{};
+  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` named `name` without regard to case; exact spelling first.
+std::string MatchEntry(const std::string& dir, const std::string& name) {
+  const std::string exact = dir + "/" + name;
+  struct stat st{};
+  if (stat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return name;
+  const std::string want = LowerAscii(name);
+  std::string found = name;
+  while (const dirent* e = readdir(d)) {
+    if (LowerAscii(e->d_name) == want) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolvePath(const PathRoots& roots, const std::string& game_path) {
+  std::vector<std::string> parts = SplitPath(game_path);
+  std::string base = roots.program_dir.empty() ? "." : roots.program_dir;
+  size_t first = 0;
+  if (!parts.empty() && LowerAscii(parts[0]) == "data" && !roots.data_dir.empty()) {
+    base = roots.data_dir;
+    first = 1;
+  }
+  std::string cur = base;
+  for (size_t i = first; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part == ".") continue;
+    cur += "/" + (IsDir(cur) ? MatchEntry(cur, part) : part);
+  }
+  return cur;
+}
+
+bool FileExists(const std::string& real_path) {
+  struct stat st{};
+  return stat(real_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSafeDataName(const std::string& name) {
+  if (name.empty()) return false;
+  if (name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
+  for (unsigned char c : name)
+    if (c < 32 || c == 127) return false;
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul", "com1", "com2", "com3", "com4",
+                                         "lpt1", "lpt2", "lpt3"};
+  for (const std::string& part : SplitPath(name)) {
+    if (part == "..") return false;
+    std::string stem = LowerAscii(part.substr(0, part.find('.')));
+    for (const char* dev : kDevices)
+      if (stem == dev) return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& real_path, std::string& out) {
+  std::ifstream in(real_path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+bool WriteWholeFile(const std::string& real_path, const std::string& bytes) {
+  const std::string tmp = real_path + ".tmp";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fflush(f) == 0) && ok;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(tmp.c_str(), real_path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}

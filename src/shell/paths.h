@@ -1,0 +1,28 @@
+#pragma once
+// Data paths are written Windows style ("data\maps\single\Map_001.map") and
+// name files without regard to case. This resolves them under the program's
+// folder to real files with "/" separators.
+#include <string>
+
+struct PathRoots {
+  std::string program_dir;  // the folder holding the binary
+  std::string data_dir;     // the "data" folder (usually program_dir + "/data")
+};
+
+// Resolves `game_path` (relative, "\" or "/" separators). Each existing
+// component is matched case-insensitively (an exact match wins); components
+// that do not exist yet keep their spelling, so new files can be created.
+std::string ResolvePath(const PathRoots& roots, const std::string& game_path);
+bool FileExists(const std::string& real_path);
+
+// True when a name taken from a data file stays inside the data folder: no
+// "..", no absolute path, no drive letter or device name, no control characters.
+bool IsSafeDataName(const std::string& name);
+
+// Reads a whole file; false on failure.
+bool ReadWholeFile(const std::string& real_path, std::string& out);
+// Writes a whole file through a temporary file and a rename.
+bool WriteWholeFile(const std::string& real_path, const std::string& bytes);
+
+// Lower-cased copy (ASCII).
+std::string LowerAscii(std::string s);

@@ -1,1 +1,0 @@
-namespace ferro_game_placeholder {}

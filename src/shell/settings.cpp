@@ -1,0 +1,237 @@
+#include "shell/settings.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "shell/paths.h"
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+
+// Integer text as the settings have always taken it: decimal, or hex after "$" or "0x".
+std::optional<int> ParseInt(const std::string& text) {
+  std::string s = Trim(text);
+  if (s.empty()) return std::nullopt;
+  bool neg = false;
+  size_t i = 0;
+  if (s[0] == '-' || s[0] == '+') {
+    neg = s[0] == '-';
+    i = 1;
+  }
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return std::nullopt;
+  const std::string digits = s.substr(i);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(digits.c_str(), &end, base);
+  if (end == digits.c_str() || *end != '\0' || errno == ERANGE) return std::nullopt;
+  const long long r = neg ? -v : v;
+  if (r < INT_MIN || r > INT_MAX) return std::nullopt;
+  return static_cast<int>(r);
+}
+
+}  // namespace
+
+bool IniFile::Load() {
+  std::string text;
+  sections_.clear();
+  exists_ = FileExists(path_) && ReadWholeFile(path_, text);
+  if (exists_) Parse(text);
+  return exists_;
+}
+
+void IniFile::Parse(const std::string& text) {
+  sections_.clear();
+  sections_.push_back({});
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string raw = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::string t = Trim(raw);
+    if (t.size() >= 2 && t.front() == '[') {
+      const size_t close = t.find(']');
+      if (close != std::string::npos) {
+        sections_.push_back({Trim(t.substr(1, close - 1)), {}});
+        continue;
+      }
+    }
+    Line line{raw, {}, {}};
+    const size_t eq = t.find('=');
+    if (!t.empty() && t[0] != ';' && t[0] != '#' && eq != std::string::npos && eq > 0) {
+      line.key = Trim(t.substr(0, eq));
+      line.value = Trim(t.substr(eq + 1));
+    }
+    sections_.back().lines.push_back(std::move(line));
+  }
+}
+
+std::string IniFile::Text() const {
+  std::string out;
+  for (const Section& s : sections_) {
+    if (!s.name.empty()) out += "[" + s.name + "]\r\n";
+    for (const Line& l : s.lines) out += (l.key.empty() ? l.text : l.key + "=" + l.value) + "\r\n";
+  }
+  return out;
+}
+
+bool IniFile::Save() const { return WriteWholeFile(path_, Text()); }
+
+IniFile::Section* IniFile::FindSection(const std::string& name) {
+  for (Section& s : sections_)
+    if (!s.name.empty() && SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::FindSection(const std::string& name) const {
+  for (const Section& s : sections_)
+    if (!s.name.empty() && SameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+std::optional<std::string> IniFile::Get(const std::string& section, const std::string& key) const {
+  const Section* s = FindSection(section);
+  if (s == nullptr) return std::nullopt;
+  for (const Line& l : s->lines) {
+    if (l.key.empty() || !SameName(l.key, key)) continue;
+    std::string v = l.value;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    return v;
+  }
+  return std::nullopt;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+  return Get(section, key).value_or(def);
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+  const auto v = Get(section, key);
+  if (!v) return def;
+  return ParseInt(*v).value_or(def);
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  if (sections_.empty()) sections_.push_back({});
+  Section* s = FindSection(section);
+  if (s == nullptr) {
+    sections_.push_back({section, {}});
+    s = &sections_.back();
+  }
+  for (Line& l : s->lines) {
+    if (!l.key.empty() && SameName(l.key, key)) {
+      l.value = value;
+      return;
+    }
+  }
+  // New keys go after the section's last key, before trailing blank lines.
+  size_t at = s->lines.size();
+  while (at > 0 && s->lines[at - 1].key.empty() && Trim(s->lines[at - 1].text).empty()) --at;
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{{}, key, value});
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+// ---- key bindings ----
+
+KeyBindings DefaultKeyBindings() { return KeyBindings{}; }
+
+void ResetKeyBindings(KeyBindings& keys) { keys = DefaultKeyBindings(); }
+
+namespace {
+
+struct BindingField {
+  const char* key;
+  int PlayerKeys::*field;
+};
+constexpr BindingField kFields[] = {
+    {"go_left", &PlayerKeys::go_left},     {"go_right", &PlayerKeys::go_right},
+    {"go_up", &PlayerKeys::go_up},         {"go_down", &PlayerKeys::go_down},
+    {"push_bomb", &PlayerKeys::push_bomb}, {"dist_bomb", &PlayerKeys::dist_bomb},
+    {"inventory", &PlayerKeys::inventory},
+};
+
+int ClampScan(int v, int def) { return (v < 0 || v > 255) ? def : v; }
+
+}  // namespace
+
+void ReadKeyBindings(const std::string& path, KeyBindings& keys) {
+  IniFile ini(path);
+  if (!ini.Load()) return;
+  const KeyBindings defaults = DefaultKeyBindings();
+  for (const BindingField& f : kFields) {
+    keys.p1.*f.field = ClampScan(ini.ReadInteger("player1", f.key, defaults.p1.*f.field), defaults.p1.*f.field);
+    if (std::string(f.key) != "inventory")
+      keys.p2.*f.field = ClampScan(ini.ReadInteger("player2", f.key, defaults.p2.*f.field), defaults.p2.*f.field);
+  }
+}
+
+bool WriteKeyBindings(const std::string& path, const KeyBindings& keys) {
+  IniFile ini(path);
+  ini.Load();
+  for (const BindingField& f : kFields) {
+    ini.WriteInteger("player1", f.key, keys.p1.*f.field);
+    if (std::string(f.key) != "inventory") ini.WriteInteger("player2", f.key, keys.p2.*f.field);
+  }
+  return ini.Save();
+}
+
+// ---- profile settings ----
+
+std::string ProfileSettingsPath(const std::string& profile) { return "data\\gamecfg.ini." + profile; }
+
+ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
+  ProfileSettings s;
+  s.fullscreen = ini.ReadBool("display", "fullscreen", false);
+  s.vsync = ini.ReadBool("display", "vsync", true);
+  s.depth = ini.ReadInteger("display", "depth", 32);
+  s.minimal_effects = ini.ReadBool("display", "minimal_effects", minimal_default);
+  s.brightness = ini.ReadInteger("display", "brightness", 100);
+  s.contrast = ini.ReadInteger("display", "contrast", 100);
+  s.enable_sound = ini.ReadBool("sound", "enable_sound", true);
+  s.enable_music = ini.ReadBool("sound", "enable_music", true);
+  s.sound_volume = ini.ReadInteger("sound", "sound_volume", 85);
+  s.music_volume = ini.ReadInteger("music", "music_volume", 60);
+  s.enable_blood = ini.ReadInteger("game", "enable_blood", 1);
+  s.difficulty = ini.ReadInteger("game", "diffictly", 0);
+  return s;
+}
+
+void WriteProfileSettings(IniFile& ini, const ProfileSettings& s) {
+  ini.WriteBool("display", "fullscreen", s.fullscreen);
+  ini.WriteBool("display", "vsync", s.vsync);
+  ini.WriteInteger("display", "depth", s.depth);
+  ini.WriteBool("display", "minimal_effects", s.minimal_effects);
+  ini.WriteBool("sound", "enable_sound", s.enable_sound);
+  ini.WriteBool("sound", "enable_music", s.enable_music);
+  ini.WriteInteger("game", "enable_blood", s.enable_blood);
+  ini.WriteInteger("game", "diffictly", s.difficulty);
+}

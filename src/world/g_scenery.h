@@ -1,0 +1,5 @@
+#pragma once
+struct Game;
+
+void UpdateScenery(Game& g);
+void DrawSceneryLayer(Game& g, int layer);

@@ -1,0 +1,4 @@
+#pragma once
+struct Game;
+
+void UpdateTriggers(Game& g);
