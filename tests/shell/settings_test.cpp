@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "shell/settings.h"
+#include "test_support.h"
+
+TEST(IniFile, ReadsLikeTheProfileFunctions) {
+  IniFile ini;
+  ini.Parse(
+      "; comment\r\n[Display]\r\nFullScreen = 1\r\nname=\"Red Dust\"\r\nsingle='x'\r\nhalf=\"x\r\n"
+      "bad line without equals\r\ndepth=abc\r\nhex=$10\r\nneg=-5\r\n[sound]\r\nenable_sound=0\r\n");
+  EXPECT_TRUE(ini.ReadBool("display", "fullscreen", false));
+  EXPECT_EQ(ini.ReadString("DISPLAY", "NAME", ""), "Red Dust");  // one pair of quotes stripped
+  EXPECT_EQ(ini.ReadString("display", "single", ""), "x");
+  EXPECT_EQ(ini.ReadString("display", "half", ""), "\"x");
+  EXPECT_EQ(ini.ReadInteger("display", "depth", 32), 32);  // not a number: the default
+  EXPECT_EQ(ini.ReadInteger("display", "hex", 0), 16);
+  EXPECT_EQ(ini.ReadInteger("display", "neg", 0), -5);
+  EXPECT_EQ(ini.ReadInteger("display", "missing", 7), 7);
+  EXPECT_FALSE(ini.ReadBool("sound", "enable_sound", true));
+  EXPECT_TRUE(ini.ReadBool("nosection", "x", true));
+}
+
+TEST(IniFile, WritesKeyByKeyKeepingUnknownLines) {
+  TempDir d;
+  const std::string p = d.Write("cfg.ini", "[display]\r\nfuture_key=42\r\n; keep me\r\n[mods]\r\nx=1\r\n");
+  IniFile ini(p);
+  ASSERT_TRUE(ini.Load());
+  ini.WriteBool("display", "vsync", false);
+  ini.WriteInteger("Display", "future_key", 43);
+  ini.WriteInteger("sound", "sound_volume", 85);
+  ASSERT_TRUE(ini.Save());
+  IniFile back(p);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.ReadString("display", "vsync", ""), "0");
+  EXPECT_EQ(back.ReadInteger("display", "future_key", 0), 43);
+  EXPECT_EQ(back.ReadInteger("mods", "x", 0), 1);
+  EXPECT_EQ(back.ReadInteger("sound", "sound_volume", 0), 85);
+  EXPECT_NE(back.Text().find("; keep me"), std::string::npos);
+}
+
+TEST(KeyBindings, DefaultsMissingKeysAndMissingFile) {
+  TempDir d;
+  KeyBindings keys;
+  keys.p1.push_bomb = 99;
+  ReadKeyBindings(d.path() + "/configkey.ini", keys);  // no file: memory stays
+  EXPECT_EQ(keys.p1.push_bomb, 99);
+
+  const std::string p = d.Write("configkey.ini", "[player1]\r\ngo_left=0\r\npush_bomb=300\r\n[player2]\r\ngo_up=72\r\n");
+  ReadKeyBindings(p, keys);
+  EXPECT_EQ(keys.p1.go_left, 0);       // unbound
+  EXPECT_EQ(keys.p1.push_bomb, 57);    // out of range: the default
+  EXPECT_EQ(keys.p1.go_right, 205);    // missing key: the default, not the value in memory
+  EXPECT_EQ(keys.p2.go_up, 72);
+  EXPECT_EQ(keys.p2.push_bomb, 33);
+
+  ASSERT_TRUE(WriteKeyBindings(p, keys));
+  KeyBindings back;
+  ResetKeyBindings(back);
+  ReadKeyBindings(p, back);
+  EXPECT_EQ(back.p1.go_left, 0);
+  EXPECT_EQ(back.p2.go_up, 72);
+  const KeyBindings defaults = DefaultKeyBindings();
+  EXPECT_EQ(defaults.p1.go_left, 203);
+  EXPECT_EQ(defaults.p1.dist_bomb, 56);
+  EXPECT_EQ(defaults.p1.inventory, 28);
+  EXPECT_EQ(defaults.p2.dist_bomb, 34);
+}
+
+TEST(ProfileSettings, DefaultsAndMinimalEffectsRule) {
+  IniFile ini;
+  ini.Parse("[display]\r\ndepth=24\r\n");
+  const ProfileSettings game = ReadProfileSettings(ini, true);
+  const ProfileSettings dialog = ReadProfileSettings(ini, false);
+  EXPECT_TRUE(game.minimal_effects);
+  EXPECT_FALSE(dialog.minimal_effects);
+  EXPECT_EQ(game.depth, 24);
+  EXPECT_TRUE(game.vsync);
+  EXPECT_EQ(game.sound_volume, 85);
+  EXPECT_EQ(game.music_volume, 60);
+  EXPECT_EQ(game.brightness, 100);
+}

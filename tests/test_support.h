@@ -1,0 +1,49 @@
+#pragma once
+// A fresh game on the null device with its own temporary program folder.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "shell/game.h"
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-test-XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // Writes `content` to `relative` (with "/" separators), creating folders.
+  std::string Write(const std::string& relative, const std::string& content) const {
+    const std::filesystem::path p = std::filesystem::path(path_) / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << content;
+    return p.string();
+  }
+
+ private:
+  std::string path_;
+};
+
+struct TestGame {
+  TempDir dir;
+  EngineDevice device{MakeNullBackend()};
+  NullPlatform platform;
+  Game g{device, platform};
+
+  TestGame() {
+    g.roots.program_dir = dir.path();
+    g.roots.data_dir = dir.path() + "/data";
+    std::filesystem::create_directories(g.roots.data_dir);
+    g.log_path = dir.path() + "/log.txt";
+    device.Initialize();
+  }
+};
