@@ -1,12 +1,137 @@
 #include "world/map_engine.h"
+
+#include <cmath>
+
 #include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-void ClearMap(Game&) {}
-void UpdateCellRects(Game&) {}
-void DrawMapBackground(Game&) {}
-void DrawWallShadows(Game&) {}
-void DrawWalls(Game&) {}
+int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+bool RectHitsSolid(const Game& g, const Rect& rect) {
+  const Point corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom},
+                            {rect.right, rect.bottom}};
+  for (int r = 0; r < kMapRows; ++r) {
+    for (int c = 0; c < kMapColumns; ++c) {
+      const MapCell& cell = g.map.cell(c, r);
+      if (!cell.solid) continue;
+      for (const Point& p : corners)
+        if (PointInRectIncl(p, cell.screen_rect)) return true;
+    }
+  }
+  return false;
+}
+
+bool MapCellSolid(const Game& g, int column, int row) {
+  if (!InGrid(column, row)) return true;
+  return g.map.cell(column, row).solid;
+}
+
+void UpdateCellRects(Game& g) {
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r) {
+      MapCell& cell = g.map.cell(c, r);
+      cell.screen_rect = CellScreenRect(c, r, cell.inset);
+    }
+  RebuildOccupancy(g);
+}
+
+void RebuildOccupancy(Game& g) {
+  for (MapCell& cell : g.map.cells) cell.occupied = false;
+  // The monster stores mark their cells here once they exist.
+}
+
+void BuildCell(Game& g, int c, int r) {
+  const FileCell& f = g.map.file_cell(c, r);
+  MapCell& cell = g.map.cell(c, r);
+  cell = MapCell{};
+  cell.has_tile = f.has_tile != 0;
+  cell.pattern = f.pattern;
+  cell.solid = f.solid != 0;
+  cell.visible = f.visible != 0;
+  cell.screen_rect = CellScreenRect(c, r, 0);
+}
+
+void AddDestructibleWall(Game& g, int c, int r, int kind) {
+  DestructibleWall w;
+  w.column = c;
+  w.row = r;
+  w.kind = static_cast<uint8_t>(kind);
+  w.frame = static_cast<uint8_t>(g.fx_rng.random(4));  // looks only
+  g.map.dest_walls.push_back(w);
+  MapCell& cell = g.map.cell(c, r);
+  cell.solid = true;
+  cell.destructible = true;
+}
+
+void ClearMap(Game& g) {
+  MapGrid& m = g.map;
+  m.cells.fill(MapCell{});
+  m.textures.clear();
+  m.scenery.clear();
+  m.script_zones.clear();
+  m.waypoints.clear();
+  m.triggers.clear();
+  m.sound_points.clear();
+  m.dest_walls.clear();
+  g.state.arrow_hint = 0;
+  g.state.space_hint = 0;
+}
+
+void DestroyWall(Game& g, int index, bool /*scoring*/) {
+  if (index < 0 || index >= static_cast<int>(g.map.dest_walls.size())) return;
+  g.map.dest_walls.erase(g.map.dest_walls.begin() + index);
+}
+
+void PruneWaypoints(Game& g) {
+  std::vector<Waypoint>& wps = g.map.waypoints;
+  size_t k = 0;
+  while (k < wps.size()) {
+    const Waypoint& w = wps[k];
+    bool linked = false;
+    for (int16_t l : w.links) linked = linked || l != -1;
+    const int c = w.x / kCellSize, r = w.y / kCellSize;
+    bool remove = !linked || !InGrid(c, r);
+    if (!remove) {
+      const MapCell& cell = g.map.cell(c, r);
+      remove = cell.solid && !cell.destructible;
+    }
+    if (!remove) {
+      ++k;
+      continue;
+    }
+    const int removed = static_cast<int>(k);
+    for (Waypoint& o : wps)
+      for (int16_t& l : o.links) {
+        if (l == removed)
+          l = -1;
+        else if (l > removed)
+          --l;
+      }
+    wps.erase(wps.begin() + removed);
+    k = 0;
+  }
+}
+
+void DrawMapBackground(Game& g) { g.device.DrawSprite(g.map.background, 0, 0, 0, 0); }
+
+void DrawWallShadows(Game& g) {
+  for (int c = 0; c < kMapColumns - 1; ++c)
+    for (int r = 0; r < kMapRows - 1; ++r) {
+      const MapCell& cell = g.map.cell(c, r);
+      if (!cell.has_tile || !cell.visible) continue;
+      g.device.DrawSpriteColored(g.map.tile_set, static_cast<float>(CellScreenX(c) + 3),
+                                 static_cast<float>(CellScreenY(r) + 3), cell.pattern, 0x50FFFFFF, 37);
+    }
+}
+
+void DrawWalls(Game& g) {
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r) {
+      const MapCell& cell = g.map.cell(c, r);
+      if (!cell.has_tile || !cell.visible) continue;
+      g.device.DrawSprite(g.map.tile_set, static_cast<float>(CellScreenX(c)), static_cast<float>(CellScreenY(r)),
+                          cell.pattern, 4);
+    }
+}
+
 void DrawDestWallShadows(Game&) {}
 void DrawDestWalls(Game&) {}
-bool MapCellSolid(const Game&, int column, int row) { return column < 0 || column > 16 || row < 0 || row > 12; }
