@@ -324,6 +324,99 @@ void EngineDevice::DrawTexturedQuad(const SpriteImage& img, const float xs[4], c
   Submit(img.texture, t, 6, effect, true);
 }
 
+namespace {
+
+// Splits [start, start + length) at multiples of `period`: pieces as (from, to) in
+// selection space plus where each starts inside the period.
+struct Span {
+  float s0, s1;  // 0..1 along the quad side
+  float t0, t1;  // texture pixels within the pattern
+};
+
+std::vector<Span> WrapSpans(int start, int length, int period, bool reverse) {
+  std::vector<Span> out;
+  if (length <= 0 || period <= 0) return out;
+  int pos = start % period;
+  if (pos < 0) pos += period;
+  int done = 0;
+  // A runaway repeat count would only cost time; the picture cannot show more.
+  const int max_pieces = 256;
+  while (done < length && static_cast<int>(out.size()) < max_pieces) {
+    const int piece = std::min(period - pos, length - done);
+    Span sp{static_cast<float>(done) / length, static_cast<float>(done + piece) / length, static_cast<float>(pos),
+            static_cast<float>(pos + piece)};
+    if (reverse) {
+      sp.s0 = 1.0f - sp.s0;
+      sp.s1 = 1.0f - sp.s1;
+    }
+    out.push_back(sp);
+    done += piece;
+    pos = 0;
+  }
+  return out;
+}
+
+Colour LerpColour(Colour a, Colour b, float t) {
+  Colour r = 0;
+  for (int s = 0; s < 32; s += 8) {
+    const float x = static_cast<float>((a >> s) & 255), y = static_cast<float>((b >> s) & 255);
+    r |= static_cast<uint32_t>(std::lround(x + (y - x) * t)) << s;
+  }
+  return r;
+}
+
+}  // namespace
+
+void EngineDevice::DrawTexturedQuad(const SpriteImage& img, const float xs[4], const float ys[4],
+                                    const Colour colours[4], const TextureSelection& sel, int effect) {
+  int px = 0, py = 0;
+  if (!img.PatternRect(sel.pattern, px, py)) return;
+  const int pw = img.pattern_width, ph = img.pattern_height;
+  const int w = sel.width > 0 ? sel.width : pw;
+  const int h = sel.height > 0 ? sel.height : ph;
+  const bool tint = ResolveBlendEffect(effect, blend_).tint;
+  // Bilinear position and colour at (s, t) on the quad.
+  auto at = [&](float s, float t, Vertex& v) {
+    const float top_x = xs[0] + (xs[1] - xs[0]) * s, top_y = ys[0] + (ys[1] - ys[0]) * s;
+    const float bot_x = xs[3] + (xs[2] - xs[3]) * s, bot_y = ys[3] + (ys[2] - ys[3]) * s;
+    v.x = top_x + (bot_x - top_x) * t;
+    v.y = top_y + (bot_y - top_y) * t;
+    if (tint) {
+      const Colour top = LerpColour(colours[0], colours[1], s), bot = LerpColour(colours[3], colours[2], s);
+      v.colour = LerpColour(top, bot, t);
+    } else {
+      v.colour = 0xffffffffu;
+    }
+  };
+  const auto cols = WrapSpans(sel.src_x, w, pw, sel.mirror);
+  const auto rows = WrapSpans(sel.src_y, h, ph, sel.flip);
+  std::vector<Vertex> v;
+  v.reserve(cols.size() * rows.size() * 6);
+  for (const Span& r : rows) {
+    for (const Span& c : cols) {
+      Vertex q[4];
+      at(c.s0, r.s0, q[0]);
+      at(c.s1, r.s0, q[1]);
+      at(c.s1, r.s1, q[2]);
+      at(c.s0, r.s1, q[3]);
+      const float u0 = static_cast<float>(px) + c.t0, u1 = static_cast<float>(px) + c.t1;
+      const float v0 = static_cast<float>(py) + r.t0, v1 = static_cast<float>(py) + r.t1;
+      q[0].u = u0;
+      q[0].v = v0;
+      q[1].u = u1;
+      q[1].v = v0;
+      q[2].u = u1;
+      q[2].v = v1;
+      q[3].u = u0;
+      q[3].v = v1;
+      Vertex t[6];
+      QuadToTriangles(q, t);
+      v.insert(v.end(), t, t + 6);
+    }
+  }
+  if (!v.empty()) Submit(img.texture, v.data(), static_cast<int>(v.size()), effect, true);
+}
+
 // ---- fonts and text ----
 
 const Font* EngineDevice::GetFont(int slot) const {

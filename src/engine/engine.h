@@ -104,6 +104,14 @@ struct SpriteImage {
   bool PatternRect(int pattern, int& sx, int& sy) const;
 };
 
+struct TextureSelection {
+  int pattern = 0;
+  int src_x = 0, src_y = 0;
+  int width = 0, height = 0;
+  bool flip = false;    // top to bottom
+  bool mirror = false;  // left to right
+};
+
 // A font slot: metrics and glyph atlas uploaded to the device.
 struct Font {
   FontMetrics metrics;
@@ -188,6 +196,13 @@ class EngineDevice {
   // selection in texture pixels (u, v per corner) of the whole picture.
   void DrawTexturedQuad(const SpriteImage& img, const float xs[4], const float ys[4], const float us[4],
                         const float vs[4], const Colour colours[4], int effect);
+
+  // The scenery's form: the selection is a window of `width` x `height` texture
+  // pixels (0: the whole pattern) starting at the pattern's origin moved by
+  // (src_x, src_y); a window larger than the pattern repeats it, offsets wrap
+  // inside it. Corners clockwise from the top-left.
+  void DrawTexturedQuad(const SpriteImage& img, const float xs[4], const float ys[4], const Colour colours[4],
+                        const TextureSelection& sel, int effect);
 
   // Fonts by slot.
   std::vector<Font>& fonts() { return fonts_; }
