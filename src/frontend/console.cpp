@@ -1,96 +1,385 @@
 #include "frontend/console.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/scancodes.h"
+#include "formats/bitmap.h"
+#include "formats/crypt_lib.h"
 #include "shell/core.h"
 #include "shell/game.h"
+#include "shell/game_window.h"
 
-// A first console: printing, errors, the log, the switches and the commands the
-// shell itself runs. The full command set and line editor build on this.
-
-void InitConsole(Game& g) {
-  g.console = ConsoleState{};
-  ConsolePrint(g, "Ferrodune v1.2.0 - stranded on Mars. Console ready.");
-  ConsoleExec(g, "autoexec");
-}
-
-void ConsolePrint(Game& g, const std::string& text) {
-  g.console.output.insert(g.console.output.begin(), text);
-  if (g.console.output.size() > 2000) g.console.output.pop_back();
-  if (g.log) g.log->LogLine(text);
-}
-
-void ConsoleError(Game& g, const std::string& text, bool with_sound) {
-  g.console.output.insert(g.console.output.begin(), "#$A00000FFError: " + text);
-  if (g.log) g.log->LogError(text);
-  if (with_sound) PlaySound(g, 0);
-}
+const char* const kConsoleCommands[15] = {
+    "clear",       "commands", "disconnect",         "exec", "gfx_chunks", "gfx_fog",   "gfx_fx_effects", "gfx_rain",
+    "gfx_shadows", "gfx_smooth_animation", "gfx_worms", "map",  "quit",       "restart", "system"};
 
 namespace {
 
-int* FindSwitch(ConsoleState& c, const std::string& name) {
-  if (name == "gfx_rain") return &c.gfx_rain;
-  if (name == "gfx_fog") return &c.gfx_fog;
-  if (name == "gfx_worms") return &c.gfx_worms;
-  if (name == "gfx_chunks") return &c.gfx_chunks;
-  if (name == "gfx_shadows") return &c.gfx_shadows;
-  if (name == "gfx_fx_effects") return &c.gfx_fx_effects;
-  if (name == "gfx_smooth_animation") return &c.gfx_smooth_animation;
-  return nullptr;
+constexpr const char* kBanner = "Ferrodune v1.2.0 - stranded on Mars. Made by the Ferrodune team.";
+constexpr const char* kErrorPrefix = "#$A00000FFError: ";
+constexpr const char* kConvertError = "convert string to integer value";
+constexpr int kErrorSound = 3;  // error.wav
+constexpr int kMaxHeight = 256;
+constexpr int kSlideStep = 50;
+constexpr int kVisibleLines = 17;
+
+struct SwitchDef {
+  const char* name;
+  int ConsoleState::*field;
+};
+constexpr SwitchDef kSwitches[] = {
+    {"gfx_rain", &ConsoleState::gfx_rain},
+    {"gfx_fog", &ConsoleState::gfx_fog},
+    {"gfx_worms", &ConsoleState::gfx_worms},
+    {"gfx_chunks", &ConsoleState::gfx_chunks},
+    {"gfx_shadows", &ConsoleState::gfx_shadows},
+    {"gfx_fx_effects", &ConsoleState::gfx_fx_effects},
+    {"gfx_smooth_animation", &ConsoleState::gfx_smooth_animation},
+};
+
+// Printed text stays one bounded line: control bytes would confuse the font and the log.
+std::string CleanLine(const std::string& text) {
+  std::string out = text.substr(0, kConsoleMaxLine);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return out;
+}
+
+void AddOutput(ConsoleState& c, std::string line) {
+  c.output.insert(c.output.begin(), std::move(line));
+  if (c.output.size() > kConsoleMaxOutput) c.output.pop_back();
+  c.scroll = std::min(c.scroll, std::max(0, static_cast<int>(c.output.size()) - 1));
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+void RunSwitch(Game& g, const SwitchDef& sw, const std::string& arg) {
+  int& value = g.console.*sw.field;
+  if (arg.empty()) {
+    ConsolePrint(g, std::string(sw.name) + " is " + Quoted(std::to_string(value)));
+    return;
+  }
+  int n = 0;
+  if (ParseConsoleInt(arg, n)) {
+    value = n == 0 ? 0 : 1;
+  } else {
+    ConsoleError(g, kConvertError, true);
+    value = 0;
+  }
+  ConsolePrint(g, std::string(sw.name) + " is set to " + Quoted(std::to_string(value)));
+}
+
+void RunVolume(Game& g, const std::string& name, int& volume, const std::string& arg, bool shown) {
+  if (arg.empty()) {
+    if (shown) ConsolePrint(g, name + " is " + std::to_string(volume / 2) + "%");
+    return;
+  }
+  int percent = 0;
+  if (ParseConsoleInt(arg, percent))
+    volume = std::clamp(percent, 0, 100) * 2;
+  else
+    ConsoleError(g, kConvertError, true);
+  // The music player reads the console's volume when it lands; sound effects likewise.
+  if (!shown) return;
+  WriteVolumes(g);
+  ConsolePrint(g, name + " is set to " + Quoted(std::to_string(volume / 2) + "%"));
+}
+
+void RunSystem(Game& g) {
+  ConsolePrint(g, "System: " + g.platform.SystemReport());
+  ConsolePrint(g, "Video adapter: " + g.device.backend().Describe());
+  const int max = g.device.backend().MaxTextureSize();
+  ConsolePrint(g, "Max texture size: " + std::to_string(max) + "x" + std::to_string(max));
+}
+
+void RunMap2(Game& g, const std::string& line) {
+  GameState& s = g.state;
+  const std::string file = line.size() > 5 ? line.substr(5) : std::string();
+  switch (s.screen) {
+    case GameScreen::MainMenu: ConsoleError(g, "Could't load map in main menu.", true); return;
+    case GameScreen::Credits:
+    case GameScreen::FinalScene: return;
+    case GameScreen::Minigame1:
+    case GameScreen::Minigame2:
+      CloseConsole(g);
+      g.options.from_pause_menu = false;
+      RequestTransition(g, s.screen == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1
+                                                             : TransitionTarget::ToMinigame2);
+      return;
+    case GameScreen::Mission:
+    case GameScreen::Options: break;
+  }
+  if (file.empty()) {
+    ConsoleError(g, "No map to reload.", true);
+    return;
+  }
+  // Typed and scripted names stay inside the game folder like every other data name.
+  if (!IsSafeDataName(file) || !FileExists(g.Path(file))) {
+    ConsoleError(g, "Map " + file + " not found.", true);
+    return;
+  }
+  try {
+    s.map_file = file;
+    s.restart_same_map = true;
+    g.options.from_pause_menu = false;
+    RequestTransition(g, TransitionTarget::ToMission);
+  } catch (const std::exception&) {
+    ConsoleError(g, "Load map " + file, true);
+  }
+  ConsolePrint(g, "Map - " + file + " loaded complete.");
+}
+
+void LoadTavikPicture(Game& g) {
+  SpriteImage& img = g.images.font;
+  if (img.loaded) return;
+  try {
+    std::string bytes;
+    if (!ReadWholeFile(g.Path("data\\system\\font.jpg"), bytes)) throw FormatError("cannot read system\\font.jpg");
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    UnscrambleBytes(data, scramble_keys::kOther);
+    TBitmapExAJPG pic;
+    pic.LoadFromMemory(data.data(), data.size(), ".jpg");
+    if (g.device.UploadSprite(img, pic.width, pic.height, pic.pixels.data(), 163, 234, 256, 256, 7) != 0)
+      throw FormatError(g.device.ErrorText());
+  } catch (const std::exception& e) {
+    ConsolePrint(g, std::string("Error loading graphics: ") + e.what());
+  }
+}
+
+// The hidden commands: never listed, never completed.
+bool RunHidden(Game& g, const std::string& cmd) {
+  ConsoleState& c = g.console;
+  if (cmd == "rain") {
+    c.rain_on = true;
+    ConsolePrint(g, "Enjoy...");
+  } else if (cmd == "brimel") {
+    c.rain_on = true;
+    c.blood_rain = true;
+    ConsolePrint(g, "#$FF0000FFBLOOD WEATHER, sissy...");
+  } else if (cmd == "tavik") {
+    LoadTavikPicture(g);
+    ConsolePrint(g, "Tavik drew this one on a dusty evening.");
+  } else if (cmd == "lendmeyourquietbrassrattles") {
+    ConsolePrint(g, "Mmm... May be later? Try again.");
+  } else if (cmd == "weslotudran") {
+    c.droppings_on = true;
+    ConsolePrint(g, "#$FF0000FFRealy?");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ScrollOlder(ConsoleState& c) {
+  if (c.scroll + 1 < static_cast<int>(c.output.size())) ++c.scroll;
+}
+void ScrollNewer(ConsoleState& c) { c.scroll = std::max(0, c.scroll - 1); }
+
+void AppendInput(ConsoleState& c, char ch) {
+  if (c.input.size() < kConsoleMaxInput) c.input += ch;
+}
+
+void SubmitInput(Game& g) {
+  ConsoleState& c = g.console;
+  if (c.input.empty()) return;
+  const std::string line = c.input;
+  ConsolePrint(g, line);
+  c.history.insert(c.history.begin() + 1, line);
+  if (c.history.size() > kConsoleMaxHistory) c.history.pop_back();
+  ConsoleRun(g, line, true);
+  c.history_index = 0;
+  c.scroll = 0;
+  c.input.clear();
+}
+
+void Complete(Game& g) {
+  ConsoleState& c = g.console;
+  const std::string typed = LowerAscii(c.input);
+  std::vector<const char*> matches;
+  for (const char* name : kConsoleCommands)
+    if (std::string_view(name).starts_with(typed)) matches.push_back(name);
+  if (matches.size() == 1) {
+    c.input = std::string(matches[0]) + " ";
+  } else if (matches.size() > 1) {
+    ConsolePrint(g, " ");
+    for (const char* name : matches) ConsolePrint(g, std::string("> ") + name);
+  }
+}
+
+// Draws `img` wrapped over `dst`: the texel window (u0, v0, uw x vh) may run past
+// the picture's edges, which repeat.
+void DrawWrapped(EngineDevice& d, const SpriteImage& img, const Rect& dst, float u0, float v0, float uw, float vh,
+                 Colour colour, int effect) {
+  const float tw = static_cast<float>(img.image_width), th = static_cast<float>(img.image_height);
+  if (!img.loaded || tw <= 0 || th <= 0 || dst.right <= dst.left || dst.bottom <= dst.top) return;
+  const float sx = static_cast<float>(dst.right - dst.left) / uw, sy = static_cast<float>(dst.bottom - dst.top) / vh;
+  const Colour cs[4] = {colour, colour, colour, colour};
+  for (float v = v0; v < v0 + vh;) {
+    const float tv = std::fmod(v, th);
+    const float v_end = std::min(v0 + vh, v + (th - tv));
+    for (float u = u0; u < u0 + uw;) {
+      const float tu = std::fmod(u, tw);
+      const float u_end = std::min(u0 + uw, u + (tw - tu));
+      const float x0 = static_cast<float>(dst.left) + (u - u0) * sx, x1 = static_cast<float>(dst.left) + (u_end - u0) * sx;
+      const float y0 = static_cast<float>(dst.top) + (v - v0) * sy, y1 = static_cast<float>(dst.top) + (v_end - v0) * sy;
+      const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+      const float tu1 = tu + (u_end - u), tv1 = tv + (v_end - v);
+      const float us[4] = {tu, tu1, tu1, tu}, vs[4] = {tv, tv, tv1, tv1};
+      d.DrawTexturedQuad(img, xs, ys, us, vs, cs, effect);
+      u = u_end;
+    }
+    v = v_end;
+  }
 }
 
 }  // namespace
 
-void ConsoleRun(Game& g, const std::string& line, bool shown) {
-  std::istringstream in(line);
-  std::string cmd, arg;
-  in >> cmd;
-  std::getline(in >> std::ws, arg);
-  if (cmd.empty()) return;
-  if (shown) {
-    ConsolePrint(g, "> " + line);
-    g.console.history.insert(g.console.history.begin() + 1, line);
+std::string ConsoleWord(const std::string& line, int n) {
+  size_t start = 0;
+  for (int k = 0; k < n; ++k) {
+    const size_t space = line.find(' ', start);
+    if (space == std::string::npos) return {};
+    start = space + 1;
   }
+  const size_t end = line.find(' ', start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool ParseConsoleInt(const std::string& text, int& value) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+void InitConsole(Game& g) {
+  // Switches start at their defaults before "autoexec", so the script's own settings stick.
+  g.console = ConsoleState{};
+  ConsolePrint(g, kBanner);
+  ConsoleExec(g, "autoexec");
+}
+
+void ConsolePrint(Game& g, const std::string& text) {
+  std::string line = CleanLine(text);
+  if (g.log) g.log->LogLine(line);
+  AddOutput(g.console, std::move(line));
+}
+
+void ConsoleError(Game& g, const std::string& text, bool with_sound) {
+  const std::string line = CleanLine(text);
+  if (g.log) g.log->LogError(line);
+  AddOutput(g.console, kErrorPrefix + line);
+  if (with_sound) PlaySound(g, kErrorSound);
+}
+
+void ConsoleRun(Game& g, const std::string& line, bool shown) {
+  ConsoleState& c = g.console;
+  const std::string cmd = LowerAscii(ConsoleWord(line, 0));
+  const std::string arg = LowerAscii(ConsoleWord(line, 1));
+  if (cmd.empty()) return;
+
   if (cmd == "quit") {
     g.platform.RequestQuit();
-    return;
-  }
-  if (int* sw = FindSwitch(g.console, cmd)) {
-    if (arg.empty()) {
-      ConsolePrint(g, cmd + " = " + std::to_string(*sw));
-      return;
+  } else if (cmd == "clear") {
+    c.scroll = 0;
+    c.output.clear();
+    ConsolePrint(g, kBanner);
+  } else if (cmd == "system") {
+    RunSystem(g);
+  } else if (cmd == "commands") {
+    for (const char* name : kConsoleCommands) ConsolePrint(g, std::string("> ") + name);
+  } else if (cmd == "exec") {
+    if (!arg.empty()) ConsoleExec(g, arg);
+  } else if (cmd == "sound_volume") {
+    RunVolume(g, cmd, c.sound_volume, arg, shown);
+  } else if (cmd == "music_volume") {
+    RunVolume(g, cmd, c.music_volume, arg, shown);
+  } else if (cmd == "disconnect") {
+    if (g.state.screen != GameScreen::MainMenu && g.state.screen != GameScreen::FinalScene) {
+      g.esc_menu.open = false;
+      g.options.from_pause_menu = false;
+      RequestTransition(g, TransitionTarget::ToMainMenu);
     }
-    try {
-      *sw = std::stoi(arg) != 0 ? 1 : 0;
-    } catch (const std::exception&) {
-      ConsoleError(g, "'" + arg + "' is not a valid integer value", shown);
+  } else if (cmd == "restart") {
+    ConsoleRun(g, "map2 " + g.state.map_file, true);
+  } else if (cmd == "map2") {
+    RunMap2(g, line);
+  } else if (cmd == "map") {
+    // Listed for old scripts; loading is done by "map2".
+  } else {
+    for (const SwitchDef& sw : kSwitches) {
+      if (cmd == sw.name) {
+        RunSwitch(g, sw, arg);
+        return;
+      }
     }
-    return;
+    RunHidden(g, cmd);
   }
-  if (cmd == "sound_volume" || cmd == "music_volume") {
-    try {
-      const int v = std::clamp(std::stoi(arg), 0, 100);
-      (cmd == "sound_volume" ? g.console.sound_volume : g.console.music_volume) = v * 2;
-    } catch (const std::exception&) {
-      ConsoleError(g, "'" + arg + "' is not a valid integer value", shown);
-    }
-    return;
-  }
-  if (shown) ConsoleError(g, "Unknown command: " + cmd, true);
 }
 
 void ConsoleExec(Game& g, const std::string& name) {
-  if (!IsSafeDataName(name)) return;
-  std::string text;
-  if (!ReadWholeFile(g.Path("data\\" + name + ".cfg"), text)) return;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ConsoleRun(g, line, false);
+  ConsoleState& c = g.console;
+  const std::string lower = LowerAscii(name);
+  const std::string file = name + ".cfg";
+  const std::string real = g.Path("data\\" + file);
+  if (!IsSafeDataName(file) || !FileExists(real)) {
+    ConsoleError(g, file + " not found in Ferrodune directory", true);
+    return;
   }
+  if (std::find(c.running_scripts.begin(), c.running_scripts.end(), lower) != c.running_scripts.end()) {
+    ConsoleError(g, "exec " + file + ": the scripts exec each other, stopped here", true);
+    return;
+  }
+  if (c.running_scripts.size() >= kConsoleMaxScriptDepth) {
+    ConsoleError(g, "exec " + file + ": scripts nested deeper than " + std::to_string(kConsoleMaxScriptDepth), true);
+    return;
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(real, ec);
+  if (ec || size > kConsoleMaxScriptBytes) {
+    ConsoleError(g, file + " is too large for a script", true);
+    return;
+  }
+  std::string text;
+  if (!ReadWholeFile(real, text)) {
+    ConsoleError(g, file + " could not be read", true);
+    return;
+  }
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+
+  const std::string self1 = "exec " + lower, self2 = "exec " + lower + ".cfg";
+  c.running_scripts.push_back(lower);
+  try {
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string low = LowerAscii(line);
+      if (low == self1 || low == self2) continue;  // a script never runs itself
+      ConsoleRun(g, line, true);
+    }
+  } catch (...) {
+    c.running_scripts.pop_back();
+    throw;
+  }
+  c.running_scripts.pop_back();
+  ConsolePrint(g, "execing " + file);
 }
 
 void OpenConsole(Game& g) { g.console.open = true; }
@@ -98,26 +387,109 @@ void CloseConsole(Game& g) { g.console.open = false; }
 
 void ConsoleStep(Game& g) {
   ConsoleState& c = g.console;
-  if (g.input.WasKeyPressed(scan::kGrave)) c.open = !c.open;
-  c.height = c.open ? std::min(256, c.height + 16) : std::max(0, c.height - 16);
+  GameState& s = g.state;
+  if (g.input.WasKeyPressed(scan::kGrave)) {
+    c.open = !c.open;
+    ClearMouseButtons(g);
+    c.input.clear();
+  }
+  if (c.open) {
+    if (s.wheel_up) ScrollOlder(c);
+    if (s.wheel_down) ScrollNewer(c);
+    if (s.middle_down) c.scroll = 0;
+    s.wheel_up = s.wheel_down = false;
+  }
+  c.height = std::clamp(c.height + (c.open ? kSlideStep : -kSlideStep), 0, kMaxHeight);
   c.visible = c.height > 0;
+  if (c.open && s.tick_parity) {
+    c.bg1_u = (c.bg1_u + 3) % 256;
+    c.bg1_v = (c.bg1_v + 2) % 256;
+    c.bg2_u = (c.bg2_u + 1) % 256;
+    c.bg2_v = (c.bg2_v + 3) % 256;
+  }
 }
 
 void ConsoleDraw(Game& g) {
-  ConsoleState& c = g.console;
+  const ConsoleState& c = g.console;
   EngineDevice& d = g.device;
-  d.FillRectGradient({0, 0, kScreenWidth, c.height}, 0xe0201008, 0xe0201008, 0xf0100804, 0xf0100804, 4);
-  if (g.images.console_bg.loaded)
-    for (int x = 0; x < kScreenWidth; x += 128)
-      for (int y = 0; y < c.height; y += 128) d.DrawSpriteColored(g.images.console_bg, x, y - 128 + c.height % 128, 0, 0x60ffffff, 5);
-  int y = c.height - 34;
-  for (size_t i = static_cast<size_t>(c.scroll); i < c.output.size() && y > -15; ++i, y -= 15)
-    d.TextOut(0, c.output[i], 6, static_cast<float>(y), 0xffc0d0d0, 4);
-  d.TextOut(0, "> " + c.input + ((g.state.cycle60 / 30) ? "_" : ""), 6, static_cast<float>(c.height - 18), 0xff60ff60, 4);
+  const int h = c.height;
+  const SpriteImage& bg = g.images.console_bg;
+  const float pw = static_cast<float>(bg.pattern_width > 0 ? bg.pattern_width : 128);
+  DrawWrapped(d, bg, {0, 0, 832, h}, static_cast<float>(c.bg1_u), static_cast<float>(c.bg1_v), 7 * pw, 256,
+              0xe0ffffff, 5);
+  DrawWrapped(d, bg, {0, 0, 800, h}, static_cast<float>(c.bg2_u), static_cast<float>(c.bg2_v), 4 * pw, 256,
+              0x80ffffff, 5);
+
+  constexpr Colour kText = 0xa050e050;
+  d.TextOut(0, "]", 2, static_cast<float>(h - 20), kText, 5);
+  d.TextOut(0, c.input + "_", 8, static_cast<float>(h - 20), kText, 5);
+  const int s = c.scroll;
+  for (int i = s; i < s + kVisibleLines && i < static_cast<int>(c.output.size()); ++i)
+    d.TextOut(0, c.output[static_cast<size_t>(i)], 2, static_cast<float>(h - (i - s) * 15 - 36), kText, 5);
+  d.DrawLine(0, static_cast<float>(h), 800, static_cast<float>(h), 0x60ffffff, 0x60ffffff, 5);
+  if (s > 0) d.TextOut(0, "^ ^ ^ ^ ^ " + std::to_string(s), 680, static_cast<float>(h - 24), kText, 5);
+  d.TextOut(0, "v1.2.0", 755, 2, 0xa00000ff, 5);
 }
 
-void DrawTavikPicture(Game&) {}
-void ConsoleKeyDown(Game&, int) {}
-void ConsoleKeyUp(Game&, int) {}
-void ConsoleKeyPress(Game&, char) {}
-void ConsolePaste(Game&, const std::string&) {}
+void DrawTavikPicture(Game& g) {
+  if (g.images.font.loaded) g.device.DrawSprite(g.images.font, 319, 183, 0, 8);
+}
+
+void ConsoleKeyDown(Game& g, int scan) {
+  ConsoleState& c = g.console;
+  if (!c.open) return;
+  if (scan == scan::kPageUp) ScrollOlder(c);
+  if (scan == scan::kPageDown) ScrollNewer(c);
+  if (scan == scan::kEnd) c.scroll = 0;
+}
+
+void ConsoleKeyUp(Game& g, int scan) {
+  ConsoleState& c = g.console;
+  if (!c.open) return;
+  const int last = static_cast<int>(c.history.size()) - 1;
+  if (scan == scan::kUp) {
+    c.history_index = std::min(c.history_index + 1, last);
+    c.input = c.history[static_cast<size_t>(c.history_index)];
+  } else if (scan == scan::kDown) {
+    c.history_index = std::max(c.history_index - 1, 0);
+    c.input = c.history[static_cast<size_t>(c.history_index)];
+  } else if (scan == scan::kTab) {
+    Complete(g);
+  }
+}
+
+void ConsoleKeyPress(Game& g, char ch) {
+  ConsoleState& c = g.console;
+  if (!c.open) return;
+  const unsigned char u = static_cast<unsigned char>(ch);
+  if (ch == '\r') {
+    SubmitInput(g);
+  } else if (ch == '\b') {
+    if (!c.input.empty()) c.input.pop_back();
+  } else if (u >= 32 && u <= 122 && ch != '`') {
+    AppendInput(c, ch);
+  }
+}
+
+void ConsolePaste(Game& g, const std::string& utf8) {
+  ConsoleState& c = g.console;
+  if (!c.open) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  for (size_t i = 0; i < n && c.input.size() < kConsoleMaxInput;) {
+    unsigned cp = p[i];
+    size_t len = 1;
+    if (cp >= 0xC0 && cp < 0xE0 && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      cp = ((cp & 0x1F) << 6) | (p[i + 1] & 0x3F);
+      len = 2;
+    } else if (cp >= 0x80) {
+      // Longer sequences are outside Latin-1, stray bytes are not text: skip the lead and its tail.
+      while (i + len < n && (p[i + len] & 0xC0) == 0x80) ++len;
+      cp = 0;
+    }
+    i += len;
+    if (cp == '\r' || cp == '\n') break;  // one line only
+    if (cp == '\t') cp = ' ';
+    if ((cp >= 32 && cp < 127) || (cp >= 160 && cp <= 255)) c.input += static_cast<char>(cp);
+  }
+}

@@ -1,31 +1,53 @@
 #pragma once
+// The drop-down console: messages, errors, typed commands, configuration scripts.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 struct Game;
 
-// The drop-down console's state. Lines are newest first.
+// The console's state. Lines are newest first.
 struct ConsoleState {
   std::vector<std::string> output;
-  std::vector<std::string> history{std::string()};
+  std::vector<std::string> history{std::string()};  // entry 0 is the empty line being typed
   std::string input;
   bool open = false;
   bool visible = false;
-  int height = 0;
-  int scroll = 0;
+  int height = 0;  // bottom edge, 0..256
+  int scroll = 0;  // 0 keeps the newest line at the bottom
   int history_index = 0;
-  // Switches.
+  int bg1_u = 0, bg1_v = 0, bg2_u = 0, bg2_v = 0;  // background texture offsets
+  // Switches, 0 or 1.
   int gfx_rain = 1, gfx_fog = 1, gfx_worms = 1, gfx_chunks = 1, gfx_shadows = 1, gfx_fx_effects = 1,
       gfx_smooth_animation = 0;
   int sound_volume = 170;  // twice the percent
   int music_volume = 120;
+  // Set by the hidden commands.
+  bool rain_on = false;
+  bool blood_rain = false;
+  bool droppings_on = false;
+  // Scripts being run, outermost first (lower case), so scripts cannot exec each other forever.
+  std::vector<std::string> running_scripts;
 };
 
+// Limits that keep bad input (huge pastes, runaway scripts) in bounded memory.
+inline constexpr size_t kConsoleMaxInput = 200;        // characters of the input line
+inline constexpr size_t kConsoleMaxLine = 1000;        // characters of one printed line
+inline constexpr size_t kConsoleMaxOutput = 1000;      // printed lines kept
+inline constexpr size_t kConsoleMaxHistory = 100;      // history entries kept
+inline constexpr size_t kConsoleMaxScriptBytes = 64 * 1024;
+inline constexpr size_t kConsoleMaxScriptDepth = 8;
+
+// The command list, sorted (what "commands" prints and Tab completes from).
+extern const char* const kConsoleCommands[15];
+
+// Banner, defaults, then the "autoexec" script.
 void InitConsole(Game& g);
 void ConsolePrint(Game& g, const std::string& text);
 // Red "Error: " line, a log line, and the error sound when the player caused it.
 void ConsoleError(Game& g, const std::string& text, bool with_sound = false);
-// Runs one command line; `shown` echoes it and keeps it in the history.
+// Runs one command line. `shown` is true for typed and script lines, false for
+// lines the game sends itself (only the volume commands care).
 void ConsoleRun(Game& g, const std::string& line, bool shown = false);
 // Runs "data\<name>.cfg".
 void ConsoleExec(Game& g, const std::string& name);
@@ -35,7 +57,15 @@ void ConsoleStep(Game& g);
 void ConsoleDraw(Game& g);
 // The picture of the hidden command "tavik", when loaded.
 void DrawTavikPicture(Game& g);
+// Window keys while the console is open: scrolling on key down, history and
+// completion on key up, the line editor on typed characters.
 void ConsoleKeyDown(Game& g, int scan);
 void ConsoleKeyUp(Game& g, int scan);
 void ConsoleKeyPress(Game& g, char c);
+// Appends clipboard text (UTF-8): the first line only, as printable Latin-1.
 void ConsolePaste(Game& g, const std::string& utf8);
+
+// The n-th space-separated word of a command line (two spaces give an empty word).
+std::string ConsoleWord(const std::string& line, int n);
+// A whole decimal integer in the int range; false for anything else.
+bool ParseConsoleInt(const std::string& text, int& value);

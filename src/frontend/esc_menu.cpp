@@ -1,6 +1,74 @@
 #include "frontend/esc_menu.h"
+
+#include "engine/scancodes.h"
 #include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-bool EscMenuTick(Game&) { return false; }
-void DrawEscMenu(Game&) {}
+namespace {
+
+constexpr Rect kMenuRect{310, 248, 490, 354};
+constexpr Colour kItemColour = 0xff559977;
+
+Rect ItemRect(int i) { return {320, 257 + 23 * i, 320 + 160, 257 + 23 * i + 20}; }
+
+bool InGameScreen(GameScreen s) {
+  return s == GameScreen::Mission || s == GameScreen::Minigame1 || s == GameScreen::Minigame2;
+}
+
+}  // namespace
+
+void PauseMenuNext(Game& g) { g.esc_menu.selected = (g.esc_menu.selected + 1) % 4; }
+void PauseMenuPrevious(Game& g) { g.esc_menu.selected = (g.esc_menu.selected + 3) % 4; }
+
+void PauseMenuActivate(Game& g) {
+  EscMenuState& m = g.esc_menu;
+  m.open = false;
+  switch (m.selected) {
+    case 0: break;
+    case 1: ConsoleRun(g, "restart", false); break;
+    case 2:
+      // Straight to the options screen, no fade: the paused game waits behind it.
+      g.options.from_pause_menu = true;
+      g.options.return_screen = g.state.screen;
+      g.state.screen = GameScreen::Options;
+      break;
+    case 3: ConsoleRun(g, "disconnect", false); break;
+    default: break;
+  }
+}
+
+bool PauseMenuStep(Game& g) {
+  EscMenuState& m = g.esc_menu;
+  GameState& s = g.state;
+  if (s.transition_active) return false;
+  if (!InGameScreen(s.screen)) return m.open;
+  if (g.input.WasKeyPressed(scan::kEscape)) {
+    m.open = !m.open;
+    m.selected = 0;
+  }
+  if (m.open) {
+    if (g.input.WasKeyPressed(scan::kDown)) PauseMenuNext(g);
+    if (g.input.WasKeyPressed(scan::kUp)) PauseMenuPrevious(g);
+    for (int i = 0; i < 4; ++i)
+      if (PointInRectIncl({s.mouse_x, s.mouse_y}, ItemRect(i))) m.selected = i;
+    if (g.input.WasKeyPressed(scan::kEnter) || s.left_down) {
+      s.left_down = false;
+      PauseMenuActivate(g);
+    }
+  }
+  return m.open;
+}
+
+void PauseMenuDraw(Game& g) {
+  const EscMenuState& m = g.esc_menu;
+  if (!m.open) return;
+  EngineDevice& d = g.device;
+  d.DrawBox(kMenuRect, 0xff222222, 0xff559977, 4);
+  for (int i = 0; i < 4; ++i) {
+    const std::string item = kEscMenuItems[static_cast<size_t>(i)];
+    const std::string text = i == m.selected ? ">  " + item + "  <" : item;
+    // TextOutAligned adds 2 to the top: the item lands at y = 248 + 2 + 23 i - 3.
+    const int top = kMenuRect.top - 3 + 23 * i;
+    d.TextOutAligned(3, text, {kMenuRect.left - 3, top, kMenuRect.right - 3, top + 23}, 3, 1, kItemColour, 0);
+  }
+  d.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0, 4);
+}

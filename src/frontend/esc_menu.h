@@ -1,11 +1,25 @@
 #pragma once
+// The pause menu over a running mission or minigame.
+#include <array>
+
 struct Game;
 
+// TEscMenuList: the selection and the four items.
 struct EscMenuState {
   bool open = false;
-  int selected = 0;
+  int selected = 0;  // 0..3
 };
 
-// True when the pause menu is open and took the tick.
-bool EscMenuTick(Game& g);
-void DrawEscMenu(Game& g);
+inline constexpr std::array<const char*, 4> kEscMenuItems = {"Continue", "Restart", "Options", "Exit"};
+
+// Once per tick after the console; true while the menu is open (the tick ends there).
+bool PauseMenuStep(Game& g);
+void PauseMenuDraw(Game& g);
+void PauseMenuNext(Game& g);
+void PauseMenuPrevious(Game& g);
+// Carries out the selected item.
+void PauseMenuActivate(Game& g);
+
+// The frame loop's names for the two entry points.
+inline bool EscMenuTick(Game& g) { return PauseMenuStep(g); }
+inline void DrawEscMenu(Game& g) { PauseMenuDraw(g); }

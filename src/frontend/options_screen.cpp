@@ -1,6 +1,213 @@
 #include "frontend/options_screen.h"
-#include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-void OptionsTick(Game&) {}
-void DrawOptionsScreen(Game&) {}
+#include <algorithm>
+
+#include "engine/scancodes.h"
+#include "shell/core.h"
+#include "shell/game.h"
+#include "shell/game_window.h"
+
+namespace {
+
+constexpr Colour kPanelFill = 0xbb000000;
+constexpr Colour kPanelBorder = 0x50ffffff;
+constexpr Rect kBackButton{0, 540, 180, 570};
+constexpr Rect kLookResetButton{660, 305, 660 + 100, 305 + 20};
+constexpr int kResetRow = 15;
+
+struct KeyRow {
+  int row;
+  const char* label;
+  bool player2;
+  int PlayerKeys::*field;
+};
+constexpr KeyRow kKeyRows[] = {
+    {1, "Left", false, &PlayerKeys::go_left},        {2, "Right", false, &PlayerKeys::go_right},
+    {3, "Up", false, &PlayerKeys::go_up},            {4, "Down", false, &PlayerKeys::go_down},
+    {5, "Set bomb", false, &PlayerKeys::push_bomb},  {6, "Stop the bomb", false, &PlayerKeys::dist_bomb},
+    {9, "Left", true, &PlayerKeys::go_left},         {10, "Right", true, &PlayerKeys::go_right},
+    {11, "Up", true, &PlayerKeys::go_up},            {12, "Down", true, &PlayerKeys::go_down},
+    {13, "Set bomb", true, &PlayerKeys::push_bomb},  {14, "Stop the bomb", true, &PlayerKeys::dist_bomb},
+};
+
+struct TextRow {
+  int row;
+  const char* text;
+};
+constexpr TextRow kHeaderRows[] = {
+    {0, "#$FF559977Player 1 controls:"},
+    {8, "#$FF559977Player 2 controls:"},
+    {kResetRow, "#$FF559977Reset to default"},
+    {17, "#$FF559977Press any key to change"},
+    {18, "#$FF559977Press #$FF5599AABACKSPACE #$FF559977to unbind"},
+};
+
+int RowY(int row) { return 80 + 20 * row; }
+
+int& Binding(Game& g, const KeyRow& k) { return (k.player2 ? g.keys.p2 : g.keys.p1).*k.field; }
+
+const KeyRow* KeyRowAt(int row) {
+  for (const KeyRow& k : kKeyRows)
+    if (k.row == row) return &k;
+  return nullptr;
+}
+
+Point Mouse(const Game& g) { return {g.state.mouse_x, g.state.mouse_y}; }
+
+void SaveBindings(Game& g) {
+  if (!WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys)) ConsoleError(g, std::string("Could not write ") + kKeyBindingsPath);
+}
+
+// Back into the paused game: the menu reopens on "Options".
+void ReturnToGame(Game& g) {
+  OptionsScreenState& o = g.options;
+  o.from_pause_menu = false;
+  g.esc_menu.open = true;
+  g.esc_menu.selected = 2;
+  g.state.screen = o.return_screen;
+  // The click that left must not reach the menu as a held button (it would reopen Options at once).
+  ClearMouseButtons(g);
+}
+
+void SetUpBars(Game& g) {
+  OptionsScreenState& o = g.options;
+  ReadDisplayLook(g);
+  ReadVolumes(g);
+  WriteVolumes(g);
+  auto set = [](TBar& b, int v) {
+    b.value = b.previous = std::clamp(v, 0, 200);
+    b.dragging = false;
+  };
+  set(o.sound, g.console.sound_volume);
+  set(o.music, g.console.music_volume);
+  set(o.brightness, g.settings.brightness);
+  set(o.contrast, g.settings.contrast);
+}
+
+// The lowest scan code that went down this tick; Backspace unbinds (0). -1 for none.
+int PressedKey(const Game& g) {
+  for (int sc = 1; sc < 256; ++sc)
+    if (g.input.WasKeyPressed(sc)) return sc == scan::kBackspace ? 0 : sc;
+  return -1;
+}
+
+}  // namespace
+
+int OptionsHoveredRow(const Game& g) {
+  const Point p = Mouse(g);
+  int hovered = -1;
+  for (int r = 1; r <= 14; ++r)
+    if (PointInRect(p, {130, RowY(r), 380, RowY(r) + 21})) hovered = r;
+  if (PointInRect(p, {80, RowY(kResetRow), 430, RowY(kResetRow) + 21})) hovered = kResetRow;
+  return hovered;
+}
+
+bool BarStep(Game& g, TBar& bar) {
+  const GameState& s = g.state;
+  const int before = bar.value;
+  const Rect handle{bar.x + bar.value, bar.y + 15, bar.x + bar.value + 10, bar.y + 45};
+  if (s.left_down && (PointInRect(Mouse(g), handle) || bar.dragging)) {
+    bar.previous = bar.value;
+    bar.value = s.mouse_x - bar.x - 5;
+    bar.dragging = true;
+  }
+  if (!s.left_down) bar.dragging = false;
+  bar.value = std::clamp(bar.value, 0, 200);
+  return bar.value != before;
+}
+
+void OptionsStep(Game& g) {
+  OptionsScreenState& o = g.options;
+  GameState& s = g.state;
+
+  if (s.left_clicked && PointInRect(Mouse(g), kLookResetButton)) {
+    g.settings.brightness = g.settings.contrast = 100;
+    o.brightness.value = o.contrast.value = 100;
+    WriteDisplayLook(g);
+  }
+  if (!o.visited) {
+    o.visited = true;
+    SetUpBars(g);
+  }
+
+  const bool escape = g.input.WasKeyPressed(scan::kEscape);
+  const bool back = o.from_pause_menu && s.left_clicked && PointInRect(Mouse(g), kBackButton);
+  if (escape || back) {
+    // Back from the pause menu leaves the bindings to be written at shut-down.
+    if (escape) SaveBindings(g);
+    if (o.from_pause_menu) ReturnToGame(g);
+    return;
+  }
+
+  const bool look_moved = BarStep(g, o.brightness) | BarStep(g, o.contrast);
+  const bool volume_moved = BarStep(g, o.sound) | BarStep(g, o.music);
+  g.settings.brightness = o.brightness.value;
+  g.settings.contrast = o.contrast.value;
+  g.console.sound_volume = o.sound.value;
+  g.console.music_volume = o.music.value;
+  UpdateAmbientSounds(g);
+  if (o.brightness.value != o.brightness.previous || o.contrast.value != o.contrast.previous) {
+    g.device.SetBrightnessContrast(o.brightness.value - 100, o.contrast.value - 100);
+    o.brightness.previous = o.brightness.value;
+    o.contrast.previous = o.contrast.value;
+  }
+  if (o.sound.value != o.sound.previous) {
+    ConsoleRun(g, "sound_volume " + std::to_string(o.sound.value / 2), false);
+    o.sound.previous = o.sound.value;
+  }
+  if (o.music.value != o.music.previous) {
+    ConsoleRun(g, "music_volume " + std::to_string(o.music.value / 2), false);
+    o.music.previous = o.music.value;
+  }
+  // Written once the values are taken, so the file never lags a finished drag.
+  if (look_moved) WriteDisplayLook(g);
+  if (volume_moved) WriteVolumes(g);
+
+  const int row = OptionsHoveredRow(g);
+  if (row == kResetRow && s.left_clicked) {
+    ResetKeyBindings(g.keys);
+    SaveBindings(g);
+  }
+  const int key = PressedKey(g);
+  if (key >= 0)
+    if (const KeyRow* k = KeyRowAt(row)) Binding(g, *k) = key;
+}
+
+void BarDraw(Game& g, const TBar& bar) {
+  EngineDevice& d = g.device;
+  d.TextOut(0, bar.caption, static_cast<float>(bar.x), static_cast<float>(bar.y), bar.caption_colour, 0);
+  d.DrawBox({bar.x, bar.y + 25, bar.x + 210, bar.y + 35}, 0, kPanelBorder, 4);
+  d.DrawBox({bar.x + bar.value, bar.y + 15, bar.x + bar.value + 10, bar.y + 45}, 0xff000030, kPanelBorder, 0);
+}
+
+void OptionsDraw(Game& g) {
+  EngineDevice& d = g.device;
+  const OptionsScreenState& o = g.options;
+  constexpr Colour kWhite = 0xffffffff;
+
+  d.DrawBox({50, 70, 50 + 350, 70 + 400}, kPanelFill, kPanelBorder, 4);
+  d.TextOut(0, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
+  for (const TextRow& t : kHeaderRows) d.TextOut(0, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
+  for (const KeyRow& k : kKeyRows) {
+    const float y = static_cast<float>(RowY(k.row));
+    d.TextOut(0, k.label, 130, y, kWhite, 0);
+    d.TextOut(0, KeyName((k.player2 ? g.keys.p2 : g.keys.p1).*k.field), 305, y, kWhite, 0);
+  }
+  const int row = OptionsHoveredRow(g);
+  if (KeyRowAt(row) != nullptr) d.TextOut(0, "+", 130 - 15, static_cast<float>(RowY(row)), kWhite, 0);
+  if (row == kResetRow) d.TextOut(0, "+", 80 - 15, static_cast<float>(RowY(row)), kWhite, 0);
+
+  d.DrawBox({420, 70, 420 + 350, 70 + 150}, kPanelFill, kPanelBorder, 4);
+  d.TextOut(0, "#$FF999977Audio options:", 427, 45, kWhite, 0);
+  BarDraw(g, o.sound);
+  BarDraw(g, o.music);
+
+  // Brightness and contrast live in the same model; players expect to see them.
+  d.DrawBox({420, 270, 420 + 350, 270 + 125}, kPanelFill, kPanelBorder, 4);
+  d.TextOut(0, "#$FF999977Display options:", 427, 245, kWhite, 0);
+  BarDraw(g, o.brightness);
+  BarDraw(g, o.contrast);
+  const bool over_reset = PointInRect(Mouse(g), kLookResetButton);
+  d.DrawBox(kLookResetButton, over_reset ? 0xff304030 : 0xff000030, kPanelBorder, 4);
+  d.TextOutAligned(0, "Default", kLookResetButton, 3, 3, over_reset ? 0xff7fff7f : kWhite, 0);
+}

@@ -38,6 +38,8 @@ struct GameState {
   Difficulty difficulty = Difficulty::Normal;
   Difficulty chosen_difficulty = Difficulty::Normal;
   std::string map_file;
+  // Set by the console's "restart"/"map2": the next ToMission reloads the same map, keeping its images.
+  bool restart_same_map = false;
   std::string profile_name;
   int32_t mouse_x = 400, mouse_y = 300;
   bool left_down = false, right_down = false, middle_down = false;
