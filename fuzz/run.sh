@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+#   fuzz/run.sh [SECONDS_PER_TARGET=120] [TARGET...]
+# Work folder: $FUZZ_OUT (default build-fuzz/ in the repository). Findings land
+# in $FUZZ_OUT/artifacts; the script fails if any target found one.
+set -euo pipefail
+
+secs=${1:-120}
+shift || true
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${FUZZ_OUT:-$root/build-fuzz}
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap)
+
+cxx=${CXX_FUZZ:-clang++}
+common=(-std=c++20 -g -O1 -I"$root/src" $(pkg-config --cflags libpng zlib))
+san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+libs=(-ljpeg $(pkg-config --libs libpng zlib))
+sources=(crypt_lib file_io jpeg_codec png_codec bmp_codec tga_reader placeholder_image
+         ajpg_ex_format font_archive)
+
+mkdir -p "$out/obj" "$out/artifacts"
+objs=()
+for s in "${sources[@]}"; do
+  src="$root/src/formats/$s.cpp"
+  obj="$out/obj/$s.o"
+  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/formats" \( -name '*.h' -o -path "$src" \) -newer "$obj")" ]; then
+    "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
+  fi
+  objs+=("$obj")
+done
+
+"$cxx" "${common[@]}" "${san[@]}" "$root/fuzz/make_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
+"$out/make_seeds" "$out/seeds"
+
+status=0
+for t in "${targets[@]}"; do
+  "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer "$root/fuzz/${t}_fuzzer.cpp" "${objs[@]}" \
+    "${libs[@]}" -o "$out/${t}_fuzzer"
+  mkdir -p "$out/corpus/$t"
+  echo "== $t: ${secs}s"
+  if ! "$out/${t}_fuzzer" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$secs" \
+      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$out/artifacts/$t-" 2>"$out/$t.log"; then
+    echo "!! $t found a problem; see $out/$t.log and $out/artifacts/"
+    status=1
+  fi
+  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^#.*DONE" "$out/$t.log" || true
+done
+exit $status
