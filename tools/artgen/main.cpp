@@ -157,6 +157,10 @@ int Run(int argc, char** argv) {
     const ArtEntry& e = m.entries[i];
     if (!only.empty() && e.file.find(only) == std::string::npos) continue;
     if (preview_dir.empty() && shard_of[i] != shard) continue;
+    if (!preview_dir.empty() && !AllRecipes().count(e.recipe)) {
+      std::cerr << "artgen: skipping " << e.file << " (no recipe '" << e.recipe << "')\n";
+      continue;
+    }
     cairo_surface_t* s = Render(e);
     if (!out_dir.empty()) Emit(e, s, out_dir);
     if (!preview_dir.empty()) {

@@ -38,4 +38,7 @@ void RegisterFxRecipes(RecipeMap& m);
 
 const RecipeMap& AllRecipes();
 
+// The pilot at sprite scale (48x64 box), for pictures that show him bigger.
+void DrawPilotFigure(Ctx& c, const std::string& facing, double phase);
+
 }  // namespace art

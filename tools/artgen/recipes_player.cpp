@@ -276,7 +276,12 @@ void DrawSide(Ctx& c, double t) {
 
 void Pilot(Ctx& c) {
   const double t = static_cast<double>(c.frame % kCycle) / kCycle;
-  const std::string facing = c.Str("facing", "down");
+  DrawPilotFigure(c, c.Str("facing", "down"), t);
+}
+
+}  // namespace
+
+void DrawPilotFigure(Ctx& c, const std::string& facing, double t) {
   if (facing == "down") {
     DrawFront(c, t);
   } else if (facing == "up") {
@@ -284,13 +289,11 @@ void Pilot(Ctx& c) {
   } else if (facing == "right") {
     DrawSide(c, t);
   } else {
-    cairo_translate(c.cr, c.w, 0);
+    cairo_translate(c.cr, 48, 0);
     cairo_scale(c.cr, -1, 1);
     DrawSide(c, t);
   }
 }
-
-}  // namespace
 
 void RegisterPlayerRecipes(RecipeMap& m) { m["pilot"] = Pilot; }
 
