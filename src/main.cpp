@@ -1,4 +1,5 @@
-// The game binary: the game window on SDL2. It reads no command line.
+// The game binary: the profile launcher (FLTK), then the game window on SDL2
+// in the same process. It reads no command line.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
+#include "launcher/launcher_ui.h"
 #include "shell/core.h"
 #include "shell/game.h"
 #include "shell/game_window.h"
@@ -32,6 +34,12 @@ int64_t NowUs() {
 }  // namespace
 
 int main() {
+  PathRoots roots;
+  roots.program_dir = ProgramDir();
+  roots.data_dir = roots.program_dir + "/data";
+  // The launcher writes data\current_profile; closing it ends the program.
+  if (!RunLauncher(roots)) return 0;
+
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SdlPlatform platform;
   std::string error;
@@ -42,8 +50,7 @@ int main() {
   const char* driver = std::getenv("FERRODUNE_RENDERER");  // for testing both render paths
   EngineDevice device(MakeSdlBackend(platform.window(), driver != nullptr ? driver : "auto"));
   Game g(device, platform);
-  g.roots.program_dir = ProgramDir();
-  g.roots.data_dir = g.roots.program_dir + "/data";
+  g.roots = roots;
   g.rng.Seed(static_cast<uint64_t>(NowUs()));
   g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
 

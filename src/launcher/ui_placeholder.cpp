@@ -1,1 +1,0 @@
-namespace ferro_launcher_placeholder {}
