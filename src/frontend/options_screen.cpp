@@ -44,7 +44,11 @@ constexpr TextRow kHeaderRows[] = {
 
 int RowY(int row) { return 80 + 20 * row; }
 
-int& Binding(Game& g, const KeyRow& k) { return (k.player2 ? g.keys.p2 : g.keys.p1).*k.field; }
+int& Binding(Game& g, const KeyRow& k) {
+  // Through a named reference: GCC loses the lvalue of `(c ? a : b).*field`.
+  PlayerKeys& keys = k.player2 ? g.keys.p2 : g.keys.p1;
+  return keys.*k.field;
+}
 
 const KeyRow* KeyRowAt(int row) {
   for (const KeyRow& k : kKeyRows)

@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/scancodes.h"
+#include "shell/game_window.h"
+#include "test_support.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g.log = std::make_unique<TLog>(g.log_path);
+    InitConsole(g);  // no autoexec here: one error line, then a clean slate
+    g.console.output.clear();
+    g.state.profile_name = "tester";
+  }
+  // Output lines oldest first, as they read on screen.
+  std::vector<std::string> Lines() const { return {g.console.output.rbegin(), g.console.output.rend()}; }
+  std::string Newest() const { return g.console.output.empty() ? std::string() : g.console.output.front(); }
+  void Type(const std::string& text) {
+    for (char c : text) ConsoleKeyPress(g, c);
+  }
+  void Press(int scan) {
+    g.input.SetKey(scan, true);
+    g.input.PollInput();
+    ConsoleStep(g);
+    g.input.SetKey(scan, false);
+    g.input.PollInput();
+  }
+
+  TestGame t;
+  Game& g = t.g;
+};
+
+constexpr const char* kErr = "#$A00000FFError: ";
+
+TEST(ConsoleParsing, WordsSplitOnEverySpace) {
+  struct Case {
+    const char* line;
+    int n;
+    const char* word;
+  } cases[] = {
+      {"gfx_rain 7", 0, "gfx_rain"}, {"gfx_rain 7", 1, "7"},  {"gfx_rain  7", 1, ""}, {"gfx_rain  7", 2, "7"},
+      {"quit", 1, ""},               {"", 0, ""},             {" x", 0, ""},          {"map2 a b", 1, "a"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConsoleWord(c.line, c.n), c.word) << c.line << " word " << c.n;
+}
+
+TEST(ConsoleParsing, IntegersAreWholeDecimalNumbersInRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {
+      {"7", true, 7},      {"-1", true, -1},  {"+3", true, 3},          {"007", true, 7},
+      {"2147483647", true, 2147483647},       {"2147483648", false, 0}, {"-99999999999999999999", false, 0},
+      {"x", false, 0},     {"", false, 0},    {"-", false, 0},          {"1.5", false, 0},
+      {"1e3", false, 0},   {"0x10", false, 0}, {"12a", false, 0},
+  };
+  for (const Case& c : cases) {
+    int v = 0;
+    EXPECT_EQ(ParseConsoleInt(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+TEST_F(ConsoleTest, SwitchesTakeZeroOrOneAndReportTheValue) {
+  struct Case {
+    const char* line;
+    int ConsoleState::*field;
+    int start, expected;
+    const char* last_line;
+    bool error;
+  } cases[] = {
+      {"gfx_rain 7", &ConsoleState::gfx_rain, 0, 1, "gfx_rain is set to \"1\"", false},
+      {"gfx_fog x", &ConsoleState::gfx_fog, 1, 0, "gfx_fog is set to \"0\"", true},
+      {"gfx_shadows 0", &ConsoleState::gfx_shadows, 1, 0, "gfx_shadows is set to \"0\"", false},
+      {"GFX_Worms 0", &ConsoleState::gfx_worms, 1, 0, "gfx_worms is set to \"0\"", false},
+      {"gfx_smooth_animation -3", &ConsoleState::gfx_smooth_animation, 0, 1,
+       "gfx_smooth_animation is set to \"1\"", false},
+      {"gfx_chunks 99999999999999", &ConsoleState::gfx_chunks, 1, 0, "gfx_chunks is set to \"0\"", true},
+      {"gfx_chunks", &ConsoleState::gfx_chunks, 1, 1, "gfx_chunks is \"1\"", false},
+      {"gfx_fx_effects  0", &ConsoleState::gfx_fx_effects, 1, 1, "gfx_fx_effects is \"1\"", false},
+  };
+  for (const Case& c : cases) {
+    g.console.output.clear();
+    g.console.*c.field = c.start;
+    ConsoleRun(g, c.line, true);
+    EXPECT_EQ(g.console.*c.field, c.expected) << c.line;
+    EXPECT_EQ(Newest(), c.last_line) << c.line;
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), c.error ? 2u : 1u) << c.line;
+    if (c.error) {
+      EXPECT_EQ(lines[0], std::string(kErr) + "convert string to integer value");
+    }
+  }
+}
+
+TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
+  ConsoleRun(g, "sound_volume 40", false);
+  EXPECT_EQ(g.console.sound_volume, 80);
+  EXPECT_TRUE(g.console.output.empty());
+  EXPECT_FALSE(FileExists(g.Path(ProfileSettingsPath("tester"))));
+
+  ConsoleRun(g, "sound_volume 150", true);  // out of range: held at 100 %
+  EXPECT_EQ(g.console.sound_volume, 200);
+  EXPECT_EQ(Newest(), "sound_volume is set to \"100%\"");
+  IniFile ini(g.Path(ProfileSettingsPath("tester")));
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 100);
+  EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 60);
+
+  ConsoleRun(g, "music_volume loud", true);
+  EXPECT_EQ(g.console.music_volume, 120);
+  EXPECT_EQ(Lines().end()[-2], std::string(kErr) + "convert string to integer value");
+  EXPECT_EQ(Newest(), "music_volume is set to \"60%\"");
+
+  ConsoleRun(g, "music_volume", true);
+  EXPECT_EQ(Newest(), "music_volume is 60%");
+  ConsoleRun(g, "music_volume -20", true);
+  EXPECT_EQ(g.console.music_volume, 0);
+}
+
+TEST_F(ConsoleTest, CommandsListsTheFifteenNamesInOrder) {
+  ConsoleRun(g, "commands", true);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines.front(), "> clear");
+  EXPECT_EQ(lines[5], "> gfx_fog");
+  EXPECT_EQ(lines.back(), "> system");
+}
+
+TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
+  g.console.open = true;
+  Type("g");
+  ConsoleKeyUp(g, scan::kTab);
+  const std::vector<std::string> expected = {" ",        "> gfx_chunks",  "> gfx_fog",
+                                             "> gfx_fx_effects", "> gfx_rain", "> gfx_shadows",
+                                             "> gfx_smooth_animation", "> gfx_worms"};
+  EXPECT_EQ(Lines(), expected);
+  EXPECT_EQ(g.console.input, "g");
+
+  struct Case {
+    const char* typed;
+    const char* input_after;
+  } cases[] = {
+      {"RES", "restart "}, {"sy", "system "}, {"ra", "ra"},   {"t", "t"},  {"bri", "bri"},
+      {"len", "len"},      {"wes", "wes"},    {"map", "map "}, {"map2", "map2"},
+  };
+  for (const Case& c : cases) {
+    g.console.output.clear();
+    g.console.input = c.typed;
+    ConsoleKeyUp(g, scan::kTab);
+    EXPECT_EQ(g.console.input, c.input_after) << c.typed;
+  }
+  // Everything on offer, and nothing hidden among it.
+  g.console.output.clear();
+  g.console.input.clear();
+  ConsoleKeyUp(g, scan::kTab);
+  const std::vector<std::string> all = Lines();
+  ASSERT_EQ(all.size(), 16u);
+  for (const char* hidden : {"rain", "brimel", "tavik", "lendmeyourquietbrassrattles", "weslotudran"})
+    EXPECT_EQ(std::find(all.begin(), all.end(), std::string("> ") + hidden), all.end()) << hidden;
+}
+
+TEST_F(ConsoleTest, HiddenCommandsSetTheirFlags) {
+  ConsoleRun(g, "rain", true);
+  EXPECT_TRUE(g.console.rain_on);
+  EXPECT_EQ(Newest(), "Enjoy...");
+  ConsoleRun(g, "brimel", true);
+  EXPECT_TRUE(g.console.blood_rain);
+  EXPECT_EQ(Newest(), "#$FF0000FFBLOOD WEATHER, sissy...");
+  ConsoleRun(g, "weslotudran", true);
+  EXPECT_TRUE(g.console.droppings_on);
+  EXPECT_EQ(Newest(), "#$FF0000FFRealy?");
+  ConsoleRun(g, "lendmeyourquietbrassrattles", true);
+  EXPECT_EQ(Newest(), "Mmm... May be later? Try again.");
+  // The picture is missing here: a graphics error line, then the announcement, and no crash.
+  ConsoleRun(g, "tavik", true);
+  EXPECT_FALSE(g.images.font.loaded);
+  EXPECT_EQ(Lines().end()[-2].rfind("Error loading graphics: ", 0), 0u);
+}
+
+struct Map2Case {
+  GameScreen screen;
+  std::string map_file;  // "" or a name; "x" exists
+  std::string error;     // expected error text, "" for none
+  bool transition;
+  TransitionTarget target;
+};
+
+TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
+  t.dir.Write("data/maps/x.map", "map");
+  const Map2Case cases[] = {
+      {GameScreen::MainMenu, "data\\maps\\x.map", "Could't load map in main menu.", false, {}},
+      {GameScreen::MainMenu, "", "Could't load map in main menu.", false, {}},
+      {GameScreen::Credits, "data\\maps\\x.map", "", false, {}},
+      {GameScreen::FinalScene, "data\\maps\\x.map", "", false, {}},
+      {GameScreen::Minigame1, "", "", true, TransitionTarget::ToMinigame1},
+      {GameScreen::Minigame2, "", "", true, TransitionTarget::ToMinigame2},
+      {GameScreen::Mission, "", "No map to reload.", false, {}},
+      {GameScreen::Mission, "data\\maps\\gone.map", "Map data\\maps\\gone.map not found.", false, {}},
+      {GameScreen::Mission, "data\\..\\..\\x.map", "Map data\\..\\..\\x.map not found.", false, {}},
+      {GameScreen::Mission, "DATA\\Maps\\X.MAP", "", true, TransitionTarget::ToMission},
+      {GameScreen::Options, "data\\maps\\x.map", "", true, TransitionTarget::ToMission},
+  };
+  for (const Map2Case& c : cases) {
+    for (const bool via_restart : {true, false}) {
+      const std::string what = std::string(GameScreenName(c.screen)) + " '" + c.map_file + "'" +
+                               (via_restart ? " restart" : " map2");
+      g.console.output.clear();
+      g.console.open = true;
+      g.state = GameState{};
+      g.state.screen = c.screen;
+      g.state.map_file = via_restart ? c.map_file : "";
+      ConsoleRun(g, via_restart ? "restart" : "map2 " + c.map_file, true);
+      EXPECT_EQ(g.state.transition_active, c.transition) << what;
+      if (c.transition) {
+        EXPECT_EQ(g.state.transition_target, c.target) << what;
+      }
+      const std::vector<std::string> lines = Lines();
+      if (!c.error.empty()) {
+        ASSERT_EQ(lines.size(), 1u) << what;
+        EXPECT_EQ(lines[0], kErr + c.error) << what;
+      } else if (c.target == TransitionTarget::ToMission && c.transition) {
+        ASSERT_EQ(lines.size(), 1u) << what;
+        EXPECT_EQ(lines[0], "Map - " + c.map_file + " loaded complete.") << what;
+        EXPECT_EQ(g.state.map_file, c.map_file) << what;
+        EXPECT_TRUE(g.state.restart_same_map) << what;
+      } else {
+        EXPECT_TRUE(lines.empty()) << what;
+      }
+      if (c.screen == GameScreen::Minigame1 || c.screen == GameScreen::Minigame2) {
+        EXPECT_FALSE(g.console.open);
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleTest, DisconnectLeavesGameScreensOnly) {
+  for (GameScreen s : {GameScreen::MainMenu, GameScreen::FinalScene}) {
+    g.state = GameState{};
+    g.state.screen = s;
+    ConsoleRun(g, "disconnect", false);
+    EXPECT_FALSE(g.state.transition_active) << GameScreenName(s);
+  }
+  g.state = GameState{};
+  g.state.screen = GameScreen::Mission;
+  g.esc_menu.open = true;
+  ConsoleRun(g, "DISCONNECT", false);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
+  EXPECT_FALSE(g.esc_menu.open);
+}
+
+TEST_F(ConsoleTest, QuitClearAndSystem) {
+  ConsoleRun(g, "system", true);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Video adapter: null device");
+  EXPECT_EQ(lines[2], "Max texture size: 16384x16384");
+  g.console.scroll = 2;
+  ConsoleRun(g, "clear", true);
+  EXPECT_EQ(g.console.output.size(), 1u);
+  EXPECT_EQ(g.console.scroll, 0);
+  EXPECT_FALSE(t.platform.quit);
+  ConsoleRun(g, "quit", true);
+  EXPECT_TRUE(t.platform.quit);
+  // Unknown words and empty lines are quietly ignored, as in scripts.
+  g.console.output.clear();
+  for (const char* line : {"", " ", "frobnicate 1", "map", "exec", "\x01\x02 \x7f"}) ConsoleRun(g, line, true);
+  EXPECT_TRUE(g.console.output.empty());
+}
+
+TEST_F(ConsoleTest, ScriptThatExecsItselfRunsOnce) {
+  t.dir.Write("data/loop.cfg", "gfx_rain 0\r\nexec loop\r\nEXEC Loop.cfg\r\ngfx_fog 0\r\n");
+  ConsoleRun(g, "exec loop", true);
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "execing loop.cfg"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "gfx_rain is set to \"0\""), 1);
+  EXPECT_EQ(Newest(), "execing loop.cfg");
+  EXPECT_EQ(g.console.gfx_fog, 0);
+  EXPECT_TRUE(g.console.running_scripts.empty());
+}
+
+TEST_F(ConsoleTest, ScriptsThatExecEachOtherStop) {
+  t.dir.Write("data/a.cfg", "gfx_rain 0\nexec b\n");
+  t.dir.Write("data/b.cfg", "gfx_fog 0\nexec a\n");
+  ConsoleExec(g, "a");
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "gfx_rain is set to \"0\""), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "gfx_fog is set to \"0\""), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kErr); }), 1);
+  EXPECT_EQ(Newest(), "execing a.cfg");
+  EXPECT_TRUE(g.console.running_scripts.empty());
+
+  // A long chain of distinct scripts is cut at the depth limit.
+  for (int i = 0; i < 20; ++i)
+    t.dir.Write("data/chain" + std::to_string(i) + ".cfg", "exec chain" + std::to_string(i + 1) + "\n");
+  g.console.output.clear();
+  ConsoleExec(g, "chain0");
+  const std::vector<std::string> chain = Lines();
+  EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const std::string& l) { return l.starts_with("execing"); }),
+            static_cast<long>(kConsoleMaxScriptDepth));
+  EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const std::string& l) { return l.starts_with(kErr); }), 1);
+}
+
+TEST_F(ConsoleTest, BadScriptsHaveDefinedOutcomes) {
+  ConsoleExec(g, "missing");
+  EXPECT_EQ(Newest(), std::string(kErr) + "missing.cfg not found in Ferrodune directory");
+  ConsoleExec(g, "../outside");
+  EXPECT_EQ(Newest(), std::string(kErr) + "../outside.cfg not found in Ferrodune directory");
+
+  // Megabytes of commands: refused before anything runs.
+  std::string big;
+  while (big.size() < 3 * 1024 * 1024) big += "gfx_rain 0\n";
+  t.dir.Write("data/big.cfg", big);
+  g.console.gfx_rain = 1;
+  ConsoleExec(g, "big");
+  EXPECT_EQ(g.console.gfx_rain, 1);
+  EXPECT_EQ(Newest(), std::string(kErr) + "big.cfg is too large for a script");
+
+  // Binary bytes, a BOM, a line without an end and one very long line.
+  std::string junk = "\xEF\xBB\xBFgfx_fog 0\n";
+  for (int i = 0; i < 256; ++i) junk += static_cast<char>(i);
+  junk += "\n" + std::string(20000, 'z') + "\ngfx_chunks \x01\ngfx_worms 0";
+  t.dir.Write("data/junk.cfg", junk);
+  ConsoleExec(g, "junk");
+  EXPECT_EQ(g.console.gfx_fog, 0);
+  EXPECT_EQ(g.console.gfx_chunks, 0);  // the conversion error sets 0
+  EXPECT_EQ(g.console.gfx_worms, 0);
+  EXPECT_EQ(Newest(), "execing junk.cfg");
+}
+
+TEST_F(ConsoleTest, AutoexecRunsAtStartAndKeepsItsSwitches) {
+  t.dir.Write("data/autoexec.cfg", "gfx_shadows 0\ngfx_smooth_animation 1\n");
+  InitConsole(g);
+  EXPECT_EQ(g.console.gfx_shadows, 0);
+  EXPECT_EQ(g.console.gfx_smooth_animation, 1);
+  EXPECT_EQ(g.console.gfx_rain, 1);
+  EXPECT_EQ(Newest(), "execing autoexec.cfg");
+}
+
+TEST_F(ConsoleTest, PrintedLinesAreBoundedAndLogged) {
+  ConsolePrint(g, "#$FF0000FFred line");
+  ConsoleError(g, "something broke");
+  ConsolePrint(g, std::string("tab\there\x01") + std::string(5000, 'x'));
+  EXPECT_EQ(Newest().size(), kConsoleMaxLine);
+  EXPECT_EQ(Newest().substr(0, 9), "tab?here?");
+  for (int i = 0; i < 3000; ++i) ConsolePrint(g, "line " + std::to_string(i));
+  EXPECT_EQ(g.console.output.size(), kConsoleMaxOutput);
+  EXPECT_EQ(Newest(), "line 2999");
+
+  std::ifstream in(g.log_path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  EXPECT_NE(log.find("\r\n#$FF0000FFred line\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\r\nError : something broke\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\r\nline 2999\r\n"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, LineEditorHistoryAndScrolling) {
+  g.console.open = true;
+  Type("gfx_rain 0");
+  ConsoleKeyPress(g, '\t');
+  ConsoleKeyPress(g, '`');
+  ConsoleKeyPress(g, '{');
+  ConsoleKeyPress(g, static_cast<char>(0xe9));
+  EXPECT_EQ(g.console.input, "gfx_rain 0");
+  ConsoleKeyPress(g, '\r');
+  EXPECT_EQ(g.console.gfx_rain, 0);
+  EXPECT_EQ(Lines().front(), "gfx_rain 0");  // the typed line is printed as typed
+  EXPECT_TRUE(g.console.input.empty());
+  Type("gfx_fog 00");
+  ConsoleKeyPress(g, '\b');
+  ConsoleKeyPress(g, '\r');
+  ConsoleKeyPress(g, '\r');  // empty: nothing
+  EXPECT_EQ(g.console.history, (std::vector<std::string>{"", "gfx_fog 0", "gfx_rain 0"}));
+
+  ConsoleKeyUp(g, scan::kUp);
+  EXPECT_EQ(g.console.input, "gfx_fog 0");
+  ConsoleKeyUp(g, scan::kUp);
+  ConsoleKeyUp(g, scan::kUp);
+  EXPECT_EQ(g.console.input, "gfx_rain 0");
+  ConsoleKeyUp(g, scan::kDown);
+  ConsoleKeyUp(g, scan::kDown);
+  ConsoleKeyUp(g, scan::kDown);
+  EXPECT_EQ(g.console.input, "");
+
+  Type(std::string(500, 'a'));
+  EXPECT_EQ(g.console.input.size(), kConsoleMaxInput);
+
+  const int lines = static_cast<int>(g.console.output.size());
+  for (int i = 0; i < lines + 5; ++i) ConsoleKeyDown(g, scan::kPageUp);
+  EXPECT_EQ(g.console.scroll, lines - 1);
+  ConsoleKeyDown(g, scan::kPageDown);
+  EXPECT_EQ(g.console.scroll, lines - 2);
+  ConsoleKeyDown(g, scan::kEnd);
+  EXPECT_EQ(g.console.scroll, 0);
+  g.state.wheel_up = true;
+  ConsoleStep(g);
+  EXPECT_EQ(g.console.scroll, 1);
+  EXPECT_FALSE(g.state.wheel_up);
+  g.state.middle_down = true;
+  ConsoleStep(g);
+  EXPECT_EQ(g.console.scroll, 0);
+
+  // Closed, the console takes no keys.
+  g.console.open = false;
+  g.console.input.clear();
+  Type("abc");
+  ConsolePaste(g, "abc");
+  EXPECT_TRUE(g.console.input.empty());
+}
+
+TEST_F(ConsoleTest, PasteKeepsOneLineOfPrintableLatin1) {
+  g.console.open = true;
+  struct Case {
+    std::string clip;
+    std::string input;
+  } cases[] = {
+      {"map2 data\\maps\\a.map", "map2 data\\maps\\a.map"},
+      {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC!", "caf\xE9 !"},  // é kept as Latin-1, CJK dropped
+      {"first\nsecond", "first"},
+      {"a\tb\x01\x7f\xC2\x85z", "a bz"},         // control characters, C1 included, dropped
+      {"\xFF\xFE\x80x\xC3", "x"},                // stray bytes
+      {"\xF0\x9F\x98\x80ok", "ok"},              // outside the basic plane
+  };
+  for (const Case& c : cases) {
+    g.console.input.clear();
+    ConsolePaste(g, c.clip);
+    EXPECT_EQ(g.console.input, c.input);
+  }
+  g.console.input.clear();
+  ConsolePaste(g, std::string(1 << 20, 'q'));
+  EXPECT_EQ(g.console.input.size(), kConsoleMaxInput);
+}
+
+TEST_F(ConsoleTest, ConsoleKeyOpensAndSlides) {
+  g.console.input = "half typed";
+  g.state.left_down = true;
+  Press(scan::kGrave);
+  EXPECT_TRUE(g.console.open);
+  EXPECT_TRUE(g.console.input.empty());
+  EXPECT_FALSE(g.state.left_down);
+  EXPECT_EQ(g.console.height, 50);
+  EXPECT_TRUE(g.console.visible);
+  for (int i = 0; i < 10; ++i) ConsoleStep(g);
+  EXPECT_EQ(g.console.height, 256);
+  Press(scan::kGrave);
+  EXPECT_FALSE(g.console.open);
+  for (int i = 0; i < 5; ++i) ConsoleStep(g);
+  EXPECT_EQ(g.console.height, 0);
+  EXPECT_FALSE(g.console.visible);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "engine/scancodes.h"
+#include "test_support.h"
+
+namespace {
+
+class EscMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g.state.screen = GameScreen::Mission;
+    g.state.mouse_x = 50;  // away from the items
+    g.state.mouse_y = 50;
+  }
+  // One tick of the menu with `scan` pressed (0 for none).
+  bool Step(int scan = 0) {
+    if (scan != 0) g.input.SetKey(scan, true);
+    g.input.PollInput();
+    const bool open = PauseMenuStep(g);
+    if (scan != 0) g.input.SetKey(scan, false);
+    g.input.PollInput();
+    return open;
+  }
+
+  TestGame t;
+  Game& g = t.g;
+};
+
+TEST_F(EscMenuTest, SelectionWrapsBothWays) {
+  g.esc_menu.selected = 3;
+  PauseMenuNext(g);
+  EXPECT_EQ(g.esc_menu.selected, 0);
+  PauseMenuPrevious(g);
+  EXPECT_EQ(g.esc_menu.selected, 3);
+  EXPECT_TRUE(Step(scan::kEscape));
+  EXPECT_EQ(g.esc_menu.selected, 0);
+  Step(scan::kUp);
+  EXPECT_EQ(g.esc_menu.selected, 3);  // Up from "Continue" selects "Exit"
+  Step(scan::kDown);
+  Step(scan::kDown);
+  EXPECT_EQ(g.esc_menu.selected, 1);
+}
+
+TEST_F(EscMenuTest, EscapeOpensOnlyOverGameScreensAndNotDuringAFade) {
+  struct Case {
+    GameScreen screen;
+    bool fading;
+    bool opens;
+  } cases[] = {
+      {GameScreen::Mission, false, true},   {GameScreen::Minigame1, false, true},
+      {GameScreen::Minigame2, false, true}, {GameScreen::Mission, true, false},
+      {GameScreen::MainMenu, false, false}, {GameScreen::Options, false, false},
+      {GameScreen::Credits, false, false},  {GameScreen::FinalScene, false, false},
+  };
+  for (const Case& c : cases) {
+    g.esc_menu = EscMenuState{};
+    g.state.screen = c.screen;
+    g.state.transition_active = c.fading;
+    EXPECT_EQ(Step(scan::kEscape), c.opens) << GameScreenName(c.screen) << " fading " << c.fading;
+    EXPECT_EQ(g.esc_menu.open, c.opens) << GameScreenName(c.screen);
+  }
+  // Escape again closes it and lets the tick go on.
+  g.state = GameState{};
+  g.state.screen = GameScreen::Mission;
+  EXPECT_TRUE(Step(scan::kEscape));
+  EXPECT_FALSE(Step(scan::kEscape));
+}
+
+TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
+  t.dir.Write("data/maps/m.map", "map");
+  struct Case {
+    int item;
+    bool transition;
+    TransitionTarget target;
+    GameScreen screen_after;
+  } cases[] = {
+      {0, false, {}, GameScreen::Mission},
+      {1, true, TransitionTarget::ToMission, GameScreen::Mission},
+      {2, false, {}, GameScreen::Options},
+      {3, true, TransitionTarget::ToMainMenu, GameScreen::Mission},
+  };
+  for (const bool by_mouse : {false, true}) {
+    for (const Case& c : cases) {
+      g.state = GameState{};
+      g.state.screen = GameScreen::Mission;
+      g.state.map_file = "data\\maps\\m.map";
+      g.options = OptionsScreenState{};
+      g.esc_menu.open = true;
+      g.esc_menu.selected = c.item;
+      if (by_mouse) {
+        // Inside the item's rectangle, edges included.
+        g.state.mouse_x = 320;
+        g.state.mouse_y = 257 + 23 * c.item + 20;
+        g.state.left_down = true;
+        EXPECT_FALSE(Step()) << c.item;
+        EXPECT_FALSE(g.state.left_down);
+      } else {
+        g.state.mouse_x = g.state.mouse_y = 0;
+        EXPECT_FALSE(Step(scan::kEnter)) << c.item;
+      }
+      EXPECT_FALSE(g.esc_menu.open);
+      EXPECT_EQ(g.state.transition_active, c.transition) << c.item;
+      if (c.transition) {
+        EXPECT_EQ(g.state.transition_target, c.target) << c.item;
+      }
+      EXPECT_EQ(g.state.screen, c.screen_after) << c.item;
+      EXPECT_EQ(g.options.from_pause_menu, c.item == 2) << c.item;
+    }
+  }
+}
+
+TEST_F(EscMenuTest, HeldButtonOverExitActsOnTheFirstOpenTick) {
+  g.state.mouse_x = 400;
+  g.state.mouse_y = 257 + 23 * 3 + 5;
+  g.state.left_down = true;
+  EXPECT_FALSE(Step(scan::kEscape));
+  EXPECT_EQ(g.esc_menu.selected, 3);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
+}
+
+TEST_F(EscMenuTest, OptionsShortcutAndBack) {
+  g.state.screen = GameScreen::Minigame2;
+  g.state.profile_name = "tester";
+  g.esc_menu.open = true;
+  g.esc_menu.selected = 2;
+  Step(scan::kEnter);
+  ASSERT_EQ(g.state.screen, GameScreen::Options);
+  EXPECT_FALSE(g.state.transition_active);
+
+  // While on the options screen the menu stays out of the way.
+  EXPECT_FALSE(Step(scan::kEscape));
+  g.input.SetKey(scan::kEscape, true);
+  g.input.PollInput();
+  OptionsStep(g);
+  EXPECT_EQ(g.state.screen, GameScreen::Minigame2);
+  EXPECT_TRUE(g.esc_menu.open);
+  EXPECT_EQ(g.esc_menu.selected, 2);
+  EXPECT_FALSE(g.options.from_pause_menu);
+  EXPECT_TRUE(FileExists(g.Path(kKeyBindingsPath)));
+}
+
+}  // namespace
