@@ -89,25 +89,44 @@ const ArtEntry* Entry(const Manifest& m, const std::string& name) {
   return nullptr;
 }
 
-// Draws pattern `index` of a sheet at (x, y), optionally scaled about its centre.
+// Draws pattern `index` of a sheet at (x, y), optionally scaled about its centre and
+// tinted (multiplied) by a colour the way the engine's tinting effects do.
 void Blit(cairo_t* cr, const Manifest& m, const std::map<std::string, cairo_surface_t*>& sheets,
           const std::string& name, int index, double x, double y, double alpha = 1.0, double scale = 1.0,
-          bool additive = false) {
+          bool additive = false, Rgb tint = Rgb{1, 1, 1}) {
   cairo_surface_t* s = Sheet(sheets, name);
   const ArtEntry* e = Entry(m, name);
   if (!s || !e) return;
   const int cols = e->Columns();
   const double sx = (index % cols) * e->pattern_w, sy = (index / cols) * e->pattern_h;
+  cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e->pattern_w, e->pattern_h);
+  cairo_t* cc = cairo_create(cell);
+  cairo_set_source_surface(cc, s, -sx, -sy);
+  cairo_paint(cc);
+  cairo_destroy(cc);
+  cairo_surface_flush(cell);
+  unsigned char* data = cairo_image_surface_get_data(cell);
+  const int stride = cairo_image_surface_get_stride(cell);
+  for (int j = 0; j < e->pattern_h; ++j) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + j * stride);
+    for (int i = 0; i < e->pattern_w; ++i) {
+      const uint32_t px = row[i];
+      const uint32_t r = static_cast<uint32_t>(((px >> 16) & 255) * tint.r);
+      const uint32_t g = static_cast<uint32_t>(((px >> 8) & 255) * tint.g);
+      const uint32_t b = static_cast<uint32_t>((px & 255) * tint.b);
+      row[i] = (px & 0xFF000000u) | (r << 16) | (g << 8) | b;
+    }
+  }
+  cairo_surface_mark_dirty(cell);
   cairo_save(cr);
   cairo_translate(cr, x + e->pattern_w / 2.0, y + e->pattern_h / 2.0);
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, -e->pattern_w / 2.0, -e->pattern_h / 2.0);
-  cairo_rectangle(cr, 0, 0, e->pattern_w, e->pattern_h);
-  cairo_clip(cr);
-  cairo_set_source_surface(cr, s, -sx, -sy);
+  cairo_set_source_surface(cr, cell, 0, 0);
   if (additive) cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+  cairo_surface_destroy(cell);
 }
 
 // Darkened copy of a tile for the wall shadow pass (offset 3, as the game draws it).
@@ -154,16 +173,20 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     int deco = 0;
     for (auto [c, r] : std::vector<std::pair<int, int>>{{5, 7}, {11, 5}, {7, 9}, {13, 3}, {1, 11}})
       Blit(cr, m, sheets, tiles, 20 + (deco++ * 3) % 10, sx(c), sy(r));
-    for (auto [c, r] : solid) BlitShadow(cr, m, sheets, tiles, 0, sx(c) + 3, sy(r) + 3);
+    auto tile_of = [&](int idx, int c, int r) {
+      bool ring = c == 0 || r == 0 || c == 16 || r == 12;
+      int pattern = ring ? (idx % 4) : 10 + (idx % 4);
+      if (ring && (c + r) % 7 == 3) pattern = 30;
+      return pattern;
+    };
+    int s_idx = 0;
+    for (auto [c, r] : solid) BlitShadow(cr, m, sheets, tiles, tile_of(s_idx++, c, r), sx(c) + 3, sy(r) + 3);
     for (auto [c, r] : crates)
       BlitShadow(cr, m, sheets, wall_kind ? "graph/walls/wall_02.tga" : "graph/walls/wall_01.tga", 0, sx(c) + 3,
                  sy(r) + 3);
     int n = 0;
     for (auto [c, r] : solid) {
-      bool ring = c == 0 || r == 0 || c == 16 || r == 12;
-      int pattern = ring ? (n % 4) : 10 + (n % 4);
-      if (ring && (c + r) % 7 == 3) pattern = 30;
-      Blit(cr, m, sheets, tiles, pattern, sx(c), sy(r));
+      Blit(cr, m, sheets, tiles, tile_of(n, c, r), sx(c), sy(r));
       ++n;
     }
     n = 0;
@@ -188,10 +211,12 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     // a blast cross
     for (auto [c, r] : std::vector<std::pair<int, int>>{{9, 7}, {9, 6}, {9, 8}, {8, 7}, {10, 7}, {11, 7}}) {
       double cx = sx(c) + 24, cy = sy(r) + 24;
-      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 0.05, 1.7, true);
-      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 0.9, 0.7, true);
-      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 0.9, 0.6, true);
-      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 0.9, 0.4, true);
+      // as the blast draws it: a faint wide layer, then three in 0xFFB0B0FF, added
+      const Rgb blast{1.0, 0.69, 0.69};
+      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 0.02, 1.7, true, Rgb{1.0, 0.73, 0.73});
+      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 1.0, 0.7, true, blast);
+      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 1.0, 0.6, true, blast);
+      Blit(cr, m, sheets, "graph/explosion.tga", 0, cx - 64, cy - 64, 1.0, 0.4, true, blast);
     }
     // players: each facing at a different frame
     const char* facings[] = {"down", "up", "left", "right"};

@@ -313,15 +313,6 @@ void Obstacle(Ctx& c, const Mood& m, const std::string& mood, int variant) {
   auto shape = [&](cairo_t* t) {
     if (mood == "base") {
       RoundedRect(t, 3, 3, 42, 43, 5);
-    } else if (mood == "ice") {
-      cairo_move_to(t, 6, 44);
-      cairo_line_to(t, 10, 14);
-      cairo_line_to(t, 18, 2);
-      cairo_line_to(t, 26, 10);
-      cairo_line_to(t, 34, 3);
-      cairo_line_to(t, 42, 18);
-      cairo_line_to(t, 44, 44);
-      cairo_close_path(t);
     } else {
       cairo_save(t);
       cairo_translate(t, 24, 25);
@@ -370,6 +361,14 @@ void Obstacle(Ctx& c, const Mood& m, const std::string& mood, int variant) {
   } else {
     NoiseFill(cr, 0, 0, 48, 48, mood == "ice" ? m.top_dark : m.front, m.top_light, m.noise_scale,
               c.seed + 100 + variant, 4, 1.0, true, 1.5);
+    if (mood == "ice") {  // frozen boulder: a dark stone seen through the ice
+      cairo_save(cr);
+      cairo_clip_preserve(cr);
+      cairo_arc(cr, 26, 28, 12, 0, 2 * M_PI);
+      cairo_set_source_rgba(cr, 0.15, 0.2, 0.3, 0.45);
+      cairo_fill(cr);
+      cairo_restore(cr);
+    }
     cairo_pattern_t* p = cairo_pattern_create_radial(16, 14, 2, 24, 26, 28);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.95, 0.85, mood == "ice" ? 0.45 : 0.3);
     cairo_pattern_add_color_stop_rgba(p, 0.5, 1, 1, 1, 0);

@@ -54,9 +54,9 @@ void Explosion(Ctx& c) {
     const double n = Fbm(x / 13.0, y / 13.0, 4, c.seed + 3);
     const double edge = 0.62 + 0.25 * n + 0.13 * tongues;
     const double v = std::clamp(1.0 - d / edge, 0.0, 1.0);
-    a = SmoothStep(0.0, 0.3, v) * 0.95;
+    a = SmoothStep(0.0, 0.3, v) * 0.8;
     // drawn additively several times over: keep the core orange so the stack stays fiery
-    return FireRamp(std::clamp(v * 0.95 + (n - 0.5) * 0.35, 0.0, 0.88));
+    return FireRamp(std::clamp(v * 0.8 + (n - 0.5) * 0.35, 0.0, 0.72));
   });
 }
 

@@ -365,8 +365,22 @@ void MenuBackground(Ctx& c) {
   FillVertical(cr, 440, 490, Rgb{0.8, 0.48, 0.26}, Rgb{0.6, 0.32, 0.16});
   // the pilot, from behind, looking at the horizon
   cairo_save(cr);
-  cairo_translate(cr, 330, 408);
-  cairo_scale(cr, 1.6, 1.6);
+  cairo_translate(cr, 352, 492);
+  cairo_scale(cr, 1.0, 0.3);
+  Glow(cr, 0, 0, 70, Rgb{0, 0, 0}, 0.55);
+  cairo_restore(cr);
+  cairo_move_to(cr, 292, 504);
+  for (int i = 0; i <= 24; ++i) {
+    const double t = i / 24.0;
+    const double bump = std::pow(std::sin(t * M_PI), 0.45) * (24 + 12 * Fbm(t * 5, 2, 3, c.seed + 41));
+    cairo_line_to(cr, 292 + t * 118, 504 - bump);
+  }
+  cairo_close_path(cr);
+  NoiseFill(cr, 290, 455, 120, 50, Rgb{0.3, 0.14, 0.08}, Rgb{0.7, 0.4, 0.22}, 9, c.seed + 31, 4, 1, true, 1.5);
+  Ink(cr, 1.5);
+  cairo_save(cr);
+  cairo_translate(cr, 306, 372);
+  cairo_scale(cr, 1.9, 1.9);
   Ctx pilot = c;
   DrawPilotFigure(pilot, "up", 0.0);
   cairo_restore(cr);
@@ -444,15 +458,15 @@ void Cursor(Ctx& c) {
   cairo_t* cr = c.cr;
   auto arrow = [&](cairo_t* t) {
     cairo_move_to(t, 1.5, 1.5);
-    cairo_line_to(t, 15, 7.5);
-    cairo_line_to(t, 9, 9.5);
-    cairo_line_to(t, 6.5, 16);
+    cairo_line_to(t, 17.5, 8.5);
+    cairo_line_to(t, 10.5, 11);
+    cairo_line_to(t, 7.5, 18);
     cairo_close_path(t);
   };
   if (c.frame == 0) {
     SoftShadow(cr, 35, 20, arrow, 1.5, 1.5, 1, 0.6);
     arrow(cr);
-    FillVertical(cr, 1, 16, Rgb{1, 0.92, 0.7}, Rgb{1, 0.5, 0.15}, 1, true);
+    FillVertical(cr, 1, 18, Rgb{1, 0.92, 0.7}, Rgb{1, 0.5, 0.15}, 1, true);
     Ink(cr, 1.2);
   } else if (c.frame == 1) {  // busy: a ring
     cairo_arc(cr, 9, 10, 6, 0, 1.5 * M_PI);
