@@ -307,9 +307,68 @@ void Block(Ctx& c, const Mood& m, const std::string& mood, int variant, bool cra
 }
 
 // Something standing on the floor: boulder, machine or ice spire (corners stay clear).
+void Tank(Ctx& c) {
+  cairo_t* cr = c.cr;
+  auto round = [](cairo_t* t) { cairo_arc(t, 24, 24, 20, 0, 2 * M_PI); };
+  SoftShadow(cr, 48, 48, round, 3, 4, 3, 0.5);
+  cairo_arc(cr, 24, 24, 20, 0, 2 * M_PI);
+  FillBall(cr, 24, 24, 20, Rgb{0.95, 0.95, 0.97}, Rgb{0.62, 0.65, 0.7}, Rgb{0.25, 0.27, 0.3}, true);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, 1.3);
+  cairo_stroke(cr);
+  cairo_arc(cr, 24, 24, 14, 0, 2 * M_PI);
+  SetRgb(cr, Rgb{0.85, 0.55, 0.1});
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  cairo_arc(cr, 24, 24, 5, 0, 2 * M_PI);
+  FillBall(cr, 24, 24, 5, pal::kSteel, pal::kSteelDark, kInk, true);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 24, 19);
+  cairo_line_to(cr, 24, 29);
+  cairo_move_to(cr, 19, 24);
+  cairo_line_to(cr, 29, 24);
+  SetRgb(cr, Rgb{0.8, 0.15, 0.1});
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
+}
+
+void Generator(Ctx& c, const Mood& m) {
+  cairo_t* cr = c.cr;
+  auto box = [](cairo_t* t) { RoundedRect(t, 3, 3, 42, 43, 5); };
+  SoftShadow(cr, 48, 48, box, 3, 4, 3, 0.5);
+  RoundedRect(cr, 3, 3, 42, 43, 5);
+  FillVertical(cr, 3, 46, Shade(m.top_light, 1.05), m.front, 1, true);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, 1.2);
+  cairo_stroke(cr);
+  cairo_arc(cr, 24, 22, 14, 0, 2 * M_PI);
+  SetRgb(cr, Rgb{0.05, 0.05, 0.06});
+  cairo_fill(cr);
+  for (int i = 0; i < 5; ++i) {  // fan blades
+    const double a = i * 2 * M_PI / 5 + c.frame * 0.4;
+    cairo_move_to(cr, 24, 22);
+    cairo_arc(cr, 24, 22, 12, a, a + 0.7);
+    cairo_close_path(cr);
+  }
+  SetRgb(cr, pal::kSteel);
+  cairo_fill(cr);
+  cairo_arc(cr, 24, 22, 3, 0, 2 * M_PI);
+  SetRgb(cr, m.accent);
+  cairo_fill(cr);
+  cairo_arc(cr, 24, 22, 14, 0, 2 * M_PI);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  Glow(cr, 39, 40, 5, Rgb{0.3, 1, 0.4}, 0.8);
+}
+
 void Obstacle(Ctx& c, const Mood& m, const std::string& mood, int variant) {
   cairo_t* cr = c.cr;
   Rng& rng = c.rng;
+  if (mood == "base" && variant % 3 == 1) return Tank(c);
+  if (mood == "base" && variant % 3 == 2) return Generator(c, m);
   auto shape = [&](cairo_t* t) {
     if (mood == "base") {
       RoundedRect(t, 3, 3, 42, 43, 5);

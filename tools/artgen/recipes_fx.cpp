@@ -267,9 +267,9 @@ void Worm(Ctx& c) {
 // Round bomb with a fuse; `stages` fuse stages burn down, then three remote-bomb patterns follow.
 void BombBody(Ctx& c, Rgb shell, double swell, double heat) {
   cairo_t* cr = c.cr;
-  const double cx = 23, cy = 27, r = 15.5 * swell;
+  const double cx = 23, cy = 29.5, r = 15 * swell;
   cairo_save(cr);
-  cairo_translate(cr, 25, 42);
+  cairo_translate(cr, 25, 44);
   cairo_scale(cr, 1, 0.35);
   Glow(cr, 0, 0, 17, Rgb{0, 0, 0}, 0.7);
   cairo_restore(cr);
@@ -328,14 +328,14 @@ void Bomb(Ctx& c) {
     BombBody(c, shell, last ? 1.08 : 1.0 + 0.015 * c.frame, burn * burn);
     // fuse: a curl that gets shorter every stage
     const double len = 1.0 - burn * 0.85;
-    const double x0 = 23, y0 = 9.5;
+    const double x0 = 23, y0 = 12;
     const int steps = 20;
     double ex = x0, ey = y0;
     cairo_move_to(cr, x0, y0);
     for (int i = 1; i <= steps * len; ++i) {
       const double t = static_cast<double>(i) / steps;
       ex = x0 + t * 17 + std::sin(t * 5.5) * 2.5;
-      ey = y0 - std::sin(t * 2.4) * 9 + t * 2;
+      ey = y0 - std::sin(t * 2.4) * 7 + t * 1.5;
       cairo_line_to(cr, ex, ey);
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -358,7 +358,7 @@ void Bomb(Ctx& c) {
       cairo_stroke(cr);
     }
     if (last) {  // warning flash ring
-      cairo_arc(cr, 23, 27, 19, 0, 2 * M_PI);
+      cairo_arc(cr, 23, 29.5, 19, 0, 2 * M_PI);
       cairo_set_source_rgba(cr, 1, 0.35, 0.1, 0.6);
       cairo_set_line_width(cr, 2);
       cairo_stroke(cr);
@@ -367,29 +367,29 @@ void Bomb(Ctx& c) {
     // remote bomb: antenna and a blinking light instead of a fuse
     const int blink = c.frame - stages;  // 0, 1, 2
     BombBody(c, Rgb{0.16, 0.27, 0.45}, 1.0, 0);
-    cairo_move_to(cr, 26, 11);
-    cairo_line_to(cr, 33, 1.5);
+    cairo_move_to(cr, 26, 13);
+    cairo_line_to(cr, 33, 4.5);
     SetRgb(cr, Rgb{0.05, 0.05, 0.06});
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     const double on = blink == 1 ? 1.0 : blink == 2 ? 0.45 : 0.1;
-    Glow(cr, 33, 2.5, 8, Rgb{0.2, 1.0, 0.35}, on);
-    cairo_arc(cr, 33, 2.5, 2, 0, 2 * M_PI);
+    Glow(cr, 33, 5, 8, Rgb{0.2, 1.0, 0.35}, on);
+    cairo_arc(cr, 33, 5, 2, 0, 2 * M_PI);
     SetRgb(cr, Mix(Rgb{0.1, 0.3, 0.15}, Rgb{0.7, 1, 0.75}, on));
     cairo_fill(cr);
     if (blink >= 1)
       for (int i = 1; i <= blink; ++i) {
-        cairo_arc(cr, 33, 2.5, 4 + i * 4, M_PI * 0.05, M_PI * 0.55);
+        cairo_arc(cr, 33, 5, 4 + i * 4, -M_PI * 0.45, M_PI * 0.05);
         cairo_set_source_rgba(cr, 0.4, 1, 0.5, 0.8 / i);
         cairo_set_line_width(cr, 1.3);
         cairo_stroke(cr);
       }
     // a small panel with an LED strip on the casing
-    RoundedRect(cr, 16, 25, 14, 6, 1.5);
+    RoundedRect(cr, 16, 27.5, 14, 6, 1.5);
     SetRgb(cr, Rgb{0.05, 0.06, 0.08});
     cairo_fill(cr);
     for (int i = 0; i < 3; ++i) {
-      cairo_rectangle(cr, 18 + i * 4, 27, 2, 2);
+      cairo_rectangle(cr, 18 + i * 4, 29.5, 2, 2);
       SetRgb(cr, i == blink ? Rgb{0.4, 1, 0.5} : Rgb{0.1, 0.3, 0.15});
       cairo_fill(cr);
     }
