@@ -103,3 +103,60 @@ TEST(SpriteImage, PatternsInReadingOrder) {
   EXPECT_NE(d.UploadSprite(img, 20, 20, px.data(), 48, 48, 64, 64, 5), 0);  // smaller than one pattern
   EXPECT_FALSE(img.loaded);
 }
+
+namespace {
+
+// Keeps what the device submits.
+class RecordingBackend final : public RenderBackend {
+ public:
+  std::vector<std::vector<Vertex>>* calls;
+  explicit RecordingBackend(std::vector<std::vector<Vertex>>* c) : calls(c) {}
+  bool Initialize(bool, std::string&) override { return true; }
+  void Finalize() override {}
+  int CreateTexture(int, int, const uint32_t*) override { return 1; }
+  void DestroyTexture(int) override {}
+  void Clear(Colour) override {}
+  void BeginScene() override {}
+  void EndScene() override {}
+  void Present() override {}
+  void SetClip(const Rect*) override {}
+  void SetSmooth(bool) override {}
+  void DrawTriangles(int, const Vertex* v, int n, BlendState) override { calls->emplace_back(v, v + n); }
+  bool ReadPixels(std::vector<uint32_t>&) override { return false; }
+  std::string Describe() const override { return {}; }
+  int MaxTextureSize() const override { return 4096; }
+};
+
+}  // namespace
+
+TEST(TexturedQuad, SelectionRepeatsWrapsAndMirrors) {
+  std::vector<std::vector<Vertex>> calls;
+  EngineDevice d(std::make_unique<RecordingBackend>(&calls));
+  ASSERT_TRUE(d.Initialize());
+  SpriteImage img;
+  std::vector<uint32_t> px(128 * 64, 0xffffffff);
+  ASSERT_EQ(d.UploadSprite(img, 128, 64, px.data(), 64, 64, 128, 64, 5), 0);
+  const float xs[4] = {0, 100, 100, 0}, ys[4] = {0, 0, 50, 50};
+  const Colour cs[4] = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff};
+
+  TextureSelection whole;
+  whole.pattern = 1;
+  d.DrawTexturedQuad(img, xs, ys, cs, whole, 4);
+  ASSERT_EQ(calls.back().size(), 6u);
+  EXPECT_FLOAT_EQ(calls.back()[0].u, 64);  // pattern 1 starts at x 64
+  EXPECT_FLOAT_EQ(calls.back()[1].u, 128);
+
+  TextureSelection twice = whole;
+  twice.width = 128;  // two pattern widths: repeated
+  twice.src_x = 16;   // offset wraps inside the pattern
+  d.DrawTexturedQuad(img, xs, ys, cs, twice, 4);
+  ASSERT_EQ(calls.back().size(), 18u);  // 48 + 64 + 16 texture pixels: three pieces
+  EXPECT_FLOAT_EQ(calls.back()[0].u, 64 + 16);
+  EXPECT_FLOAT_EQ(calls.back()[1].x, 100.0f * 48 / 128);
+
+  TextureSelection mirrored = whole;
+  mirrored.mirror = true;
+  d.DrawTexturedQuad(img, xs, ys, cs, mirrored, 4);
+  EXPECT_FLOAT_EQ(calls.back()[0].x, 100);  // the texture's left edge lands on the right
+  EXPECT_FLOAT_EQ(calls.back()[0].u, 64);
+}
