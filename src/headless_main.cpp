@@ -223,9 +223,12 @@ int main(int argc, char** argv) {
   }
   if (!o.screenshot.empty()) Shot(g, o.screenshot);
 
-  std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f\n",
+  std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
               static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
               ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms);
+  // The generator's state: two runs that drew the same numbers end equal.
+  std::printf(" rng=%016llx", static_cast<unsigned long long>(g.rng.state()));
+  std::printf("\n");
   FormDestroy(g);
   if (software) SDL_Quit();
   return 0;
