@@ -72,6 +72,46 @@ TBitmapExAJPG ToBitmap(cairo_surface_t* s) {
   return bmp;
 }
 
+// Transparent pixels take the colour of their nearest drawn neighbours, so
+// bilinear filtering and JPEG blocks never pull a dark fringe into an edge.
+void BleedColour(TBitmapExAJPG& bmp, int passes) {
+  const int w = bmp.width, h = bmp.height;
+  std::vector<uint8_t> known(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < known.size(); ++i) known[i] = (bmp.pixels[i] >> 24) != 0;
+  std::vector<uint32_t> next;
+  std::vector<uint8_t> next_known;
+  for (int pass = 0; pass < passes; ++pass) {
+    next = bmp.pixels;
+    next_known = known;
+    bool changed = false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (known[i]) continue;
+        uint32_t r = 0, g = 0, b = 0, n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const size_t j = static_cast<size_t>(ny) * w + nx;
+            if (!known[j]) continue;
+            const uint32_t p = bmp.pixels[j];
+            r += (p >> 16) & 255;
+            g += (p >> 8) & 255;
+            b += p & 255;
+            ++n;
+          }
+        if (n == 0) continue;
+        next[i] = ((r / n) << 16) | ((g / n) << 8) | (b / n);  // alpha stays 0
+        next_known[i] = 1;
+        changed = true;
+      }
+    bmp.pixels.swap(next);
+    known.swap(next_known);
+    if (!changed) break;
+  }
+}
+
 void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
   fs::path tmp = path;
   tmp += ".tmp";
@@ -88,6 +128,7 @@ void Emit(const ArtEntry& e, cairo_surface_t* s, const fs::path& out_dir) {
   fs::create_directories(path.parent_path());
   TBitmapExAJPG bmp = ToBitmap(s);
   const std::string ext = e.Extension();
+  if (ext == ".ajpg" || ext == ".tga" || ext == ".png") BleedColour(bmp, 4);
   if (ext == ".ajpg") {
     fs::path tmp = path;
     tmp += ".tmp";
