@@ -18,7 +18,7 @@ class QuestionText : public Fl_Widget {
  public:
   QuestionText(int x, int y, int w, int h, std::string text) : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
   void draw() override {
-    fl_font(FL_HELVETICA, 12);
+    fl_font(FL_HELVETICA, 11);
     fl_color(FL_FOREGROUND_COLOR);
     fl_draw(text_.c_str(), x(), y(), w(), h(), FL_ALIGN_LEFT | FL_ALIGN_WRAP | FL_ALIGN_INSIDE, nullptr, 0);
   }

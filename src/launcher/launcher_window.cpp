@@ -177,7 +177,9 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
   explicit LauncherWindow(const PathRoots& roots) : Fl_Double_Window(464, 287, kLauncherCaption), model_(roots, *this) {
     end();
     profiles_label_.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    profiles_label_.labelsize(11);
+    profiles_label_.labelsize(10);
+    // Six narrow buttons: the longest caption must fit in 100 pixels.
+    for (Fl_Button* b : {&start_, &create_, &delete_, &options_, &web_, &exit_}) b->labelsize(10);
     combo_.callback([](Fl_Widget*, void* self) {
       auto* me = static_cast<LauncherWindow*>(self);
       me->model_.Select(me->combo_.value());
@@ -270,7 +272,7 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
   DottedFrame main_buttons_frame_{345, 8, 112, 156};
   DottedFrame other_buttons_frame_{345, 205, 112, 78};
   std::unique_ptr<Fl_Widget> picture_ = MakeTitlePicture(8, 9, 329, 192);
-  Fl_Box profiles_label_{35, 252, 84, 22, "Available profiles"};
+  Fl_Box profiles_label_{27, 252, 92, 22, "Available profiles"};
   Fl_Choice combo_{120, 252, 209, 22};
   Fl_Button start_{351, 16, 100, 25, "Start game"};
   Fl_Button create_{351, 67, 100, 25, "Create new profile"};
@@ -290,9 +292,16 @@ bool RunLauncher(const PathRoots& roots) {
   Fl::scheme("gtk+");
   FL_NORMAL_SIZE = 11;
   Fl::set_labeltype(kPlainLabel, DrawPlainLabel, MeasurePlainLabel);
-  fl_message_hotspot(0);
-  LauncherWindow launcher(roots);
-  launcher.Open();
-  Fl::run();
-  return launcher.start_game();
+  fl_message_hotspot(1);  // message boxes come up under the pointer, by the button that raised them
+  bool start = false;
+  {
+    LauncherWindow launcher(roots);
+    launcher.Open();
+    Fl::run();
+    start = launcher.start_game();
+  }
+  // Fl::run returns as soon as the last window is hidden, before the request
+  // reaches the X server; without this the launcher stays mapped behind the game.
+  Fl::flush();
+  return start;
 }
