@@ -40,7 +40,7 @@ cairo_surface_t* Render(const ArtEntry& e) {
     cairo_rectangle(cr, 0, 0, e.pattern_w, e.pattern_h);
     cairo_clip(cr);
     Ctx ctx{cr, e.pattern_w, e.pattern_h, i, e.count, Rng(Fnv1a(e.file, static_cast<uint64_t>(i) + 1)), seed,
-            e.params};
+            &e.params};
     it->second(ctx);
     cairo_restore(cr);
   }

@@ -1,6 +1,8 @@
 #include "manifest.h"
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <toml++/toml.h>
 
@@ -50,12 +52,13 @@ void ReadPair(const toml::table& t, const char* key, int& a, int& b, const std::
 
 Manifest LoadManifest(const std::string& path) {
   Manifest m;
+  toml::table root;
   try {
-    m.root = std::make_shared<toml::table>(toml::parse_file(path));
+    root = toml::parse_file(path);
   } catch (const toml::parse_error& e) {
     throw std::runtime_error(path + ": " + std::string(e.description()));
   }
-  const toml::array* images = (*m.root)["image"].as_array();
+  const toml::array* images = root["image"].as_array();
   if (!images) throw std::runtime_error(path + ": no [[image]] entries");
   for (const toml::node& node : *images) {
     const toml::table* t = node.as_table();
@@ -78,7 +81,20 @@ Manifest LoadManifest(const std::string& path) {
     e.scramble = ParseScramble((*t)["scramble"].value_or<std::string>("none"), e.file);
     e.recipe = (*t)["recipe"].value_or<std::string>("");
     if (e.recipe.empty()) throw std::runtime_error(e.file + ": no recipe");
-    e.params = t;
+    static const std::set<std::string> kTableKeys = {"file", "pattern", "texture", "count", "scramble", "recipe"};
+    for (const auto& [key, value] : *t) {
+      const std::string k(key.str());
+      if (kTableKeys.count(k)) continue;
+      if (auto s = value.value<std::string>()) {
+        e.params[k] = *s;
+      } else if (auto d = value.value<double>()) {
+        std::ostringstream text;
+        text << *d;
+        e.params[k] = text.str();
+      } else {
+        throw std::runtime_error(e.file + ": parameter '" + k + "' must be a string or a number");
+      }
+    }
     for (const ArtEntry& other : m.entries)
       if (other.file == e.file) throw std::runtime_error(e.file + ": listed twice");
     m.entries.push_back(std::move(e));

@@ -2,12 +2,9 @@
 // The art table: every picture the generator makes, read from assets/art/manifest.toml.
 // The generator and the data test read the same table, so sizes live in one place.
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
+#include <map>
 #include <vector>
-
-#include <toml++/toml.h>
 
 
 namespace art {
@@ -21,7 +18,8 @@ struct ArtEntry {
   int count = 1;        // patterns drawn, in reading order
   Scramble scramble = Scramble::None;
   std::string recipe;
-  const toml::table* params = nullptr;  // the entry's own table (recipe parameters)
+  // The recipe's own parameters (every other key of the entry), numbers kept as text.
+  std::map<std::string, std::string> params;
 
   // Patterns that fit in the texture, in reading order.
   int Columns() const { return texture_w / pattern_w; }
@@ -30,7 +28,6 @@ struct ArtEntry {
 };
 
 struct Manifest {
-  std::shared_ptr<toml::table> root;
   std::vector<ArtEntry> entries;
 };
 

@@ -1,24 +1,25 @@
 #include "recipes.h"
 
-#include <toml++/toml.h>
+#include <string>
 
 namespace art {
 
 double Ctx::Num(const char* key, double def) const {
   if (!params) return def;
-  if (auto v = (*params)[key].value<double>()) return *v;
-  return def;
+  auto it = params->find(key);
+  return it == params->end() ? def : std::stod(it->second);
 }
 
 std::string Ctx::Str(const char* key, const std::string& def) const {
   if (!params) return def;
-  return (*params)[key].value_or<std::string>(std::string(def));
+  auto it = params->find(key);
+  return it == params->end() ? def : it->second;
 }
 
 Rgb Ctx::Col(const char* key, Rgb def) const {
   if (!params) return def;
-  if (auto v = (*params)[key].value<std::string>()) return Hex(*v);
-  return def;
+  auto it = params->find(key);
+  return it == params->end() ? def : Hex(it->second);
 }
 
 const RecipeMap& AllRecipes() {

@@ -6,8 +6,6 @@
 #include <map>
 #include <string>
 
-#include <toml++/toml.h>
-
 #include "canvas.h"
 
 
@@ -19,7 +17,7 @@ struct Ctx {
   int frame, frames;  // this pattern and how many the sheet has
   Rng rng;            // seeded from the file name and the frame
   uint32_t seed;      // per file, for noise that must agree across frames
-  const toml::table* params;
+  const std::map<std::string, std::string>* params;
 
   double Num(const char* key, double def) const;
   std::string Str(const char* key, const std::string& def) const;
