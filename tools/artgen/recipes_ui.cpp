@@ -328,10 +328,13 @@ void MenuBackground(Ctx& c) {
   Ink(cr, 3);
   Glow(cr, 700, 372, 14, Rgb{1, 0.3, 0.15}, 0.9);
   // the crashed ship, nose down in the dune, smoke drifting from it
-  for (int i = 0; i < 14; ++i) {
-    const double t = i / 13.0;
-    Glow(cr, 170 + t * 110 + std::sin(t * 5) * 12, 420 - t * 260, 18 + t * 36, Rgb{0.35, 0.3, 0.32}, 0.35 * (1 - t * 0.7));
+  for (int i = 0; i < 28; ++i) {
+    const double t = i / 27.0;
+    const double x = 150 + t * 150 + std::sin(t * 6) * 14, y = 430 - t * 290;
+    Glow(cr, x, y, 16 + t * 40, Rgb{0.22, 0.18, 0.2}, 0.42 * (1 - t * 0.75));
+    Glow(cr, x - 6, y - 4, 8 + t * 18, Rgb{0.55, 0.45, 0.45}, 0.18 * (1 - t));
   }
+  Glow(cr, 150, 440, 22, Rgb{1, 0.5, 0.15}, 0.5);
   cairo_save(cr);
   cairo_translate(cr, 165, 440);
   cairo_rotate(cr, -0.38);
