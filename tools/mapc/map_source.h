@@ -1,0 +1,23 @@
+#pragma once
+// Readable TOML map sources (docs/map_source.md) to and from the map file records.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "world/map_file.h"
+
+struct MapSourceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Builds the records of a map from its source text. Throws MapSourceError
+// naming the source and what is wrong.
+MapFileData ParseMapSource(const std::string& text, const std::string& source_name);
+
+// Writes a source that compiles back to the same records. Parts a source
+// cannot express (the file's spare column and row, reserved bytes of the
+// header and devel block, run-time handles) are left out and listed in `dropped`.
+std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropped = nullptr);
+
+// One-line name of each object code as the grid writes it ('.' for nothing).
+char ObjectSymbol(int code);
