@@ -26,7 +26,10 @@ BlendState ResolveBlendEffect(int effect, BlendState last) {
 }
 
 bool SpriteImage::PatternRect(int pattern, int& sx, int& sy) const {
-  if (!loaded || pattern < 0 || pattern >= pattern_count || pattern_width <= 0) return false;
+  if (!loaded || pattern_count <= 0 || pattern_width <= 0) return false;
+  // Animations that run one frame past a short sheet wrap round instead of blinking out.
+  pattern %= pattern_count;
+  if (pattern < 0) pattern += pattern_count;
   const int cols = image_width / pattern_width;
   if (cols <= 0) return false;
   sx = (pattern % cols) * pattern_width;

@@ -100,7 +100,8 @@ struct SpriteImage {
   int pattern_count = 0;
   int texture = 0;  // backend handle; 0 while empty
   bool loaded = false;
-  // Source rectangle of a pattern inside the picture; false when out of range.
+  // Source rectangle of a pattern inside the picture (numbers past the end wrap
+  // round); false while empty.
   bool PatternRect(int pattern, int& sx, int& sy) const;
 };
 

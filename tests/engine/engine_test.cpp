@@ -99,7 +99,8 @@ TEST(SpriteImage, PatternsInReadingOrder) {
   ASSERT_TRUE(img.PatternRect(4, x, y));
   EXPECT_EQ(x, 192);
   EXPECT_EQ(y, 0);
-  EXPECT_FALSE(img.PatternRect(5, x, y));
+  ASSERT_TRUE(img.PatternRect(6, x, y));  // past the end wraps round
+  EXPECT_EQ(x, 48);
   EXPECT_NE(d.UploadSprite(img, 20, 20, px.data(), 48, 48, 64, 64, 5), 0);  // smaller than one pattern
   EXPECT_FALSE(img.loaded);
 }

@@ -733,29 +733,30 @@ void MenuWindow(Ctx& c) {
 void MenuButton(Ctx& c) {
   cairo_t* cr = c.cr;
   const bool hot = c.frame == 1;
-  // plate under the 180x33 hot rectangle at (8, 24)
+  // The hot rectangle is 180x33 at (8, 24), but the label is drawn 3 pixels
+  // above its top, so the plate sits higher to frame the text.
   if (hot) {
     cairo_save(cr);
-    cairo_translate(cr, 98, 40);
+    cairo_translate(cr, 98, 32);
     cairo_scale(cr, 1.0, 0.3);
     Glow(cr, 0, 0, 110, Rgb{1, 0.5, 0.15}, 0.5);
     cairo_restore(cr);
   }
-  auto plate = [](cairo_t* t) { RoundedRect(t, 6, 22, 184, 37, 9); };
+  auto plate = [](cairo_t* t) { RoundedRect(t, 6, 15, 184, 33, 9); };
   SoftShadow(cr, c.w, c.h, plate, 3, 4, 3, 0.55);
-  Plate(cr, 6, 22, 184, 37, 9, 1.0, hot ? Rgb{1, 0.62, 0.25} : kRim, hot);
+  Plate(cr, 6, 15, 184, 33, 9, 1.0, hot ? Rgb{1, 0.62, 0.25} : kRim, hot);
   // slanted cut-outs on the ends, a light strip on the left
   for (int i = 0; i < 3; ++i) {
-    cairo_move_to(cr, 160 + i * 7, 52);
-    cairo_line_to(cr, 166 + i * 7, 29);
+    cairo_move_to(cr, 160 + i * 7, 42);
+    cairo_line_to(cr, 166 + i * 7, 21);
     SetRgb(cr, hot ? Rgb{1, 0.6, 0.2} : Rgb{0.45, 0.25, 0.15}, 0.9);
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
   }
-  RoundedRect(cr, 13, 30, 5, 21, 2);
+  RoundedRect(cr, 13, 22, 5, 19, 2);
   SetRgb(cr, hot ? Rgb{1, 0.75, 0.3} : Rgb{0.35, 0.2, 0.12});
   cairo_fill(cr);
-  if (hot) Glow(cr, 15.5, 40.5, 12, Rgb{1, 0.6, 0.2}, 0.7);
+  if (hot) Glow(cr, 15.5, 31.5, 12, Rgb{1, 0.6, 0.2}, 0.7);
 }
 
 // ------------------------------------------------------------------ HUD
@@ -815,9 +816,14 @@ void HealthGauge(Ctx& c) {
     cairo_arc(cr, x, y, 3.5, 0, 2 * M_PI);
     FillBall(cr, x, y, 3.5, Rgb{0.9, 1, 0.9}, Rgb{0.3, 0.95, 0.35}, Rgb{0.05, 0.3, 0.1});
   }
-  // label
-  TextPath(cr, "HEALTH", 112, 126, 11, true);
-  SetRgb(cr, Shade(kRim, 1.3), 0.9);
+  // a medical cross rather than a word: player 2's gauge is drawn mirrored
+  const double mx = 118, my = 124;
+  cairo_rectangle(cr, mx - 2.5, my - 7, 5, 14);
+  cairo_rectangle(cr, mx - 7, my - 2.5, 14, 5);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, 2.5);
+  cairo_stroke_preserve(cr);
+  SetRgb(cr, Rgb{0.95, 0.3, 0.25});
   cairo_fill(cr);
 }
 
@@ -884,9 +890,37 @@ void IconMouse(Ctx& c) {
   Ink(cr, 1.2);
 }
 
+// A snapshot pinned up in the outpost: the pilot waving in front of the ship.
+void CrewPhoto(Ctx& c) {
+  cairo_t* cr = c.cr;
+  RoundedRect(cr, 1, 1, c.w - 2, c.h - 2, 3);
+  FillVertical(cr, 0, c.h, Rgb{0.97, 0.95, 0.9}, Rgb{0.85, 0.82, 0.76});
+  cairo_save(cr);
+  cairo_rectangle(cr, 10, 10, c.w - 20, 170);
+  cairo_clip(cr);
+  cairo_rectangle(cr, 10, 10, c.w - 20, 170);
+  FillVertical(cr, 10, 180, Rgb{0.3, 0.15, 0.25}, Rgb{0.95, 0.6, 0.35});
+  cairo_rectangle(cr, 10, 130, c.w - 20, 50);
+  FillVertical(cr, 130, 180, Rgb{0.75, 0.42, 0.22}, Rgb{0.5, 0.25, 0.12});
+  Glow(cr, 120, 120, 60, Rgb{1, 0.85, 0.6}, 0.6);
+  cairo_translate(cr, 34, 40);
+  cairo_scale(cr, 2.0, 2.0);
+  Ctx pilot = c;
+  DrawPilotFigure(pilot, "down", 0.25);
+  cairo_restore(cr);
+  // a little sepia fade over the print
+  cairo_rectangle(cr, 10, 10, c.w - 20, 170);
+  cairo_set_source_rgba(cr, 0.6, 0.45, 0.25, 0.15);
+  cairo_fill(cr);
+  TextPath(cr, "Day 1 on Mars", c.w / 2.0, 205, 14, false);
+  SetRgb(cr, Rgb{0.2, 0.2, 0.45});
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 void RegisterUiRecipes(RecipeMap& m) {
+  m["crew_photo"] = CrewPhoto;
   m["key_hint"] = KeyHint;
   m["medal_sheet"] = MedalSheet;
   m["medal_icon"] = MedalIcon;
