@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/scancodes.h"
@@ -215,6 +216,7 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
                                (via_restart ? " restart" : " map2");
       g.console.output.clear();
       g.console.open = true;
+      g.esc_menu.open = true;
       g.state = GameState{};
       g.state.screen = c.screen;
       g.state.map_file = via_restart ? c.map_file : "";
@@ -222,6 +224,7 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       EXPECT_EQ(g.state.transition_active, c.transition) << what;
       if (c.transition) {
         EXPECT_EQ(g.state.transition_target, c.target) << what;
+        EXPECT_FALSE(g.esc_menu.open) << what;  // a restarted map starts unpaused
       }
       const std::vector<std::string> lines = Lines();
       if (!c.error.empty()) {
@@ -458,6 +461,40 @@ TEST_F(ConsoleTest, ConsoleKeyOpensAndSlides) {
   for (int i = 0; i < 5; ++i) ConsoleStep(g);
   EXPECT_EQ(g.console.height, 0);
   EXPECT_FALSE(g.console.visible);
+}
+
+TEST_F(ConsoleTest, RandomBytesEverywhereStayBounded) {
+  std::mt19937 rng(12345);
+  const char* const words[] = {"gfx_rain", "exec", "map2", "restart", "sound_volume", "music_volume", "clear",
+                               "commands", "system", "tavik", "disconnect", "#$", "^&", "map"};
+  auto junk = [&](size_t max_len) {
+    std::string s = rng() % 2 ? std::string(words[rng() % std::size(words)]) + " " : std::string();
+    const size_t n = rng() % max_len;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>(rng() % 4 ? 32 + rng() % 95 : rng() % 256);
+    return s;
+  };
+  g.console.open = true;
+  for (int i = 0; i < 1500; ++i) {
+    g.state.screen = static_cast<GameScreen>(rng() % 7);
+    g.state.transition_active = false;
+    switch (rng() % 5) {
+      case 0: ConsoleRun(g, junk(3000), rng() % 2); break;
+      case 1: ConsolePaste(g, junk(3000)); break;
+      case 2: ConsoleKeyPress(g, static_cast<char>(rng() % 256)); break;
+      case 3: ConsoleKeyUp(g, static_cast<int>(rng() % 256)); break;
+      default:
+        t.dir.Write("data/fuzz.cfg", junk(20000));
+        ConsoleExec(g, "fuzz");
+        break;
+    }
+    ASSERT_LE(g.console.output.size(), kConsoleMaxOutput);
+    ASSERT_LE(g.console.input.size(), kConsoleMaxInput);
+    ASSERT_LE(g.console.history.size(), kConsoleMaxHistory);
+    ASSERT_GE(g.console.history_index, 0);
+    ASSERT_LT(g.console.history_index, static_cast<int>(g.console.history.size()));
+    ASSERT_TRUE(g.console.running_scripts.empty());
+    for (const std::string& line : g.console.output) ASSERT_LE(line.size(), kConsoleMaxLine + 20);
+  }
 }
 
 }  // namespace
