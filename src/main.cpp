@@ -55,6 +55,8 @@ int main() {
   g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
 
   GameWindowEvents events(g);
+  const int64_t create_us = NowUs();
+  bool menu_logged = false;
   if (FormCreate(g)) {
     SDL_StartTextInput();
     const int refresh = platform.RefreshRate();
@@ -71,6 +73,12 @@ int main() {
         continue;
       }
       IdlePass(g, NowUs());
+      if (!menu_logged && g.first_menu_frame && g.log) {
+        // Start-up cost as a player sees it, for anyone tuning it.
+        g.log->LogLine("Main menu shown " + std::to_string((NowUs() - create_us) / 1000) +
+                       " ms after the game window was created");
+        menu_logged = true;
+      }
       // Never faster than the display: with vsync the present already waited.
       next += frame_us;
       const int64_t now = NowUs();

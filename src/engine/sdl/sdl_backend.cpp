@@ -1,6 +1,7 @@
 #include "engine/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <png.h>
 
 #include <cstdio>
@@ -81,6 +82,7 @@ class SdlBackend final : public RenderBackend {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     const int id = ++next_id_;
     textures_[id] = {t, width, height};
+    textures_changed_ = true;
     return id;
   }
 
@@ -89,18 +91,58 @@ class SdlBackend final : public RenderBackend {
     if (it == textures_.end()) return;
     SDL_DestroyTexture(it->second.tex);
     textures_.erase(it);
+    textures_changed_ = true;
   }
 
-  void Clear(Colour colour) override {
+  // The frame is recorded and only drawn at EndScene when it differs from the
+  // last one: an idle menu then costs next to nothing on the software renderer.
+  void Clear(Colour colour) override { commands_.push_back({Command::kClear, 0, {}, colour, {}, false, 0, 0, smooth_}); }
+  void BeginScene() override {}
+  void SetClip(const Rect* rect) override {
+    commands_.push_back({Command::kClip, 0, {}, 0, rect != nullptr ? *rect : Rect{}, rect != nullptr, 0, 0, smooth_});
+  }
+  void SetSmooth(bool smooth) override { smooth_ = smooth; }
+  void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend) override {
+    if (count <= 0) return;
+    commands_.push_back({Command::kDraw, texture, blend, 0, {}, false, vertices_.size(), static_cast<size_t>(count), smooth_});
+    vertices_.insert(vertices_.end(), v, v + count);
+  }
+
+  void EndScene() override {
+    const uint64_t hash = FrameHash();
+    // Redraw now and then anyway, in case the window system lost the picture.
+    same_frame_ = hash == last_hash_ && !textures_changed_ && ++unchanged_frames_ < 30;
+    if (!same_frame_) {
+      unchanged_frames_ = 0;
+      SDL_SetRenderTarget(renderer_, target_);
+      for (const Command& c : commands_) {
+        smooth_ = c.smooth;
+        switch (c.kind) {
+          case Command::kClear: DoClear(c.colour); break;
+          case Command::kClip: DoSetClip(c.clip_on ? &c.clip : nullptr); break;
+          case Command::kDraw: DoDrawTriangles(c.texture, vertices_.data() + c.first, static_cast<int>(c.count), c.blend); break;
+        }
+      }
+      last_hash_ = hash;
+      textures_changed_ = false;
+    }
+    commands_.clear();
+    vertices_.clear();
+  }
+
+  void Present() override {
+    if (!same_frame_) DoPresent();
+    same_frame_ = false;
+  }
+
+  void DoClear(Colour colour) {
     const SDL_Color c = ToSdl(colour);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
     SDL_RenderClear(renderer_);
   }
 
-  void BeginScene() override { SDL_SetRenderTarget(renderer_, target_); }
-  void EndScene() override {}
 
-  void Present() override {
+  void DoPresent() {
     if (window_ == nullptr) {
       SDL_RenderPresent(renderer_);
       return;
@@ -116,7 +158,7 @@ class SdlBackend final : public RenderBackend {
     if (clip_on_) SDL_RenderSetClipRect(renderer_, &clip_);
   }
 
-  void SetClip(const Rect* rect) override {
+  void DoSetClip(const Rect* rect) {
     clip_on_ = rect != nullptr;
     if (rect != nullptr) {
       clip_ = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
@@ -126,9 +168,8 @@ class SdlBackend final : public RenderBackend {
     }
   }
 
-  void SetSmooth(bool smooth) override { smooth_ = smooth; }
 
-  void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend) override {
+  void DoDrawTriangles(int texture, const Vertex* v, int count, BlendState blend) {
     if (renderer_ == nullptr || count < 3) return;
     TextureInfo* ti = nullptr;
     if (texture != 0) {
@@ -174,21 +215,66 @@ class SdlBackend final : public RenderBackend {
   int MaxTextureSize() const override { return max_texture_; }
 
  private:
+  struct Command {
+    enum Kind : uint8_t { kClear, kClip, kDraw } kind;
+    int texture;
+    BlendState blend;
+    Colour colour;
+    Rect clip;
+    bool clip_on;
+    size_t first, count;
+    bool smooth;
+  };
+
+  uint64_t FrameHash() const {
+    uint64_t h = 1469598103934665603ULL;
+    auto mix = [&h](const void* data, size_t n) {
+      const auto* p = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    };
+    for (const Command& c : commands_) {
+      const int fields[] = {c.kind, c.texture, static_cast<int>(c.blend.mode), c.blend.tint, static_cast<int>(c.colour),
+                            c.clip.left, c.clip.top, c.clip.right, c.clip.bottom, c.clip_on, static_cast<int>(c.count),
+                            c.smooth};
+      mix(fields, sizeof fields);
+    }
+    mix(vertices_.data(), vertices_.size() * sizeof(Vertex));
+    return h;
+  }
+
   SDL_Renderer* CreateWindowRenderer() {
     const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync_ ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
-    if (driver_ == "software") return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (driver_ == "software") return CreateSoftwareRenderer();
     if (driver_ != "auto" && !driver_.empty()) {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver_.c_str());
       return SDL_CreateRenderer(window_, -1, flags);
     }
-    SDL_Renderer* r = SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_ACCELERATED);
+    // Without a GPU device node every GL is a CPU rasterizer; skip it without
+    // loading it, which would cost start-up time and tens of megabytes.
+    SDL_Renderer* r = HasGpuNode() ? SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_ACCELERATED) : nullptr;
     if (r != nullptr && IsSoftwareRasterizer(r)) {
       // A CPU-emulated GPU is several times slower than SDL's own blitter.
       SDL_DestroyRenderer(r);
       r = nullptr;
     }
-    if (r == nullptr) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (r == nullptr) r = CreateSoftwareRenderer();
     return r;
+  }
+
+  SDL_Renderer* CreateSoftwareRenderer() {
+    // Otherwise SDL would put the window's pixels through a GL texture of its own.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  }
+
+  static bool HasGpuNode() {
+    DIR* d = opendir("/dev/dri");
+    if (d == nullptr) return false;
+    bool found = false;
+    while (const dirent* e = readdir(d))
+      if (std::strncmp(e->d_name, "card", 4) == 0 || std::strncmp(e->d_name, "renderD", 7) == 0) found = true;
+    closedir(d);
+    return found;
   }
 
   static bool IsSoftwareRasterizer(SDL_Renderer* r) {
@@ -318,6 +404,12 @@ class SdlBackend final : public RenderBackend {
   SDL_Texture* target_ = nullptr;
   std::unordered_map<int, TextureInfo> textures_;
   std::vector<SDL_Vertex> geometry_;
+  std::vector<Command> commands_;
+  std::vector<Vertex> vertices_;
+  uint64_t last_hash_ = 0;
+  bool textures_changed_ = true;
+  bool same_frame_ = false;
+  int unchanged_frames_ = 0;
   SDL_BlendMode custom_[16]{};
   bool custom_ok_ = false;
   bool smooth_ = true;
