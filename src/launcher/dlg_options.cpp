@@ -87,9 +87,7 @@ void TForm2::OptionsClick() {
 
 void TForm2::WebSiteClick() { dialogs_.OpenWebSite(kMakerWebSite); }
 
-void TForm2::Select(int index) {
-  selected_ = (index >= 0 && index < static_cast<int>(profiles_.size())) ? index : -1;
-}
+void TForm2::Select(int index) { selected_ = (index >= 0 && index < static_cast<int>(profiles_.size())) ? index : -1; }
 
 std::string TForm2::SelectedName() const { return selected_ >= 0 ? profiles_[selected_] : std::string(); }
 

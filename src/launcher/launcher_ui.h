@@ -14,7 +14,7 @@ class Fl_Widget;
 bool RunLauncher(const PathRoots& roots);
 
 // The modal dialogs, each created for one use.
-std::string ShowEnterNameDialog();                     // TForm25; empty when cancelled
+std::string ShowEnterNameDialog();                          // TForm25; empty when cancelled
 bool ShowConfirmDeleteDialog(const std::string& question);  // TForm26; true on "Ok"
 
 // The title picture, drawn at run time. Made inside the window's group; the

@@ -11,9 +11,9 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Tabs.H>
+#include <FL/filename.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
-#include <FL/filename.H>
 
 #include <initializer_list>
 #include <memory>
@@ -135,9 +135,11 @@ struct OptionsWindow : Fl_Double_Window {
     set_modal();
     bevel.box(FL_THIN_DOWN_BOX);
     Fill();
-    tabs.video.fullscreen.callback([](Fl_Widget* w, void* self) {
-      static_cast<OptionsWindow*>(self)->model.FullScreenClick(static_cast<Fl_Check_Button*>(w)->value() != 0);
-    }, this);
+    tabs.video.fullscreen.callback(
+        [](Fl_Widget* w, void* self) {
+          static_cast<OptionsWindow*>(self)->model.FullScreenClick(static_cast<Fl_Check_Button*>(w)->value() != 0);
+        },
+        this);
     ok.callback([](Fl_Widget*, void* self) { static_cast<OptionsWindow*>(self)->Accept(); }, this);
     cancel.callback([](Fl_Widget*, void* self) { static_cast<OptionsWindow*>(self)->hide(); }, this);
   }
@@ -180,17 +182,19 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
     profiles_label_.labelsize(10);
     // Six narrow buttons: the longest caption must fit in 100 pixels.
     for (Fl_Button* b : {&start_, &create_, &delete_, &options_, &web_, &exit_}) b->labelsize(10);
-    combo_.callback([](Fl_Widget*, void* self) {
-      auto* me = static_cast<LauncherWindow*>(self);
-      me->model_.Select(me->combo_.value());
-    }, this);
+    combo_.callback(
+        [](Fl_Widget*, void* self) {
+          auto* me = static_cast<LauncherWindow*>(self);
+          me->model_.Select(me->combo_.value());
+        },
+        this);
     start_.shortcut(FL_Enter);
     start_.labelfont(FL_HELVETICA_BOLD);
     start_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->Start(); }, this);
-    create_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->Run(&TForm2::CreateProfileClick); }, this);
-    delete_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->Run(&TForm2::DeleteProfileClick); }, this);
-    options_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->Run(&TForm2::OptionsClick); }, this);
-    web_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->Run(&TForm2::WebSiteClick); }, this);
+    create_.callback(RunAction<&TForm2::CreateProfileClick>, this);
+    delete_.callback(RunAction<&TForm2::DeleteProfileClick>, this);
+    options_.callback(RunAction<&TForm2::OptionsClick>, this);
+    web_.callback(RunAction<&TForm2::WebSiteClick>, this);
     exit_.callback([](Fl_Widget*, void* self) { static_cast<LauncherWindow*>(self)->hide(); }, this);
     // Escape does not close the launcher; the close box and "Exit" do.
     callback([](Fl_Widget* w, void*) {
@@ -239,9 +243,12 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
       Refresh();
     }
   }
-  void Run(void (TForm2::*action)()) {
-    (model_.*action)();
-    Refresh();
+  // A button that runs one of the model's actions and shows what it changed.
+  template <void (TForm2::*Action)()>
+  static void RunAction(Fl_Widget*, void* self) {
+    auto* me = static_cast<LauncherWindow*>(self);
+    (me->model_.*Action)();
+    me->Refresh();
   }
 
   // The drop-down shows copies of the names, so its labels stay valid while

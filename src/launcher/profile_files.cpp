@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "shell/settings.h"
@@ -28,12 +29,8 @@ bool IsValidProfileName(const std::string& name) {
   if (name.find("..") != std::string::npos) return false;
   for (const unsigned char c : name) {
     if (c < 32 || c == 127) return false;
-    switch (c) {
-      case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return false;
-      default:
-        break;
-    }
+    // Characters no file name may hold on the systems the game has run on.
+    if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
   }
   return true;
 }

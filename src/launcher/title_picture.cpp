@@ -60,7 +60,8 @@ class TitlePicture : public Fl_Widget {
       const int sx = stars.random(w());
       const int sy = stars.random(80);
       const double fade = 1.0 - sy / 80.0;
-      SetColour(Mix(Mix(kSkyTop, kSkyLow, (sy / 120.0) * (sy / 120.0)), {255, 240, 220}, fade * (0.4 + stars.real() * 0.6)));
+      SetColour(
+          Mix(Mix(kSkyTop, kSkyLow, (sy / 120.0) * (sy / 120.0)), {255, 240, 220}, fade * (0.4 + stars.real() * 0.6)));
       fl_point(x() + sx, y() + sy);
     }
     // The small blue sun of a Martian evening, with its halo.

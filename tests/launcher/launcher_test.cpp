@@ -152,7 +152,7 @@ TEST(Launcher, DeleteRemovesOnlyThatProfilesFiles) {
     EXPECT_TRUE(f.dialogs.messages.empty());
 
     for (const char* file : {"gamecfg.ini.", "gdata.bin.", "maps/single/Map_001.map.", "maps/single/Map_002.map.",
-                                   "maps/single/extra/Map_009.map."}) {
+                             "maps/single/extra/Map_009.map."}) {
       EXPECT_FALSE(f.Exists("data/" + std::string(file) + doomed)) << file;
       EXPECT_TRUE(f.Exists("data/" + std::string(file) + kept)) << file;
     }

@@ -1,13 +1,16 @@
+#include "launcher/profile_files.h"
+
 #include <gtest/gtest.h>
 
-#include "launcher/profile_files.h"
 #include "launcher_fixture.h"
 
 TEST(ProfileFiles, NamesThatCanEndAFileName) {
-  for (const std::string& ok : std::vector<std::string>{"Pilot", " Jim Bob ", "a.b", "O'Brien", "x.map.Bob", "R&D @home", "\xc3\x9cmit",
-                               std::string(kMaxProfileNameBytes, 'n')})
+  for (const std::string& ok :
+       std::vector<std::string>{"Pilot", " Jim Bob ", "a.b", "O'Brien", "x.map.Bob", "R&D @home", "\xc3\x9cmit",
+                                std::string(kMaxProfileNameBytes, 'n')})
     EXPECT_TRUE(IsValidProfileName(ok)) << ok;
-  for (const std::string& bad : std::vector<std::string>{"", "a/b", "a\\b", "..", "a..b", "tab\there", "two\nlines", "cr\r", "del\x7f", "c:x",
+  for (const std::string& bad :
+       std::vector<std::string>{"", "a/b", "a\\b", "..", "a..b", "tab\there", "two\nlines", "cr\r", "del\x7f", "c:x",
                                 "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", std::string(kMaxProfileNameBytes + 1, 'n')})
     EXPECT_FALSE(IsValidProfileName(bad)) << bad;
 }
@@ -47,8 +50,8 @@ TEST(ProfileFiles, CarryOverFilesMatchOnlyTheirOwnProfile) {
       {"Map_004.map. Jim Bob ", " Jim Bob ", true},
       {"Map_004.map.Jim Bob", "Bob", false},
       {"Map_004.map.x.map.Bob", "x.map.Bob", true},
-      {"Map_004.map.x.map.Bob", "Bob", false},   // the longer name ends with the shorter
-      {"Map_004.map.map.Bob", "Bob", false},     // likewise, "map.Bob" beside "Bob"
+      {"Map_004.map.x.map.Bob", "Bob", false},  // the longer name ends with the shorter
+      {"Map_004.map.map.Bob", "Bob", false},    // likewise, "map.Bob" beside "Bob"
       {"Map_004.map.map.Bob", "map.Bob", true},
       {"Map_004.map", "Pilot", false},
       {".map.Pilot", "Pilot", false},
