@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -109,6 +108,7 @@ void RunMap2(Game& g, const std::string& line) {
     case GameScreen::Minigame1:
     case GameScreen::Minigame2:
       CloseConsole(g);
+      g.esc_menu.open = false;
       g.options.from_pause_menu = false;
       RequestTransition(g, s.screen == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1
                                                              : TransitionTarget::ToMinigame2);
@@ -128,6 +128,8 @@ void RunMap2(Game& g, const std::string& line) {
   try {
     s.map_file = file;
     s.restart_same_map = true;
+    // A restarted map starts unpaused, however the restart was asked for.
+    g.esc_menu.open = false;
     g.options.from_pause_menu = false;
     RequestTransition(g, TransitionTarget::ToMission);
   } catch (const std::exception&) {
@@ -213,30 +215,18 @@ void Complete(Game& g) {
   }
 }
 
-// Draws `img` wrapped over `dst`: the texel window (u0, v0, uw x vh) may run past
-// the picture's edges, which repeat.
-void DrawWrapped(EngineDevice& d, const SpriteImage& img, const Rect& dst, float u0, float v0, float uw, float vh,
-                 Colour colour, int effect) {
-  const float tw = static_cast<float>(img.image_width), th = static_cast<float>(img.image_height);
-  if (!img.loaded || tw <= 0 || th <= 0 || dst.right <= dst.left || dst.bottom <= dst.top) return;
-  const float sx = static_cast<float>(dst.right - dst.left) / uw, sy = static_cast<float>(dst.bottom - dst.top) / vh;
+// One layer of the animated background: the picture repeats across the window.
+void DrawBackgroundLayer(EngineDevice& d, const SpriteImage& img, int right, int bottom, int u, int v,
+                         int patterns_wide, Colour colour) {
+  const float r = static_cast<float>(right), b = static_cast<float>(bottom);
+  const float xs[4] = {0, r, r, 0}, ys[4] = {0, 0, b, b};
   const Colour cs[4] = {colour, colour, colour, colour};
-  for (float v = v0; v < v0 + vh;) {
-    const float tv = std::fmod(v, th);
-    const float v_end = std::min(v0 + vh, v + (th - tv));
-    for (float u = u0; u < u0 + uw;) {
-      const float tu = std::fmod(u, tw);
-      const float u_end = std::min(u0 + uw, u + (tw - tu));
-      const float x0 = static_cast<float>(dst.left) + (u - u0) * sx, x1 = static_cast<float>(dst.left) + (u_end - u0) * sx;
-      const float y0 = static_cast<float>(dst.top) + (v - v0) * sy, y1 = static_cast<float>(dst.top) + (v_end - v0) * sy;
-      const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-      const float tu1 = tu + (u_end - u), tv1 = tv + (v_end - v);
-      const float us[4] = {tu, tu1, tu1, tu}, vs[4] = {tv, tv, tv1, tv1};
-      d.DrawTexturedQuad(img, xs, ys, us, vs, cs, effect);
-      u = u_end;
-    }
-    v = v_end;
-  }
+  TextureSelection sel;
+  sel.src_x = u;
+  sel.src_y = v;
+  sel.width = patterns_wide * (img.pattern_width > 0 ? img.pattern_width : 128);
+  sel.height = 256;
+  d.DrawTexturedQuad(img, xs, ys, cs, sel, 5);
 }
 
 }  // namespace
@@ -413,12 +403,10 @@ void ConsoleDraw(Game& g) {
   const ConsoleState& c = g.console;
   EngineDevice& d = g.device;
   const int h = c.height;
-  const SpriteImage& bg = g.images.console_bg;
-  const float pw = static_cast<float>(bg.pattern_width > 0 ? bg.pattern_width : 128);
-  DrawWrapped(d, bg, {0, 0, 832, h}, static_cast<float>(c.bg1_u), static_cast<float>(c.bg1_v), 7 * pw, 256,
-              0xe0ffffff, 5);
-  DrawWrapped(d, bg, {0, 0, 800, h}, static_cast<float>(c.bg2_u), static_cast<float>(c.bg2_v), 4 * pw, 256,
-              0x80ffffff, 5);
+  if (h > 0 && g.images.console_bg.loaded) {
+    DrawBackgroundLayer(d, g.images.console_bg, 832, h, c.bg1_u, c.bg1_v, 7, 0xe0ffffff);
+    DrawBackgroundLayer(d, g.images.console_bg, 800, h, c.bg2_u, c.bg2_v, 4, 0x80ffffff);
+  }
 
   constexpr Colour kText = 0xa050e050;
   d.TextOut(0, "]", 2, static_cast<float>(h - 20), kText, 5);
