@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/scancodes.h"
 #include "shell/core.h"
 #include "test_support.h"
@@ -65,7 +67,10 @@ TEST(Transition, MissingMapReturnsToMenuWithoutFadeIn) {
   EXPECT_FALSE(g.state.transition_active);
   EXPECT_TRUE(g.console.open);
   ASSERT_FALSE(g.console.output.empty());
-  EXPECT_NE(g.console.output.front().find("Could't load map data\\maps\\nowhere.map"), std::string::npos);
+  // Newest first; the menu images reloaded after it may add their own lines.
+  EXPECT_TRUE(std::any_of(g.console.output.begin(), g.console.output.end(), [](const std::string& line) {
+    return line.find("Could't load map data\\maps\\nowhere.map") != std::string::npos;
+  }));
 }
 
 TEST(LogicTick, EarlyExitsKeepPendingClick) {

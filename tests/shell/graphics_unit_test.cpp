@@ -7,6 +7,7 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
+#include "font_fixture.h"
 #include "shell/graphics_unit.h"
 #include "test_support.h"
 
@@ -32,33 +33,6 @@ int GraphicsErrors(const Game& g) {
   return static_cast<int>(std::count_if(g.console.output.begin(), g.console.output.end(), [](const std::string& line) {
     return line.find("Error loading graphics: ") != std::string::npos;
   }));
-}
-
-FontData TestFont(const std::string& name) {
-  FontData f;
-  f.name = name;
-  f.size_px = 12;
-  f.line_height = 15;
-  f.ascent = 11;
-  f.atlas.Resize(8, 8, 0xFFFFFFFFu);
-  f.glyphs['A'] = {.x = 0, .y = 0, .w = 4, .h = 6, .xoff = 0, .yoff = 2, .advance = 5};
-  return f;
-}
-
-void WriteFontFile(Game& g, const std::string& game_path, const std::vector<FontData>& fonts, bool scrambled) {
-  std::vector<uint8_t> bytes = WriteFontArchive(fonts);
-  if (scrambled) ScrambleBytes(bytes, scramble_keys::kFonts);
-  const std::string path = g.Path(game_path);
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  WriteFileAtomic(path, bytes);
-}
-
-void WriteAllFonts(Game& g) {
-  WriteFontFile(g, "data\\system\\fonts.fnt", {TestFont("console.font")}, true);
-  WriteFontFile(g, "data\\system\\font2.vtdb", {TestFont("arialblack.font")}, false);
-  WriteFontFile(g, "data\\system\\font3.vtdb", {TestFont("other.font"), TestFont("Exocet.font")}, false);
-  WriteFontFile(g, "data\\system\\font4.vtdb", {TestFont("Anonymous.font")}, false);
-  WriteFontFile(g, "data\\system\\font5.vtdb", {TestFont("Verdana.font")}, false);
 }
 
 }  // namespace
@@ -160,7 +134,7 @@ TEST(GraphicsUnit, SurvivalMapsLoadTheMarkedKinds) {
 TEST(GraphicsUnit, FontsFillTheirSlots) {
   TestGame t;
   Game& g = t.g;
-  WriteAllFonts(g);
+  WriteTestFonts(g);
   ASSERT_TRUE(LoadFonts(g));
   const auto& fonts = g.device.fonts();
   ASSERT_EQ(fonts.size(), 7u);
@@ -185,7 +159,7 @@ TEST(GraphicsUnit, AnyFontFailureIsFatal) {
   };
   for (const Case& c : cases) {
     TestGame t;
-    WriteAllFonts(t.g);
+    WriteTestFonts(t.g);
     c.damage(t.g);
     EXPECT_FALSE(LoadFonts(t.g)) << c.what;
     EXPECT_TRUE(t.g.terminate) << c.what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/game_window.h"
+#include "font_fixture.h"
 #include "test_support.h"
 
 TEST(StartUp, EmptyProfileIsFatal) {
@@ -15,6 +16,7 @@ TEST(StartUp, EmptyProfileIsFatal) {
 TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   TestGame t;
   t.dir.Write("data/current_profile", "[player]\r\nname=\"Red Dust\"\r\n");
+  WriteTestFonts(t.g);
   ASSERT_TRUE(FormCreate(t.g)) << (t.platform.messages.empty() ? "" : t.platform.messages[0]);
   EXPECT_EQ(t.g.state.profile_name, "Red Dust");
   EXPECT_TRUE(t.g.device.windowed);
@@ -36,6 +38,7 @@ TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
 TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {
   TestGame t;
   t.dir.Write("data/current_profile", "[player]\r\nname=ann\r\n");
+  WriteTestFonts(t.g);
   t.dir.Write("data/gamecfg.ini.ann",
               "[display]\r\nfullscreen=1\r\nvsync=0\r\ndepth=24\r\nbrightness=150\r\ncontrast=80\r\n"
               "[game]\r\ndiffictly=2\r\n[sound]\r\nsound_volume=40\r\n");
