@@ -1,5 +1,7 @@
 #include "shell/game_window.h"
 
+#include "launcher/profile_files.h"
+
 #include <algorithm>
 
 #include "engine/scancodes.h"
@@ -14,11 +16,17 @@ bool Fatal(Game& g, const std::string& text) {
   return false;
 }
 
-std::string ReadCurrentProfile(Game& g) {
+std::string ReadCurrentProfileRaw(Game& g) {
   if (!g.profile_override.empty()) return g.profile_override;
   IniFile ini(g.Path("data\\current_profile"));
   ini.Load();
   return ini.ReadString("player", "name", "");
+}
+
+// The name becomes part of file names: one the launcher would refuse counts as none.
+std::string ReadCurrentProfile(Game& g) {
+  std::string name = ReadCurrentProfileRaw(g);
+  return IsValidProfileName(name) ? name : std::string();
 }
 
 }  // namespace
@@ -175,8 +183,9 @@ void FormMouseDown(Game& g, int button) {
   } else if (button == 2) {
     s.middle_down = true;
   }
-  if (button != 0) return;
   if (g.console.open || s.paused) return;
+  if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
+  if (button != 0) return;
   if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
   if (s.transition_active) return;
   if (s.screen == GameScreen::MainMenu && !g.results.open) {

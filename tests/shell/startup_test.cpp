@@ -4,13 +4,17 @@
 #include "font_fixture.h"
 #include "test_support.h"
 
-TEST(StartUp, EmptyProfileIsFatal) {
-  TestGame t;
-  EXPECT_FALSE(FormCreate(t.g));
-  EXPECT_TRUE(t.g.terminate);
-  ASSERT_EQ(t.platform.messages.size(), 1u);
-  EXPECT_EQ(t.platform.messages[0], "Could not start game with empty profile!");
-  FormDestroy(t.g);
+TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
+  for (const char* name : {"", "../../etc/x", "a/b"}) {
+    TestGame t;
+    t.dir.Write("data/current_profile", std::string("[player]\r\nname=") + name + "\r\n");
+    EXPECT_FALSE(FormCreate(t.g)) << name;
+    EXPECT_TRUE(t.g.terminate);
+    ASSERT_EQ(t.platform.messages.size(), 1u);
+    EXPECT_EQ(t.platform.messages[0], "Could not start game with empty profile!");
+    FormDestroy(t.g);
+    EXPECT_FALSE(FileExists(t.g.Path("data\\configkey.ini")));  // nothing written for a refused start
+  }
 }
 
 TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
