@@ -16,6 +16,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-freefont-ttf
   xvfb xauth
 )
+# Extra packages a caller needs (test.sh adds the fuzzing compiler).
+read -r -a EXTRA <<< "${FERRODUNE_EXTRA_PACKAGES:-}"
+PACKAGES+=("${EXTRA[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
