@@ -228,6 +228,13 @@ int main(int argc, char** argv) {
               ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms);
   // The generator's state: two runs that drew the same numbers end equal.
   std::printf(" rng=%016llx", static_cast<unsigned long long>(g.rng.state()));
+  // The players (present,column,row,health,lives), live bombs and burning blast cells.
+  for (int i = 1; i <= 2; ++i) {
+    const Player& p = g.players.p[i];
+    std::printf(" p%d=%d,%d,%d,%d,%d", i, p.present ? 1 : 0, (RoundHalfEven(p.x) + 24) / 48,
+                (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives);
+  }
+  std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
   std::printf("\n");
   FormDestroy(g);
   if (software) SDL_Quit();

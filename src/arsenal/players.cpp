@@ -1,7 +1,544 @@
 #include "arsenal/players.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "arsenal/arsenal_common.h"
+#include "monsters/blast_hits.h"
 #include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-void UpdatePlayers(Game&) {}
-void DrawPlayers(Game&) {}
-void DrawStatus(Game&) {}
+namespace {
+
+constexpr int kBombCooldown = 15;
+constexpr int kInvulnerableAfterLife = 200;
+constexpr int kMouseWalkSteps = 10;
+
+bool KeyDown(const Game& g, uint8_t key) { return key != 0 && g.input.IsKeyDown(key); }
+bool KeyPressed(const Game& g, uint8_t key) { return key != 0 && g.input.WasKeyPressed(key); }
+
+uint8_t KeyOf(const Player& p, int facing) {
+  switch (facing) {
+    case kFaceLeft: return p.key_left;
+    case kFaceUp: return p.key_up;
+    case kFaceRight: return p.key_right;
+    default: return p.key_down;
+  }
+}
+
+uint8_t ClampKey(int scan) { return static_cast<uint8_t>(scan > 0 && scan < 256 ? scan : 0); }
+
+// A cell outside the grid counts as solid for every test here.
+bool Solid(const Game& g, int c, int r) { return !InGrid(c, r) || CellAt(g, c, r).solid; }
+bool HasBomb(const Game& g, int c, int r) { return InGrid(c, r) && CellAt(g, c, r).has_bomb; }
+
+void PushFront(std::array<uint8_t, 4>& q, uint8_t dir) {
+  for (int k = 3; k > 0; --k) q[k] = q[k - 1];
+  q[0] = dir;
+}
+
+bool InQueue(const std::array<uint8_t, 4>& q, uint8_t dir) { return std::find(q.begin(), q.end(), dir) != q.end(); }
+
+// Moves a player standing against wall (c, r) one pixel round its corner.
+void CornerSlide(Game& g, Player& p, int c, int r) {
+  p.x = RoundHalfEven(p.x);
+  p.y = RoundHalfEven(p.y);
+  const int f = p.sprite;
+  bool open = false;
+  switch (f) {
+    case kFaceLeft: open = !Solid(g, c + 1, r - 1) || !Solid(g, c + 1, r + 1); break;
+    case kFaceUp: open = !Solid(g, c + 1, r + 1) || !Solid(g, c - 1, r + 1); break;
+    case kFaceRight: open = !Solid(g, c - 1, r - 1) || !Solid(g, c - 1, r + 1); break;
+    default: open = !Solid(g, c + 1, r - 1) || !Solid(g, c - 1, r - 1); break;
+  }
+  if (!open) return;
+  auto passable = [&](int cc, int rr) { return !Solid(g, cc, rr) || HasBomb(g, cc, rr); };
+  if (f == kFaceLeft || f == kFaceRight) {
+    const int side = f == kFaceLeft ? c + 1 : c - 1;
+    const double top = 48.0 * r - 12;
+    if (p.y - 12 < top) {
+      if (passable(c, r - 1) && !Solid(g, side, r - 1)) p.y -= 1;
+    } else if (p.y - 12 > top) {
+      if (passable(c, r + 1) && !Solid(g, side, r + 1)) p.y += 1;
+    }
+  } else {
+    const int side = f == kFaceUp ? r + 1 : r - 1;
+    const double left = 48.0 * c - 8;
+    if (p.x - 8 > left) {
+      if (passable(c + 1, r) && !Solid(g, c + 1, side)) p.x += 1;
+    } else if (p.x - 8 < left) {
+      if (passable(c - 1, r) && !Solid(g, c - 1, side)) p.x -= 1;
+    }
+  }
+  p.x = RoundHalfEven(p.x);
+  p.y = RoundHalfEven(p.y);
+}
+
+// Heading codes of a sliding bomb: 0 up, 1 down, 2 right, 3 left.
+int HeadingOf(int facing) {
+  switch (facing) {
+    case kFaceUp: return 0;
+    case kFaceDown: return 1;
+    case kFaceRight: return 2;
+    default: return 3;
+  }
+}
+
+constexpr int kDc[4] = {-1, 0, 1, 0};  // by facing
+constexpr int kDr[4] = {0, -1, 0, 1};
+
+void MouseWalkStep(Game& g) {
+  Player& p = g.players.p[1];
+  const int tc = (g.state.mouse_x + 8) / 48, tr = (g.state.mouse_y + 12) / 48;
+  const int sc = (RoundHalfEven(p.x) - 8 + 24) / 48, sr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  if (FindPathPlayer(g, sc, sr, tc, tr, kMouseWalkSteps)) {
+    MovePlayer(g, 1, g.path.first_direction);
+    return;
+  }
+  if (Solid(g, tc, tr)) return;
+  const int px = RoundHalfEven(p.x) - 8, py = RoundHalfEven(p.y) - 12;
+  const int cx = 48 * tc - 8, cy = 48 * tr - 12;
+  if (std::abs(px - cx) > 2)
+    MovePlayer(g, 1, px > cx ? kFaceLeft : kFaceRight);
+  else if (std::abs(py - cy) > 2)
+    MovePlayer(g, 1, py > cy ? kFaceUp : kFaceDown);
+}
+
+// Stops this player's sliding bombs that `pick` chooses, laying them again.
+template <typename Pick>
+void StopSliding(Game& g, int i, Pick pick) {
+  if (!g.particles) return;
+  auto& list = g.particles->list();
+  for (size_t k = 0; k < list.size();) {
+    const Particle& p = list[k];
+    if (IsSlidingBomb(p) && SlidingOwner(p) == i && pick(p))
+      StopSlidingBomb(g, static_cast<int>(k));  // the particle leaves the list
+    else
+      ++k;
+  }
+}
+
+void Detonate(Game& g, int i) {
+  StopSliding(g, i, [](const Particle& p) { return SlidingRemote(p); });
+  for (int b = 0; b < kBombSlots; ++b) {
+    const Bomb& bomb = g.bombs.slots[b];
+    if (bomb.active && bomb.owner == i && bomb.remote) ExplodeBomb(g, b);
+  }
+  if (g.players.p[i].stop_timer > 0) StopSliding(g, i, [](const Particle& p) { return !SlidingRemote(p); });
+}
+
+bool TakeRemote(Player& p) {
+  if (p.remote_stock == 0) return false;
+  --p.remote_stock;
+  return true;
+}
+
+void NoteBombLaid(Game& g) {
+  // The rare picture is a look: its draw comes from the looks stream.
+  if (g.fx_rng.random(20000) == 0) g.state.rare_rising = true;
+}
+
+void LayBombs(Game& g, int i, bool pressed, bool second_request, double distance) {
+  Player& p = g.players.p[i];
+  const int c = g.players.look_column[i], r = g.players.look_row[i];
+  if (!InGrid(c, r)) return;
+  const MapCell& look = CellAt(g, c, r);
+  if (look.has_bomb && (pressed || second_request)) {
+    if (p.line_timer > 0) {
+      const int f = p.sprite;
+      int budget = p.bomb_limit - CountBombs(g, i);
+      for (int k = 1; budget > 0; ++k) {
+        const int cc = c + kDc[f] * k, rr = r + kDr[f] * k;
+        if (!InGrid(cc, rr) || CellAt(g, cc, rr).solid || CellAt(g, cc, rr).occupied) break;
+        if (LayBomb(g, i, p.bomb_power, p.colour, 0, TakeRemote(p), cc, rr) != kNoSlot) NoteBombLaid(g);
+        --budget;
+      }
+    }
+    p.bomb_cooldown = kBombCooldown;
+    return;
+  }
+  if (p.bomb_cooldown == 0 && !look.has_bomb && !look.solid && distance < 35 && CountBombs(g, i) < p.bomb_limit) {
+    if (LayBomb(g, i, p.bomb_power, p.colour, 0, TakeRemote(p), c, r) != kNoSlot) NoteBombLaid(g);
+    p.bomb_cooldown = kBombCooldown;
+  }
+}
+
+void Animate(Player& p, int i) {
+  if (!p.moving) return;
+  if (p.frame_delay > 0) {
+    --p.frame_delay;
+    return;
+  }
+  ++p.frame;
+  if (p.frame > (i == 1 ? 16 : 23)) p.frame = 0;
+  p.frame_delay = i == 1 ? 2 : 1;
+}
+
+// The wall scan: kicks bombs, undoes moves into walls and slides round corners.
+void WallScan(Game& g, int i, double old_x, double old_y) {
+  Player& p = g.players.p[i];
+  for (int c = 0; c < 17; ++c) {
+    for (int r = 0; r < 13; ++r) {
+      const MapCell& cell = CellAt(g, c, r);
+      if (!cell.solid || !RectsTouch(cell.screen_rect, p.body_rect)) continue;
+      const int f = p.sprite;
+      const int bc = c + kDc[f], br = r + kDr[f];
+      if (cell.has_bomb && p.can_push && cell.bomb_slot < kBombSlots && g.bombs.slots[cell.bomb_slot].active &&
+          InGrid(bc, br) && !CellAt(g, bc, br).solid && !CellAt(g, bc, br).has_bomb) {
+        Rect ahead{48 * c - 8, 48 * r - 12, 48 * c + 40, 48 * r + 36};
+        ahead.left += 20 * kDc[f];
+        ahead.right += 20 * kDc[f];
+        ahead.top += 20 * kDr[f];
+        ahead.bottom += 20 * kDr[f];
+        if (!RectTouchesCreature(g, ahead)) {
+          KickBomb(g, cell.bomb_slot, HeadingOf(f), p.bomb_power, i);
+          continue;
+        }
+      }
+      p.x = old_x;
+      p.y = old_y;
+      UpdatePlayerRects(g, i);
+      CornerSlide(g, p, c, r);
+      UpdatePlayerRects(g, i);
+      break;  // on with the next column
+    }
+  }
+}
+
+void UpdateOne(Game& g, int i) {
+  Player& p = g.players.p[i];
+  PlayersState& ps = g.players;
+
+  // A hurt player (health 1) puffs now and then (particle kind 5) once particles exist.
+  if (p.invulnerable >= 1) {
+    --p.invulnerable;
+    p.blink_alpha = std::abs(RoundHalfEven(std::sin(static_cast<double>(g.state.now_ms)) * 255));
+  } else {
+    p.blink_alpha = 0;
+  }
+  if (p.stop_timer > 0) --p.stop_timer;
+  if (p.line_timer > 0) --p.line_timer;
+  if (p.haste_timer > 0) --p.haste_timer;
+  if (p.slow_timer > 0)
+    --p.slow_timer;
+  else
+    p.slow_factor = 0;
+
+  // Look-ahead cell, a few pixels further in the facing direction.
+  const double sx = p.x - 8 + 24, sy = p.y - 12 + 24;
+  int c = RoundHalfEven(sx) / 48, r = RoundHalfEven(sy) / 48;
+  switch (p.sprite) {
+    case kFaceUp: r = RoundHalfEven(sy - 5 - 3) / 48; break;
+    case kFaceDown: r = RoundHalfEven(sy + 5 + 3) / 48; break;
+    case kFaceLeft: c = RoundHalfEven(sx - 5) / 48; break;
+    default: c = RoundHalfEven(sx + 5) / 48; break;
+  }
+  ps.look_column[i] = c;
+  ps.look_row[i] = r;
+  const double distance =
+      Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, {48 * c, 48 * r});
+
+  if (p.bomb_cooldown > 0) --p.bomb_cooldown;
+  const double old_x = p.x, old_y = p.y;
+  p.moving = false;
+
+  // Direction keys: the newest pressed key that is still held wins.
+  auto& q = ps.queue[i];
+  static constexpr uint8_t kOrder[4] = {kFaceUp, kFaceDown, kFaceLeft, kFaceRight};
+  for (uint8_t d : kOrder)
+    if (KeyPressed(g, KeyOf(p, d))) PushFront(q, d);
+  for (uint8_t d : kOrder)
+    if (KeyDown(g, KeyOf(p, d)) && !InQueue(q, d)) PushFront(q, d);
+  bool key_moved = false;
+  for (uint8_t d : q) {
+    if (d == kQueueEmpty || !KeyDown(g, KeyOf(p, d))) continue;
+    MovePlayer(g, i, d);
+    key_moved = true;
+    break;
+  }
+
+  bool detonate = KeyPressed(g, p.key_detonate);
+  bool bomb_held = KeyDown(g, p.key_bomb);
+  bool bomb_pressed = KeyPressed(g, p.key_bomb);
+  bool second_request = false;
+  if (i == 1) {
+    if (key_moved) {
+      ps.mouse_walk = false;
+      g.input_mode.mouse_mode = false;
+    } else if (ps.mouse_walk) {
+      MouseWalkStep(g);
+    }
+    detonate = detonate || ps.mouse_detonate;
+    bomb_held = bomb_held || ps.mouse_bomb;
+    second_request = ps.mouse_second_bomb;
+    ps.mouse_detonate = ps.mouse_bomb = ps.mouse_second_bomb = false;
+  }
+
+  if (detonate) Detonate(g, i);
+  if (bomb_held) LayBombs(g, i, bomb_pressed, second_request, distance);
+
+  Animate(p, i);
+  UpdatePlayerRects(g, i);
+  WallScan(g, i, old_x, old_y);
+
+  if (g.state.freeze_timer <= 0) {
+    const int touching = CountMonstersTouching(g, p.core_rect);
+    for (int k = 0; k < touching && p.present; ++k) {
+      HurtPlayer(g, i, p.health);
+      PlayerHit(g, i);
+    }
+  }
+  // With droppings switched on, a player leaves one now and then (1 in 300)
+  // once the droppings pool lands.
+}
+
+const SpriteImage& Sheet(const Game& g, uint8_t facing) {
+  switch (facing) {
+    case kFaceLeft: return g.images.player_go_left;
+    case kFaceUp: return g.images.player_go_up;
+    case kFaceRight: return g.images.player_go_right;
+    default: return g.images.player_go_down;
+  }
+}
+
+void DrawOnePlayer(Game& g, const Player& p) {
+  const SpriteImage& s = Sheet(g, p.sprite);
+  const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
+  const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
+  if (g.console.gfx_smooth_animation) {
+    const int prev = p.frame == 0 ? 16 : p.frame - 1;
+    // Player 2's cycle runs past the end of the sheet; the engine wraps the pattern.
+    g.device.DrawSpriteColored(s, x, y, prev, 0x50FFFFFF, 5);
+  }
+  const Colour c = WithAlpha(p.colour, ColourAlpha(p.colour) - p.blink_alpha);
+  g.device.DrawSpriteColored(s, x, y, p.frame, c, 5);
+}
+
+// Status colours fade out while a player walks near the corner they sit in.
+Colour Faded(const Game& g, Colour c, Point corner) {
+  double d = 1e9;
+  for (int i = 1; i <= 2; ++i) {
+    const Player& p = g.players.p[i];
+    if (p.present) d = std::min(d, Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, corner));
+  }
+  if (d >= 250) return c;
+  const int lower = (256 - RoundHalfEven(d)) % 256;
+  return WithAlpha(c, (ColourAlpha(c) - lower + 256) % 256);
+}
+
+void DrawTimer(Game& g, const SpriteImage& icon, int pattern, float x, float y, int timer, int bar_y, int length) {
+  if (timer <= 0) return;
+  EngineDevice& d = g.device;
+  if (timer > 250)
+    d.DrawSpriteScaledColored(icon, x, y, pattern, 0.8f, 0xffffffff, 4);
+  else
+    d.DrawSpriteScaledColored(icon, x, y, pattern, 0.8f, WithAlpha(0xffffffff, timer - 1), 5);
+  d.FillRect({790 - length, bar_y, 790, bar_y + 5}, 0xC09090FF, 5);
+}
+
+}  // namespace
+
+void UpdatePlayerRects(Game& g, int i) {
+  Player& p = g.players.p[i];
+  const int x = RoundHalfEven(p.x), y = RoundHalfEven(p.y);
+  p.body_rect = {x - 8, y - 12, x + 40, y + 36};
+  p.core_rect = {x - 8 + 9, y - 12 + 9, x - 8 + 39, y - 12 + 39};
+}
+
+void MovePlayer(Game& g, int i, int direction) {
+  Player& p = g.players.p[i];
+  const double step = static_cast<double>(p.speed) - p.slow_factor + (p.haste_timer > 0 ? 0.8 : 0.0);
+  switch (direction) {
+    case kFaceUp: p.y -= step; break;
+    case kFaceDown: p.y += step; break;
+    case kFaceLeft: p.x -= step; break;
+    case kFaceRight: p.x += step; break;
+    default: return;
+  }
+  p.sprite = static_cast<uint8_t>(direction);
+  p.moving = true;
+}
+
+void HurtPlayer(Game& g, int i, int amount) {
+  Player& p = g.players.p[i];
+  if (p.invulnerable <= 0) p.health -= amount;
+}
+
+void PlayerHit(Game& g, int i) {
+  Player& p = g.players.p[i];
+  if (p.invulnerable != 0) return;
+  // Blood puffs and gibs (particle kinds 5 and 14) join here with the particles.
+  if (p.health > 0) return;
+  if (p.lives <= 0) {
+    ConsolePrint(g, "Player " + std::to_string(i) + " die");
+    if (p.present && i == 1) {
+      OpenResultsPanel(g, true, true, {});
+      g.results.open = true;
+    }
+    p.present = false;
+    return;
+  }
+  --p.lives;
+  p.health = g.players.default_health;
+  if (g.state.mode == GameMode::Survival) {
+    // Each lost upgrade shows its icon (particle kind 59) once particles exist.
+    if (p.bomb_limit > 1) --p.bomb_limit;
+    if (p.bomb_power > 2) --p.bomb_power;
+    if (p.speed > 1.8f) p.speed -= 0.15f;
+    if (g.state.difficulty == Difficulty::Nightmare) p.can_push = false;
+  }
+  if (i == 1) p.invulnerable = kInvulnerableAfterLife;
+}
+
+void RefreshPlayerKeys(Game& g) {
+  for (int i = 1; i <= 2; ++i) {
+    const PlayerKeys& k = i == 1 ? g.keys.p1 : g.keys.p2;
+    Player& p = g.players.p[i];
+    p.key_left = ClampKey(k.go_left);
+    p.key_right = ClampKey(k.go_right);
+    p.key_up = ClampKey(k.go_up);
+    p.key_down = ClampKey(k.go_down);
+    p.key_bomb = ClampKey(k.push_bomb);
+    p.key_detonate = ClampKey(k.dist_bomb);
+    p.key_inventory = i == 1 ? ClampKey(k.inventory) : 0;
+  }
+}
+
+void ResetPlayerValues(Game& g, int i) {
+  Player& p = g.players.p[i];
+  p.speed = 1.8f;
+  p.bomb_power = 1;
+  p.health = g.players.default_health;
+  p.bomb_limit = 0;
+  p.remote_stock = 0;
+  p.lives = 0;
+  p.slow_timer = 0;
+  p.slow_factor = 0;
+  p.haste_timer = 0;
+}
+
+void PlacePlayer(Game& g, int i, int column, int row) {
+  if (i != 1 && i != 2) return;
+  if (!InGrid(column, row)) {
+    ConsoleError(g, "Player " + std::to_string(i) + " start lies outside the arena.");
+    return;
+  }
+  // A start inside a wall still places the player: it stays boxed in until
+  // the wall breaks, and the mission plays on.
+  if (CellAt(g, column, row).solid)
+    ConsoleError(g, "Player " + std::to_string(i) + " starts inside a wall.");
+  Player& p = g.players.p[i];
+  p.present = true;
+  p.x = 48.0 * column;
+  p.y = 48.0 * row;
+  p.sprite = kFaceDown;
+  p.frame = static_cast<int16_t>(i == 1 ? 4 : 5);
+  p.frame_delay = 0;
+  p.colour = 0xffffffff;
+  p.draw_dx = 0;
+  p.draw_dy = -16;
+  p.invulnerable = 0;
+  p.blink_alpha = 0;
+  p.can_push = false;
+  p.stop_timer = 0;
+  p.line_timer = 0;
+  p.bomb_cooldown = 0;
+  p.moving = false;
+  if (i == 2) {
+    ResetPlayerValues(g, 2);
+    p.remote_stock = 0;
+  }
+  RefreshPlayerKeys(g);
+  g.players.queue[i].fill(kQueueEmpty);
+  if (i == 1) g.players.mouse_walk = false;
+  UpdatePlayerRects(g, i);
+  LoadPlayerImages(g);
+}
+
+void ClearArsenal(Game& g) {
+  g.players = PlayersState{};
+  ClearBombs(g);
+  ClearBlasts(g);
+}
+
+void UpdatePlayers(Game& g) {
+  for (int i = 1; i <= 2; ++i)
+    if (g.players.p[i].present) UpdateOne(g, i);
+}
+
+bool RectTouchesCreature(const Game& g, const Rect& r) {
+  for (int i = 1; i <= 2; ++i)
+    if (g.players.p[i].present && RectsTouch(g.players.p[i].body_rect, r)) return true;
+  return MonsterTouchesRect(g, r);
+}
+
+void DrawPlayers(Game& g) {
+  const Player& a = g.players.p[1];
+  const Player& b = g.players.p[2];
+  // The player further up the screen is drawn first.
+  const bool b_first = b.present && a.present && b.y < a.y;
+  if (b_first) DrawOnePlayer(g, b);
+  if (a.present) DrawOnePlayer(g, a);
+  if (b.present && !b_first) DrawOnePlayer(g, b);
+}
+
+void DrawStatus(Game& g) {
+  EngineDevice& d = g.device;
+  // The tip box of the trigger system is drawn here once tips exist.
+  const Player& p1 = g.players.p[1];
+  if (p1.present) {
+    const Point corner{730, 530};
+    const Colour white = Faded(g, 0xffffffff, corner);
+    const Colour green = Faded(g, 0xFF00BF00, corner);
+    d.DrawSpriteRotatedColored(g.images.live_plus, 668, 586, 0, 1.3f, 0, white, 7);
+    d.TextOut(3, std::to_string(p1.lives), p1.lives == 1 ? 661.0f : 657.0f, 566, green, 0);
+    const SpriteImage& gauge = g.images.player_gui;
+    d.DrawSpriteColored(gauge, static_cast<float>(800 - gauge.pattern_width),
+                        static_cast<float>(615 - gauge.pattern_height), std::max(0, p1.health), white, 5);
+    DrawTimer(g, g.images.lemon, 9, 758, 255, p1.haste_timer, 290, std::min(p1.haste_timer, 5000) / 40);
+    DrawTimer(g, g.images.freeze, 0, 755, 305, g.state.freeze_timer, 350, g.state.freeze_timer / 20);
+    DrawTimer(g, g.images.bonus_ticks, 0, 758, 355, p1.line_timer, 390, std::min(p1.line_timer, 5000) / 40);
+    DrawTimer(g, g.images.stop_bomb, 15, 758, 395, p1.stop_timer, 430, std::min(p1.stop_timer, 5000) / 40);
+    if (p1.can_push) d.DrawSpriteScaledColored(g.images.push_bomb, 756, 435, 3, 0.8f, 0xffffffff, 4);
+  }
+  const Player& p2 = g.players.p[2];
+  if (p2.present) {
+    const SpriteImage& gauge = g.images.player_gui;
+    int sx = 0, sy = 0;
+    if (gauge.PatternRect(std::max(0, p2.health), sx, sy)) {
+      const float w = static_cast<float>(gauge.pattern_width), h = static_cast<float>(gauge.pattern_height);
+      const Colour white = Faded(g, 0xffffffff, {50, 520});
+      const float xs[4] = {0, w, w, 0};
+      const float ys[4] = {615 - h, 615 - h, 615, 615};
+      // Mirrored: the texture runs right to left.
+      const float us[4] = {sx + w, static_cast<float>(sx), static_cast<float>(sx), sx + w};
+      const float vs[4] = {static_cast<float>(sy), static_cast<float>(sy), sy + h, sy + h};
+      const Colour cs[4] = {white, white, white, white};
+      d.DrawTexturedQuad(gauge, xs, ys, us, vs, cs, 5);
+    }
+  }
+}
+
+void MissionMouseDown(Game& g, int button) {
+  GameState& s = g.state;
+  if (s.screen != GameScreen::Mission || g.results.open || g.dialog.open) return;
+  PlayersState& ps = g.players;
+  if (button == 1) {
+    // The right button is the detonate key of player 1.
+    ps.mouse_detonate = true;
+    g.input_mode.mouse_mode = true;
+    return;
+  }
+  if (button != 0) return;
+  g.input_mode.mouse_mode = true;
+  const Player& p = ps.p[1];
+  if (!p.present) return;
+  const int tc = (s.mouse_x + 8) / 48, tr = (s.mouse_y + 12) / 48;
+  const int pc = (RoundHalfEven(p.x) - 8 + 24) / 48, pr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  if (tc == pc && tr == pr) {
+    // A click on player 1's own cell lays a bomb; on a laid bomb it asks for a line.
+    ps.mouse_bomb = true;
+    if (HasBomb(g, ps.look_column[1], ps.look_row[1])) ps.mouse_second_bomb = true;
+  }
+  ps.mouse_walk = true;
+}

@@ -1,6 +1,83 @@
 #pragma once
+// The players: walking, laying and kicking bombs, damage and death, drawing
+// and the in-mission status display.
+#include <array>
+#include <cstdint>
+
+#include "engine/engine.h"
+
 struct Game;
 
+// Facing codes, also the index of the direction sprite.
+enum Facing : uint8_t { kFaceLeft = 0, kFaceUp = 1, kFaceRight = 2, kFaceDown = 3 };
+
+inline constexpr uint8_t kQueueEmpty = 255;
+inline constexpr int kDefaultHealth = 3;
+
+struct Player {
+  double x = 0, y = 0;  // world position of the top-left corner of the 48 x 48 box
+  int16_t draw_dx = 0, draw_dy = -16;
+  Rect body_rect{};  // walls, bombs, kicks
+  Rect core_rect{};  // blasts, monsters, zones
+  bool moving = false;
+  Colour colour = 0xffffffff;
+  uint8_t sprite = kFaceDown;  // which direction sheet; it is the facing too
+  bool present = false;
+  int16_t frame = 4;
+  uint8_t frame_delay = 0;
+  int32_t health = kDefaultHealth;
+  float speed = 1.8f;
+  uint8_t key_up = 0, key_down = 0, key_left = 0, key_right = 0, key_bomb = 0, key_detonate = 0, key_inventory = 0;
+  uint8_t bomb_cooldown = 0;
+  uint8_t bomb_power = 1;
+  uint8_t bomb_limit = 0;
+  uint8_t remote_stock = 0;
+  bool can_push = false;
+  int32_t lives = 0;
+  int32_t slow_timer = 0;
+  float slow_factor = 0;
+  int32_t invulnerable = 0;
+  int32_t blink_alpha = 0;
+  int32_t stop_timer = 0;
+  int32_t line_timer = 0;
+  int32_t haste_timer = 0;
+};
+
+struct PlayersState {
+  std::array<Player, 3> p{};  // 1 and 2; slot 0 unused
+  // The four most recently pressed direction keys per player, newest first.
+  std::array<std::array<uint8_t, 4>, 3> queue{};
+  std::array<int, 3> look_column{}, look_row{};
+  int default_health = kDefaultHealth;
+  // Player 1's mouse walking and the mouse's bomb and detonate requests.
+  bool mouse_walk = false;
+  bool mouse_bomb = false;         // lay a bomb where player 1 stands
+  bool mouse_second_bomb = false;  // a second request on a laid bomb
+  bool mouse_detonate = false;
+  PlayersState() {
+    for (auto& q : queue) q.fill(kQueueEmpty);
+  }
+};
+
+// Places player i (1 or 2) on cell (c, r) for a new mission: position, sheets,
+// bindings and the per-mission fields. Values carried between missions (speed,
+// power, limits, health, lives, slow and haste) are the caller's.
+void PlacePlayer(Game& g, int i, int column, int row);
+// Resets the values a fresh start gives player i.
+void ResetPlayerValues(Game& g, int i);
+// Marks both players absent and empties the bomb and blast pools (map clear).
+void ClearArsenal(Game& g);
+// Copies the current key bindings into the player records.
+void RefreshPlayerKeys(Game& g);
+
 void UpdatePlayers(Game& g);
+void UpdatePlayerRects(Game& g, int i);
+void HurtPlayer(Game& g, int i, int amount);
+void PlayerHit(Game& g, int i);
+void MovePlayer(Game& g, int i, int direction);
 void DrawPlayers(Game& g);
 void DrawStatus(Game& g);
+bool RectTouchesCreature(const Game& g, const Rect& r);
+
+// Mouse events of a mission (the window routes them here).
+void MissionMouseDown(Game& g, int button);

@@ -8,6 +8,9 @@
 namespace {
 
 constexpr Colour kLabel = 0xff559977;
+// The story opens with minigame 1; until it lands, Story without a saved
+// mission says so instead of fading into an empty screen.
+constexpr bool kMinigame1Ready = false;
 
 struct CreditsLink {
   const char* caption;  // also the address opened
@@ -150,7 +153,11 @@ void MainMenuClick(Game& g) {
         return;
       }
     }
-    RequestTransition(g, TransitionTarget::ToMinigame1);
+    // A new story begins with the flight to Mars.
+    if (kMinigame1Ready)
+      RequestTransition(g, TransitionTarget::ToMinigame1);
+    else
+      ConsolePrint(g, "The flight to Mars is not built yet: the story starts once it is.");
     return;
   }
   if (Hover(g, m.survival)) {

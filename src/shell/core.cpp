@@ -52,6 +52,7 @@ void UnloadMission(Game& g) {
   FreeMinigame2Images(g);
   FreeMissionImages(g);
   ClearMap(g);
+  ClearArsenal(g);
   ResetScore(g);
   LoadSystemImages(g);
   g.state.previous_mode = GameMode::NoMap;
@@ -85,6 +86,7 @@ void EnterMission(Game& g, GameScreen leaving) {
     return;
   }
   s.screen = GameScreen::Mission;
+  ClearArsenal(g);  // the map's starts place the players again
   if (!ReadMapFile(g, s.map_file)) return;
   LoadMissionImages(g);
   ClearMouseButtons(g);

@@ -36,6 +36,7 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "world/dialog_script.h"
+#include "world/find_patch.h"
 #include "world/g_scenery.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -75,6 +76,10 @@ struct Game {
   OnlineScores online;
 
   MapGrid map;
+  PlayersState players;
+  BombPool bombs;
+  BlastPool blasts;
+  PathSearch path;  // the shared search buffers
   DialogState dialog;
   std::unique_ptr<CParticleEngine> particles;
   bool shadow_switch = false;

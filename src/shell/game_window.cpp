@@ -183,8 +183,9 @@ void FormMouseDown(Game& g, int button) {
   } else if (button == 2) {
     s.middle_down = true;
   }
-  if (button != 0) return;
   if (g.console.open || s.paused) return;
+  if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
+  if (button != 0) return;
   if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
   if (s.transition_active) return;
   if (s.screen == GameScreen::MainMenu && !g.results.open) {

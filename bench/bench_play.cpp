@@ -1,0 +1,74 @@
+// Play costs: a mission tick with both players, a full bomb pool and a full blast pool.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "shell/core.h"
+#include "shell/game.h"
+
+namespace {
+
+// An open arena in a ring of walls, every fourth cell a pillar.
+void BuildArena(Game& g) {
+  ClearMap(g);
+  ClearArsenal(g);
+  for (int c = 0; c < 17; ++c)
+    for (int r = 0; r < 13; ++r) {
+      FileCell& f = g.map.file_cell(c, r);
+      f = FileCell{};
+      const bool ring = c == 0 || r == 0 || c == 16 || r == 12;
+      const bool pillar = c % 2 == 0 && r % 2 == 0;
+      if (ring || pillar) f.has_tile = f.solid = f.visible = 1;
+      BuildCell(g, c, r);
+    }
+}
+
+}  // namespace
+
+static void BM_MissionTickBombsBlasts(benchmark::State& state) {
+  EngineDevice dev(MakeNullBackend());
+  dev.Initialize();
+  NullPlatform plat;
+  Game g(dev, plat);
+  g.particles = std::make_unique<CParticleEngine>();
+  g.state.screen = GameScreen::Mission;
+  g.state.mode = GameMode::Training;
+  BuildArena(g);
+  PlacePlayer(g, 1, 1, 1);
+  PlacePlayer(g, 2, 15, 11);
+  for (int i = 1; i <= 2; ++i) {
+    g.players.p[i].invulnerable = 1 << 30;  // they stand in the fire the whole time
+    g.players.p[i].bomb_limit = 40;
+  }
+  int bombs = 0;
+  for (int c = 1; c <= 15 && bombs < kBombSlots; c += 2)
+    for (int r = 1; r <= 11 && bombs < kBombSlots; ++r)
+      if (LayBomb(g, 1 + bombs % 2, 3, 0xffffffff, 0, false, c, r) != kNoSlot) ++bombs;
+  for (Bomb& b : g.bombs.slots) b.countdown = 30;  // mid-stage: no explosion this tick
+  for (int k = 0; k < kBlastSlots; ++k) AddBlast(g, 1 + k % 15, 1 + (k / 15) % 11, k % 7 == 0, 1);
+  // Hold the movement and bomb keys so the players do their whole update.
+  g.input.SetKey(205, true);
+  g.input.SetKey(57, true);
+  g.input.SetKey(30, true);
+  g.input.SetKey(33, true);
+
+  const BombPool bombs0 = g.bombs;
+  const BlastPool blasts0 = g.blasts;
+  const auto cells0 = g.map.cells;
+  const PlayersState players0 = g.players;
+  if (CountLiveBombs(g) != kBombSlots || CountBlasts(g) != kBlastSlots) {
+    state.SkipWithError("pools not full");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    g.bombs = bombs0;
+    g.blasts = blasts0;
+    g.map.cells = cells0;
+    g.players = players0;
+    state.ResumeTiming();
+    AsphyreTimer1Process(g);
+  }
+  benchmark::DoNotOptimize(g.blasts.slots[0].life);
+}
+BENCHMARK(BM_MissionTickBombsBlasts)->Repetitions(5)->ReportAggregatesOnly(true);

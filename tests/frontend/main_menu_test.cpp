@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "shell/core.h"
+#include "shell/game_window.h"
+#include "test_support.h"
+
+namespace {
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  TestGame t;
+  Game& g = t.g;
+
+  void SetUp() override {
+    g.state.profile_name = "tester";
+    ComputeMenuButtons(g);
+  }
+  void ClickAt(int x, int y) {
+    FormMouseMove(g, x, y);
+    FormMouseDown(g, 0);
+    FormMouseUp(g, 0);
+  }
+  void ClickInside(const Rect& r) { ClickAt(r.left + 10, r.top + 10); }
+  // Draws a frame, which is where the menu looks for the training results.
+  void Frame() { AsphyreTimer1Render(g); }
+};
+
+}  // namespace
+
+TEST_F(MainMenuTest, StoryLoadsTheNewestSavedMission) {
+  t.dir.Write("data/maps/single/map_003.map.tester", "x");
+  t.dir.Write("data/maps/single/map_007.map.tester", "x");
+  t.dir.Write("data/maps/single/map_009.map.someone_else", "x");
+  ClickInside(g.main_menu.story);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMission);
+  EXPECT_EQ(g.state.map_file, "data\\maps\\single\\map_007.map");
+}
+
+TEST_F(MainMenuTest, StoryWithoutSavedMissionsStartsFromTheBeginning) {
+  ClickInside(g.main_menu.story);
+  // The flight to Mars opens the story; until it exists the console says so.
+  if (g.state.transition_active) {
+    EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMinigame1);
+  } else {
+    ASSERT_FALSE(g.console.output.empty());
+    EXPECT_NE(g.console.output.front().find("flight to Mars"), std::string::npos);
+  }
+}
+
+TEST_F(MainMenuTest, TrainingAndSurvivalPickTheirMaps) {
+  ClickInside(g.main_menu.training);
+  EXPECT_EQ(g.state.map_file, "data\\maps\\training\\training_lvl_01.map");
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMission);
+  for (int k = 0; k < 40; ++k) {
+    g.state.transition_active = false;
+    ClickInside(g.main_menu.survival);
+    const std::string& m = g.state.map_file;
+    ASSERT_EQ(m.rfind("data\\maps\\survival\\survival_00", 0), 0u) << m;
+    const char n = m[m.size() - 5];
+    EXPECT_TRUE(n >= '1' && n <= '4') << m;
+  }
+}
+
+TEST_F(MainMenuTest, TrainingVanishesOnceTheSecondGroundHasAResult) {
+  Frame();
+  EXPECT_EQ(g.main_menu.story.top, 324);
+  t.dir.Write("data/maps/training/training_lvl_02.best.1", "x");
+  Frame();
+  EXPECT_TRUE(g.main_menu.training_hidden);
+  EXPECT_EQ(g.main_menu.story.top, 291);
+  EXPECT_EQ(g.main_menu.survival.top, 338);
+  // Where Training was (277..310), above the moved Story button, a click does nothing.
+  ClickAt(620, 285);
+  EXPECT_FALSE(g.state.transition_active);
+  EXPECT_TRUE(g.state.map_file.empty());
+  ClickAt(620, 345);  // Survival, moved up to 338..371
+  EXPECT_TRUE(g.state.transition_active);
+}
+
+TEST_F(MainMenuTest, ButtonBordersDoNotCount) {
+  const Rect r = g.main_menu.options;
+  for (auto [x, y] : {std::pair{r.left, r.top + 5}, {r.right, r.top + 5}, {r.left + 5, r.top}, {r.left + 5, r.bottom}}) {
+    ClickAt(x, y);
+    EXPECT_FALSE(g.state.transition_active) << x << "," << y;
+  }
+  ClickAt(r.left + 1, r.top + 1);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
+}
+
+TEST_F(MainMenuTest, QuitCreditsLinksAndBack) {
+  ClickInside(g.main_menu.credits);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToCredits);
+  g.state.transition_active = false;
+  g.state.screen = GameScreen::Credits;
+  ClickAt(290, 235);  // the first link
+  ASSERT_EQ(t.platform.opened_urls.size(), 1u);
+  ClickAt(290, 100);  // the box, no link
+  EXPECT_EQ(t.platform.opened_urls.size(), 1u);
+  ClickAt(90, 555);  // Back
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
+
+  g.state.transition_active = false;
+  g.state.screen = GameScreen::MainMenu;
+  ClickInside(g.main_menu.quit);
+  EXPECT_TRUE(t.platform.QuitRequested());
+  EXPECT_FALSE(g.state.left_down);
+}
+
+TEST_F(MainMenuTest, ClicksWhilePausedOrOutsideTheWindowDoNothing) {
+  g.state.paused = true;
+  ClickInside(g.main_menu.options);
+  EXPECT_FALSE(g.state.transition_active);
+  EXPECT_TRUE(g.state.left_clicked);  // the flags are still set
+  g.state.paused = false;
+  ClickAt(-50, -50);
+  ClickAt(5000, 5000);
+  EXPECT_FALSE(g.state.transition_active);
+  EXPECT_EQ(g.state.mouse_x, 800);
+  EXPECT_EQ(g.state.mouse_y, 600);
+}
