@@ -66,6 +66,7 @@ void SaveBindings(Game& g) {
 void ReturnToGame(Game& g) {
   OptionsScreenState& o = g.options;
   o.from_pause_menu = false;
+  RefreshPlayerKeys(g);  // the players keep their own copies of the bindings
   g.esc_menu.open = true;
   g.esc_menu.selected = 2;
   g.state.screen = o.return_screen;

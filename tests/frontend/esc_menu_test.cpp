@@ -130,6 +130,7 @@ TEST_F(EscMenuTest, OptionsShortcutAndBack) {
 
   // While on the options screen the menu stays out of the way.
   EXPECT_FALSE(Step(scan::kEscape));
+  g.keys.p1.push_bomb = 48;
   g.input.SetKey(scan::kEscape, true);
   g.input.PollInput();
   OptionsStep(g);
@@ -138,6 +139,7 @@ TEST_F(EscMenuTest, OptionsShortcutAndBack) {
   EXPECT_EQ(g.esc_menu.selected, 2);
   EXPECT_FALSE(g.options.from_pause_menu);
   EXPECT_TRUE(FileExists(g.Path(kKeyBindingsPath)));
+  EXPECT_EQ(g.players.p[1].key_bomb, 48);  // the paused player uses the new key at once
 }
 
 }  // namespace
