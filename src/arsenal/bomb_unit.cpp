@@ -119,8 +119,11 @@ void UpdateBombs(Game& g) {
   for (int i = 0; i < kBombSlots; ++i) {
     Bomb& b = pool.slots[i];
     if (!b.active) continue;
-    // A shield (particle kind 69) closer than 110 x its scale to the bomb's
-    // centre sets it off and ends this update; shields come with the particles.
+    // A shield nearby sets the bomb off and ends this tick's update.
+    if (ShieldNear(g, b.x + 24, b.y + 24)) {
+      ExplodeBomb(g, i);
+      return;
+    }
 
     // Solid once neither player's box touches the bomb's inset cell.
     const Rect inset{RoundHalfEven(b.x), RoundHalfEven(b.y) - 4, RoundHalfEven(b.x) + 32, RoundHalfEven(b.y) + 28};
@@ -155,8 +158,17 @@ void ExplodeBomb(Game& g, int slot) {
   ReleaseCell(g, slot);
   const int c = CornerCell(b.x), r = CornerCell(b.y);
   for (int dir = 0; dir < 4; ++dir) BlastLine(g, c, r, dir, b.owner, b.power);
-  // Shrapnel, smoke and sparks (particle kinds 23 or 56, 24 and 46) are spawned
-  // here by the particle engine when it lands.
+  // Shrapnel (kind 23, or 56 for the second bomb; none for remote bombs), smoke and flames.
+  if (b.image != BombImage::Remote) {
+    const int kind = b.image == BombImage::Second ? 56 : 23;
+    const int n = 9 + FxRandom(g, 5);
+    for (int k = 0; k < n; ++k)
+      SpawnParticle(g, kind, b.x + 14 + FxRandom(g, 10) - FxRandom(g, 10), b.y + 14 + FxRandom(g, 10) - FxRandom(g, 10));
+  }
+  for (int k = 0; k < 5; ++k)
+    SpawnParticle(g, 24, b.x + 19 + FxRandom(g, 15) - FxRandom(g, 15), b.y + 19 + FxRandom(g, 15) - FxRandom(g, 15));
+  for (int k = 0; k < 5; ++k)
+    SpawnParticle(g, 46, b.x + FxRandom(g, 8) - FxRandom(g, 8), b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
   ClearBombCell(g, slot);
   MarkDanger(g);
   PlaySound(g, kSoundExplosion);

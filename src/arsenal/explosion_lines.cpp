@@ -56,8 +56,7 @@ void BlastLine(Game& g, int c, int r, int direction, int owner, int length) {
 
 void AddBlast(Game& g, int c, int r, bool from_wall, int owner) {
   if (!InGrid(c, r)) return;
-  // A shield (particle kind 69) near the cell centre keeps the blast away; the
-  // test joins here when shields exist.
+  if (ShieldNear(g, 48.0 * c + 24, 48.0 * r + 24)) return;  // a shield keeps the blast away
   BlastPool& pool = g.blasts;
   int slot = -1;
   for (int i = 0; i < kBlastSlots && slot < 0; ++i)

@@ -209,7 +209,7 @@ void UpdateOne(Game& g, int i) {
   Player& p = g.players.p[i];
   PlayersState& ps = g.players;
 
-  // A hurt player (health 1) puffs now and then (particle kind 5) once particles exist.
+  if (p.health == 1 && FxRandom(g, 500) == 0) SpawnParticle(g, 5, p.x, p.y);  // a hurt player bleeds
   if (p.invulnerable >= 1) {
     --p.invulnerable;
     p.blink_alpha = std::abs(RoundHalfEven(std::sin(static_cast<double>(g.state.now_ms)) * 255));
@@ -288,8 +288,8 @@ void UpdateOne(Game& g, int i) {
       PlayerHit(g, i);
     }
   }
-  // With droppings switched on, a player leaves one now and then (1 in 300)
-  // once the droppings pool lands.
+  if (g.console.droppings_on && FxRandom(g, 300) == 0)
+    AddDropping(g, RoundHalfEven(p.x), RoundHalfEven(p.y), FxRandom(g, 2));
 }
 
 const SpriteImage& Sheet(const Game& g, uint8_t facing) {
@@ -367,9 +367,17 @@ void HurtPlayer(Game& g, int i, int amount) {
 void PlayerHit(Game& g, int i) {
   Player& p = g.players.p[i];
   if (p.invulnerable != 0) return;
-  // Blood puffs and gibs (particle kinds 5 and 14) join here with the particles.
-  if (p.health > 0) return;
+  if (p.health > 0) {
+    for (int k = 0; k < 5; ++k)
+      SpawnParticle(g, 5, p.x + FxRandom(g, 30) - FxRandom(g, 30), p.y + FxRandom(g, 30) - FxRandom(g, 30));
+    return;
+  }
   if (p.lives <= 0) {
+    for (int k = 0; k < 20; ++k)
+      SpawnParticle(g, 5, p.x + FxRandom(g, 40) - FxRandom(g, 40), p.y + FxRandom(g, 40) - FxRandom(g, 40));
+    for (int k = 0; k < 15; ++k)
+      SpawnParticle(g, 14, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10), p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
+    // The pending points join the score here (FlushPendingScore) once scoring lands.
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1) {
       OpenResultsPanel(g, true, true, {});
@@ -381,11 +389,27 @@ void PlayerHit(Game& g, int i) {
   --p.lives;
   p.health = g.players.default_health;
   if (g.state.mode == GameMode::Survival) {
-    // Each lost upgrade shows its icon (particle kind 59) once particles exist.
-    if (p.bomb_limit > 1) --p.bomb_limit;
-    if (p.bomb_power > 2) --p.bomb_power;
-    if (p.speed > 1.8f) p.speed -= 0.15f;
-    if (g.state.difficulty == Difficulty::Nightmare) p.can_push = false;
+    // Each lost upgrade floats up as its icon (particle kind 59).
+    auto lost = [&](int icon) {
+      g.fx.params.value = icon;
+      SpawnParticle(g, 59, p.x, p.y);
+    };
+    if (p.bomb_limit > 1) {
+      --p.bomb_limit;
+      lost(0);
+    }
+    if (p.bomb_power > 2) {
+      --p.bomb_power;
+      lost(1);
+    }
+    if (p.speed > 1.8f) {
+      p.speed -= 0.15f;
+      lost(2);
+    }
+    if (g.state.difficulty == Difficulty::Nightmare) {
+      p.can_push = false;
+      lost(3);
+    }
   }
   if (i == 1) p.invulnerable = kInvulnerableAfterLife;
 }
