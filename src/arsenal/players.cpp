@@ -480,7 +480,9 @@ void PlacePlayer(Game& g, int i, int column, int row) {
 }
 
 void ClearArsenal(Game& g) {
+  const int default_health = g.players.default_health;  // a console setting, kept across maps
   g.players = PlayersState{};
+  g.players.default_health = default_health;
   ClearBombs(g);
   ClearBlasts(g);
 }
