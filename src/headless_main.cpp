@@ -235,6 +235,7 @@ int main(int argc, char** argv) {
                 (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives);
   }
   std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
+  std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
   std::printf("\n");
   FormDestroy(g);
   if (software) SDL_Quit();

@@ -1,6 +1,69 @@
 #include "arsenal/excrements.h"
+
+#include <cmath>
+
+#include "arsenal/worms.h"
 #include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-void UpdateDroppings(Game&) {}
-void DrawDroppings(Game&) {}
+namespace {
+
+constexpr Colour kClear = 0x00ffffff;
+constexpr Colour kOpaque = 0xffffffff;
+constexpr uint32_t kAlphaStep = 5u * 0x01000000u;
+
+int FreeSlot(const DroppingPool& pool) {
+  for (int i = 0; i < kDroppingSlots; ++i)
+    if (!pool.slots[static_cast<size_t>(i)].active) return i;
+  return -1;
+}
+
+}  // namespace
+
+void AddDropping(Game& g, double x, double y, int variant) {
+  DroppingPool& pool = g.droppings;
+  int slot = FreeSlot(pool);
+  if (slot < 0) {
+    // Full: the slot the rotating index names goes, then the request is retried.
+    pool.slots[static_cast<size_t>(pool.evict)].active = false;
+    pool.evict = (pool.evict + 1) % kDroppingSlots;
+    slot = FreeSlot(pool);
+  }
+  Dropping& d = pool.slots[static_cast<size_t>(slot)];
+  d = Dropping{};
+  d.active = true;
+  d.x = x;
+  d.y = y;
+  d.variant = static_cast<uint16_t>(variant & 1);
+  d.tilt = static_cast<int8_t>(g.fx_rng.random(15) - g.fx_rng.random(15));
+  d.colour = kClear;
+  d.stay = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int a = g.fx_rng.random(10), b = g.fx_rng.random(10), c = g.fx_rng.random(10), e = g.fx_rng.random(10);
+    AddWorm(g, x + 24 + a - b, y + 24 + c - e, 7000 + g.fx_rng.random(1000));
+  }
+}
+
+void UpdateDroppings(Game& g) {
+  for (Dropping& d : g.droppings.slots) {
+    if (!d.active) continue;
+    if (d.colour != kOpaque && d.stay == 0) d.colour += kAlphaStep;
+    if (d.colour == kOpaque && d.stay == 0) d.stay = static_cast<uint16_t>(1500 + g.fx_rng.random(1500));
+    if (d.stay > 1) --d.stay;
+    if (d.stay == 1) {
+      d.colour -= kAlphaStep;
+      if (d.colour == kClear) d.active = false;
+    }
+  }
+}
+
+void DrawDroppings(Game& g) {
+  const SpriteImage& img = g.images.excrements;
+  for (const Dropping& d : g.droppings.slots) {
+    if (!d.active) continue;
+    const float cx = static_cast<float>(RoundHalfEven(d.x + 24) + d.dx - kArenaOffsetX);
+    const float cy = static_cast<float>(RoundHalfEven(d.y + 24) + d.dy - kArenaOffsetY);
+    g.device.DrawSpriteRotatedColored(img, cx, cy, d.tilt, 1.0f, d.variant, d.colour, 5);
+  }
+}
+
+void ClearDroppings(Game& g) { g.droppings = DroppingPool{}; }

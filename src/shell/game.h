@@ -82,7 +82,10 @@ struct Game {
   PathSearch path;  // the shared search buffers
   DialogState dialog;
   std::unique_ptr<CParticleEngine> particles;
+  ParticleShared fx;  // spawn values, rain shower, boss_lock: outlive each engine
   bool shadow_switch = false;
+  DroppingPool droppings;
+  WormPool worms;
 
   // Shell lifecycle.
   bool ready = false;

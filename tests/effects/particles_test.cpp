@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "effects/fx_fixture.h"
+
+namespace {
+
+TEST_F(FxTest, ScorePopupFromAlpha254LivesExactly84Ticks) {
+  SpawnScorePopup(g, 100, 100, 5, true, false, 0xfeffffff);
+  Update(83);
+  EXPECT_EQ(Count(30), 1);
+  Update();
+  EXPECT_EQ(Count(30), 0);
+}
+
+TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
+  g.map.rain_allowed = true;
+  g.console.rain_on = true;  // what the console's "rain" asks
+  std::vector<int> spawned(2001, 0);
+  for (int tick = 0; tick < 2000; ++tick) {
+    // Old drops are marked so that this tick's new ones can be told apart.
+    for (Particle& p : E().list())
+      if (p.kind == 2) p.flag = 1;
+    Update();
+    const int counter = g.fx.shower.active ? g.fx.shower.counter : 2000;
+    for (const Particle& p : E().list())
+      if (p.kind == 2 && p.flag == 0) ++spawned[static_cast<size_t>(counter)];
+  }
+  EXPECT_FALSE(g.fx.shower.active);
+  EXPECT_EQ(g.fx.shower.counter, 0);
+  EXPECT_EQ(spawned[600], 0);
+  EXPECT_EQ(spawned[1500], 0);
+  auto sum = [&](int from, int to) {
+    int n = 0;
+    for (int i = from; i < to; ++i) n += spawned[static_cast<size_t>(i)];
+    return n;
+  };
+  // 1 in 6, then 1 in 2, then 1 in 10.
+  EXPECT_NEAR(sum(1, 600), 599 / 6.0, 30);
+  EXPECT_NEAR(sum(601, 1500), 899 / 2.0, 60);
+  EXPECT_NEAR(sum(1501, 2001), 500 / 10.0, 25);
+}
+
+TEST_F(FxTest, RainAndFogNeedBothTheSwitchAndTheMap) {
+  struct Case {
+    int kind;
+    bool map_allows;
+    int sw;
+    bool spawns;
+  };
+  const Case cases[] = {{2, true, 1, true}, {2, false, 1, false}, {2, true, 0, false},
+                        {3, true, 1, true}, {3, false, 1, false}, {3, true, 0, false}};
+  for (const Case& c : cases) {
+    g.map.rain_allowed = g.map.fog_allowed = c.map_allows;
+    g.console.gfx_rain = g.console.gfx_fog = c.sw;
+    EXPECT_EQ(E().Spawn(g, c.kind, 0, 0) >= 0, c.spawns) << "kind " << c.kind;
+  }
+}
+
+TEST_F(FxTest, MinimalEffectsRefuseTheExtrasButKeepCorpsesAndItems) {
+  g.console.gfx_fx_effects = 0;
+  for (int kind : {10, 23, 24, 46, 53, 56}) EXPECT_EQ(E().Spawn(g, kind, 50, 50), -1) << kind;
+  E().PickupFlash(g, 50, 50);
+  E().AwardFireworks(g, 50, 50);
+  EXPECT_EQ(E().live_count(), 0);
+  for (int kind : {7, 9, 14, 42}) EXPECT_GE(E().Spawn(g, kind, 50, 50), 0) << kind;
+
+  g.console.gfx_fx_effects = 1;
+  E().PickupFlash(g, 50, 50);
+  EXPECT_EQ(Count(63), 11);
+  EXPECT_EQ(Count(64), 11);
+}
+
+TEST_F(FxTest, BloodAndChunkSwitchesRefuseTheirKinds) {
+  g.settings.enable_blood = 0;
+  for (int kind : {5, 6, 13, 14}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << kind;
+  g.settings.enable_blood = 1;
+  g.console.gfx_chunks = 0;
+  EXPECT_EQ(E().Spawn(g, 10, 0, 0), -1);
+  EXPECT_GE(E().Spawn(g, 53, 0, 0), 0);
+  // Kinds that do nothing, and numbers past the table, never enter the list.
+  for (int kind : {0, 4, 12, 79, 500, -1}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << kind;
+}
+
+TEST_F(FxTest, KickedBombStopsBeforeAWallOrTheOtherPlayer) {
+  struct Case {
+    bool wall;  // else player 2 stands there
+  };
+  for (Case c : {Case{true}, Case{false}}) {
+    SetUp();
+    g.bombs = BombPool{};
+    if (c.wall)
+      Solid(7, 5);
+    else
+      PutPlayer(2, CellWorldX(7), CellWorldY(5));
+    SpawnParams& sp = g.fx.params;
+    sp = SpawnParams{};
+    sp.value = 2;  // right
+    sp.variant = 1;
+    sp.colour = 0xffffffff;
+    sp.extra1 = 1;
+    sp.extra2 = 2;
+    E().Spawn(g, 44, CellWorldX(2), CellWorldY(5));
+    Update(40);
+    EXPECT_EQ(Count(44), 0) << (c.wall ? "wall" : "player");
+    EXPECT_TRUE(g.map.cell(6, 5).has_bomb) << (c.wall ? "wall" : "player");
+    EXPECT_FALSE(g.map.cell(5, 5).has_bomb);
+  }
+}
+
+TEST_F(FxTest, GateOpensForANearPlayerUnlessTheBossLocksKind54) {
+  struct Case {
+    int kind;
+    bool boss_lock;
+    bool opens;
+  };
+  const Case cases[] = {{54, false, true}, {54, true, false}, {55, true, true}, {55, false, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    g.fx.boss_lock = c.boss_lock;
+    E().Spawn(g, c.kind, CellWorldX(5), CellWorldY(5));
+    EXPECT_TRUE(g.map.cell(5, 5).solid);
+    PutPlayer(1, CellWorldX(5), CellWorldY(6));
+    Update(15);
+    EXPECT_EQ(!g.map.cell(5, 5).solid, c.opens) << c.kind << " lock " << c.boss_lock;
+    EXPECT_EQ(E().list().front().pattern, c.opens ? 11 : 0);
+  }
+}
+
+TEST_F(FxTest, GateClosesAgainWhenThePlayerWalksAway) {
+  E().Spawn(g, 55, CellWorldX(5), CellWorldY(5));
+  Player& p = PutPlayer(1, CellWorldX(5), CellWorldY(6));
+  Update(15);
+  ASSERT_FALSE(g.map.cell(5, 5).solid);
+  p.y = CellWorldY(9);
+  Update();
+  EXPECT_TRUE(g.map.cell(5, 5).solid);
+}
+
+TEST_F(FxTest, DebrisBouncesOffAWall) {
+  Solid(6, 5);
+  const int i = E().Spawn(g, 53, CellWorldX(4), CellWorldY(5) - 24);
+  ASSERT_GE(i, 0);
+  Particle& p = E().list()[static_cast<size_t>(i)];
+  p.vx = 5;
+  p.vy = 0;
+  bool bounced = false;
+  for (int k = 0; k < 30 && !bounced; ++k) {
+    Update();
+    bounced = E().list().front().vx < 0;
+  }
+  EXPECT_TRUE(bounced);
+  // It never ends up deep inside the wall.
+  EXPECT_LT(E().list().front().x + 24, CellWorldX(6) + 24);
+}
+
+TEST_F(FxTest, RecordsSpawnedDuringTheWalkFirstMoveOnTheNextTick) {
+  // A blood drop ending this tick leaves a stain that is not ticked yet.
+  g.map.rain_allowed = true;
+  g.fx.blood_shower = true;
+  const int i = E().Spawn(g, 2, 100, 100);
+  E().list()[static_cast<size_t>(i)].life = 1;
+  Update();
+  ASSERT_EQ(Count(5), 1);
+  const Particle& stain = E().list().back();
+  EXPECT_EQ(stain.kind, 5);
+  EXPECT_GE(stain.timer, 1000);
+  EXPECT_EQ(stain.x, 101);
+}
+
+}  // namespace
