@@ -169,4 +169,29 @@ TEST_F(FxTest, RecordsSpawnedDuringTheWalkFirstMoveOnTheNextTick) {
   EXPECT_EQ(stain.x, 101);
 }
 
+TEST_F(FxTest, SpikesRiseBiteOncePerRiseAndWaitLongerOnNormal) {
+  const int i = E().Spawn(g, 52, CellWorldX(5), CellWorldY(5));
+  E().list()[static_cast<size_t>(i)].timer = 0;
+  Update(10);
+  EXPECT_EQ(E().list().front().pattern, 9);
+  EXPECT_EQ(E().list().front().flag, 0);
+  EXPECT_EQ(E().list().front().timer, 100);
+  Player& p = PutPlayer(1, CellWorldX(5), CellWorldY(5));
+  Update();
+  EXPECT_EQ(p.health, 2);
+  EXPECT_EQ(E().list().front().pattern, 0);
+  EXPECT_EQ(E().list().front().timer, 99);
+  Update(50);
+  EXPECT_EQ(p.health, 2);  // retracted spikes do not bite
+  // Sinking ends with the long wait of the Normal difficulty.
+  p.present = false;
+  Particle& s = E().list().front();
+  s.timer = 0;
+  s.flag = 0;
+  s.pattern = 1;
+  Update();
+  EXPECT_EQ(E().list().front().flag, 1);
+  EXPECT_EQ(E().list().front().timer, 200);
+}
+
 }  // namespace
