@@ -72,6 +72,37 @@ TEST_F(PlayerTest, WalkingIntoAWallCornerSlidesOnePixelPerTick) {
   EXPECT_LT(P(1).x, 48.0 * 6);
 }
 
+TEST_F(PlayerTest, CornerSlideInEveryFacing) {
+  // A lone wall at (8, 6); the player pushes into it a little off its middle.
+  struct Case {
+    const char* name;
+    int column, row;
+    double dx, dy;  // offset from the cell's corner
+    int key;
+    double slide_x, slide_y;  // the one-pixel slide expected
+  };
+  const Case cases[] = {
+      {"left, from above", 9, 6, 0, -10, scan::kLeft, 0, -1},
+      {"right, from below", 7, 6, 0, 10, scan::kRight, 0, 1},
+      {"up, from the right", 8, 7, 10, 0, scan::kUp, 1, 0},
+      {"down, from the left", 8, 5, -10, 0, scan::kDown, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Wall(8, 6);
+    Place(1, c.column, c.row);
+    P(1).x += c.dx;
+    P(1).y += c.dy;
+    const double x0 = P(1).x, y0 = P(1).y;
+    Hold(c.key);
+    Tick();
+    Release(c.key);
+    Tick();  // let go: no further step
+    EXPECT_EQ(P(1).x - x0, c.slide_x) << c.name;
+    EXPECT_EQ(P(1).y - y0, c.slide_y) << c.name;
+  }
+}
+
 TEST_F(PlayerTest, NoSlideWhenTheCornerIsClosed) {
   Wall(5, 6);
   Wall(5, 5);
