@@ -3,3 +3,4 @@
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateSpawners(Game&) {}
+void PlaceSpawner(Game&, int, int, int, int) {}

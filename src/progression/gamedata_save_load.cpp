@@ -1,5 +1,22 @@
 #include "progression/gamedata_save_load.h"
+
+#include <algorithm>
+
 #include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-void LoadProgress(Game&) {}
+std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
+
+void LoadProgress(Game& g) {
+  std::string bytes;
+  if (!ReadWholeFile(g.Path(ProgressFilePath(g.state.profile_name)), bytes)) return;
+  const size_t n = std::min(bytes.size(), g.progress.bytes.size());
+  std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()), n, g.progress.bytes.begin());
+}
+
+bool SaveProgress(Game& g) {
+  const std::string bytes(reinterpret_cast<const char*>(g.progress.bytes.data()), g.progress.bytes.size());
+  const std::string path = ProgressFilePath(g.state.profile_name);
+  if (WriteWholeFile(g.Path(path), bytes)) return true;
+  ConsoleError(g, "Could not write " + path);
+  return false;
+}

@@ -1,7 +1,16 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 struct Game;
+
+// Points of the running game; the first three travel between story missions.
+struct ScoreState {
+  int32_t Score = 0;
+  int32_t PendingPoints = 0;
+  int32_t PopupSum = 0;
+  int32_t CountDelay = 0;
+};
 
 struct ResultsPanel {
   bool open = false;

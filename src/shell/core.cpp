@@ -86,8 +86,19 @@ void EnterMission(Game& g, GameScreen leaving) {
     return;
   }
   s.screen = GameScreen::Mission;
-  ClearArsenal(g);  // the map's starts place the players again
-  if (!ReadMapFile(g, s.map_file)) return;
+  // The reader's map clear takes the players off the arena; their values stay
+  // for the carry-over into the next story mission.
+  if (!ReadMapFile(g, s.map_file)) {
+    // A refused map (damaged, or a story mission still locked) leaves an empty
+    // arena: back to the menu, with the reason in the console.
+    OpenConsole(g);
+    s.transition_active = false;
+    s.fading_in = false;
+    s.overlay_colour = 0;
+    s.screen = GameScreen::MainMenu;
+    UnloadMission(g);
+    return;
+  }
   LoadMissionImages(g);
   ClearMouseButtons(g);
   StartAmbientSounds(g);
@@ -130,7 +141,7 @@ void SwitchScreen(Game& g) {
       break;
     case TransitionTarget::ToMission:
       EnterMission(g, leaving);
-      if (!s.transition_active) return;  // the map was missing: no fade-in
+      if (!s.transition_active) return;  // the map was missing or refused: no fade-in
       break;
     case TransitionTarget::ToMinigame1:
       if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);

@@ -27,6 +27,7 @@
 #include "progression/gamedata_save_load.h"
 #include "progression/internet_scores.h"
 #include "progression/medails.h"
+#include "progression/profile_map_system.h"
 #include "progression/scores_system.h"
 #include "shell/c_log.h"
 #include "shell/game_state.h"
@@ -40,6 +41,7 @@
 #include "world/g_scenery.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
+#include "world/mission.h"
 #include "world/trigger_system.h"
 
 struct Game {
@@ -73,9 +75,12 @@ struct Game {
   std::unique_ptr<TFormSelectMap> select_map;
 
   ResultsPanel results;
+  ScoreState score;
+  ProgressRecord progress;
   OnlineScores online;
 
   MapGrid map;
+  MissionLoadState mission;
   PlayersState players;
   BombPool bombs;
   BlastPool blasts;

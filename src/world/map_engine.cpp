@@ -64,7 +64,19 @@ void AddDestructibleWall(Game& g, int c, int r, int kind) {
 
 void ClearMap(Game& g) {
   MapGrid& m = g.map;
+  g.state.arrow_hint = 0;
+  g.state.space_hint = 0;
+  // Players only leave the arena: their values carry into the next story mission.
+  g.players.p[1].present = false;
+  g.players.p[2].present = false;
   m.cells.fill(MapCell{});
+  ClearBombs(g);
+  ClearBlasts(g);
+  ClearDroppings(g);
+  ClearWorms(g);
+  for (MapTexture& t : m.textures) g.device.FreeSprite(t.image);
+  g.device.FreeSprite(m.background);
+  g.device.FreeSprite(m.tile_set);
   m.textures.clear();
   m.scenery.clear();
   m.script_zones.clear();
@@ -72,13 +84,21 @@ void ClearMap(Game& g) {
   m.triggers.clear();
   m.sound_points.clear();
   m.dest_walls.clear();
-  g.state.arrow_hint = 0;
-  g.state.space_hint = 0;
+  g.particles = std::make_unique<CParticleEngine>();
 }
 
-void DestroyWall(Game& g, int index, bool /*scoring*/) {
+void DestroyWall(Game& g, int index, bool scoring) {
   if (index < 0 || index >= static_cast<int>(g.map.dest_walls.size())) return;
+  const DestructibleWall w = g.map.dest_walls[static_cast<size_t>(index)];
   g.map.dest_walls.erase(g.map.dest_walls.begin() + index);
+  // Debris only decorates: its scatter comes from the looks stream.
+  const int kind = w.kind == 2 ? 53 : 10;
+  const int count = w.kind == 2 ? 21 : 11;
+  for (int i = 0; i < count; ++i) {
+    const int a = g.fx_rng.random(30), b = g.fx_rng.random(30), d = g.fx_rng.random(30), e = g.fx_rng.random(30);
+    SpawnParticle(g, kind, CellWorldX(w.column) + 24 + a - b, CellWorldY(w.row) + 24 + d - e);
+  }
+  if (scoring) AwardPoints(g, 5, CellWorldX(w.column), CellWorldY(w.row));
 }
 
 void PruneWaypoints(Game& g) {
@@ -133,5 +153,20 @@ void DrawWalls(Game& g) {
     }
 }
 
-void DrawDestWallShadows(Game&) {}
-void DrawDestWalls(Game&) {}
+namespace {
+
+const SpriteImage& WallImage(const Game& g, int kind) { return kind == 2 ? g.images.wall_02 : g.images.wall_01; }
+
+}  // namespace
+
+void DrawDestWallShadows(Game& g) {
+  for (const DestructibleWall& w : g.map.dest_walls)
+    g.device.DrawSpriteColored(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column) + 3),
+                               static_cast<float>(CellScreenY(w.row) + 3), w.frame, 0x50FFFFFF, 37);
+}
+
+void DrawDestWalls(Game& g) {
+  for (const DestructibleWall& w : g.map.dest_walls)
+    g.device.DrawSprite(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column)),
+                        static_cast<float>(CellScreenY(w.row)), w.frame, 4);
+}

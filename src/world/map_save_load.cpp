@@ -1,5 +1,213 @@
 #include "world/map_save_load.h"
-#include "shell/game.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
-bool ReadMapFile(Game&, const std::string&) { return false; }
+#include <vector>
+
+#include "formats/crypt_lib.h"
+#include "progression/profile_map_system.h"
+#include "shell/game.h"
+#include "world/map_file.h"
+
+namespace {
+
+constexpr const char* kTexturesFolder = "data\\textures\\";
+constexpr const char* kDefaultTexture = "default.bmp";
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A name from the map file names a file in `folder`; names that would leave
+// the data folder count as missing.
+bool DataFileExists(Game& g, const std::string& folder, const std::string& name) {
+  return IsSafeDataName(name) && FileExists(g.Path(folder + name));
+}
+
+std::string Printable(const std::string& s) {
+  std::string out;
+  for (char ch : s) out.push_back(static_cast<unsigned char>(ch) >= 32 && ch != 127 ? ch : '?');
+  return out;
+}
+
+void ShowMissing(Game& g, const std::string& name) {
+  g.platform.ShowMessageBox("Ferrodune", "Couldn't find '" + std::string(kTexturesFolder) + Printable(name) + "'",
+                            true);
+}
+
+// A tile set or background named by the header: loaded when present, a message when missing.
+void LoadMapImage(Game& g, SpriteImage& image, const std::string& name, int pw, int ph, int tw, int th, int format) {
+  g.device.FreeSprite(image);
+  g.device.CreateSprite(image);
+  if (name.empty()) return;
+  if (!DataFileExists(g, kTexturesFolder, name)) {
+    ShowMissing(g, name);
+    return;
+  }
+  std::string error;
+  if (LoadSpriteFile(g, image, g.Path(kTexturesFolder + name), pw, ph, tw, th, format, error) != 0)
+    ConsoleError(g, "Could not load " + std::string(kTexturesFolder) + name + ": " + error);
+}
+
+// Empties the arena, the file grids and the header, so nothing of an earlier map survives.
+void ResetMap(Game& g) {
+  ClearMap(g);
+  MapGrid& m = g.map;
+  m.file_cells.fill(FileCell{});
+  m.bonus.fill(BonusPermission{});
+  m.title = "unknown";
+  m.title2.clear();
+  m.background_name.clear();
+  m.tile_set_name.clear();
+  m.kind = GameMode::NoMap;
+  m.rain_allowed = m.fog_allowed = m.online_allowed = false;
+  m.pathfinder = 0;
+}
+
+GameMode ModeOfKind(uint8_t kind) { return kind <= 3 ? static_cast<GameMode>(kind) : GameMode::NoMap; }
+
+void ApplyMapData(Game& g, const MapFileData& d) {
+  MapGrid& m = g.map;
+  if (d.has_walls) {
+    m.title = d.header.title;
+    m.title2 = d.header.title2;
+    m.background_name = d.header.background;
+    m.tile_set_name = d.header.tile_set;
+    m.kind = ModeOfKind(d.header.kind);
+    m.rain_allowed = d.header.rain_allowed != 0;
+    m.fog_allowed = d.header.fog_allowed != 0;
+    // The file's spare column and row stop here.
+    for (int c = 0; c < kMapColumns; ++c)
+      for (int r = 0; r < kMapRows; ++r) m.file_cell(c, r) = d.cell(c, r);
+  }
+  if (d.has_bonus) m.bonus = d.bonus;
+  if (d.has_devel) {
+    m.online_allowed = d.devel.online_allowed() != 0;
+    m.pathfinder = d.devel.pathfinder();
+  }
+  for (const TextureRecord& rec : d.textures) {
+    MapTexture t;
+    static_cast<TextureRecord&>(t) = rec;
+    LoadMapTexture(g, t);
+    m.textures.push_back(std::move(t));
+  }
+  m.scenery = d.scenery;
+  for (ScriptZone z : d.script_zones) {
+    z.rearm_countdown = 0;
+    if (!IsSafeDataName(z.script)) z.script.clear();  // an outside path is a missing script
+    m.script_zones.push_back(std::move(z));
+  }
+  m.waypoints = d.waypoints;
+  for (TriggerZone t : d.triggers) {
+    t.rearm_countdown = 0;
+    m.triggers.push_back(std::move(t));
+  }
+  for (const SoundPointRecord& rec : d.sound_points) {
+    SoundPoint p;
+    static_cast<SoundPointRecord&>(p) = rec;
+    if (!IsSafeDataName(p.sound)) p.sound.clear();  // an outside path is a missing sound
+    // The sample is loaded from the sound folder by the audio layer when the mission starts.
+    m.sound_points.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
+int LoadSpriteFile(Game& g, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+                   int texture_w, int texture_h, int format, std::string& error) {
+  if (!FileExists(real_path)) {
+    error = "file not found";
+    return -5;
+  }
+  const int res = EndsWith(LowerAscii(real_path), ".ajpg")
+                      ? LoadAjpgSprite(g.device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format,
+                                       error)
+                      : LoadSprite(g.device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format, 0,
+                                   error);
+  if (res != 0) g.device.FreeSprite(image);
+  image.name = real_path;
+  return res;
+}
+
+void LoadMapTexture(Game& g, MapTexture& t) {
+  g.device.CreateSprite(t.image);
+  std::string file = t.name;
+  if (!DataFileExists(g, kTexturesFolder, file)) {
+    bool replaced = true;
+    if (EndsWith(file, ".tga")) {
+      const std::string ajpg = file.substr(0, file.size() - 4) + ".ajpg";
+      if (DataFileExists(g, kTexturesFolder, ajpg)) {
+        file = ajpg;
+        replaced = false;
+      }
+    }
+    if (replaced) {
+      t.name = file = kDefaultTexture;
+      t.texture_width = t.texture_height = t.pattern_width = t.pattern_height = 128;
+    }
+  }
+  // A .tga record keeps format 5 even when its .ajpg namesake is what loads.
+  const int format = EndsWith(t.name, ".tga") ? 5 : 1;
+  std::string error;
+  LoadSpriteFile(g, t.image, g.Path(kTexturesFolder + file), t.pattern_width, t.pattern_height, t.texture_width,
+                 t.texture_height, format, error);
+}
+
+void AddDefaultTexture(Game& g) {
+  MapTexture t;
+  t.name = kDefaultTexture;
+  t.texture_width = t.texture_height = t.pattern_width = t.pattern_height = 128;
+  g.device.CreateSprite(t.image);
+  std::string error;
+  if (LoadSpriteFile(g, t.image, g.Path(std::string(kTexturesFolder) + kDefaultTexture), 128, 128, 128, 128, 1,
+                     error) != 0) {
+    g.platform.ShowMessageBox("Ferrodune", "Error loading default texture (default.bmp) : " + error, true);
+    g.terminate = true;
+    g.platform.RequestQuit();
+  }
+  g.map.textures.push_back(std::move(t));
+}
+
+bool ReadMapFile(Game& g, const std::string& map_file) {
+  const std::string real = g.Path(map_file);
+  std::string raw;
+  if (!FileExists(real) || !ReadWholeFile(real, raw)) return false;
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  UnscrambleBytes(bytes, scramble_keys::kMap);
+  return ReadMapBytes(g, bytes, map_file);
+}
+
+bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& map_file) {
+  if (!HasMapMagic(bytes)) {
+    g.platform.ShowMessageBox("Ferrodune", "Invalid or damaged map", true);
+    return false;
+  }
+  ResetMap(g);
+
+  MapFileData data;
+  const MapDecodeStatus st = DecodeMapFile(bytes, data, [&](const MapHeader& h) {
+    g.state.previous_mode = g.state.mode;
+    g.state.mode = ModeOfKind(h.kind);
+    if (g.state.mode == GameMode::Story && !IsMissionUnlocked(g, map_file)) {
+      ConsoleError(g, "You cannot play this map because you have not completed previous one.", true);
+      OpenConsole(g);
+      return false;
+    }
+    return true;
+  });
+  if (st.result == MapDecodeResult::Stopped) {
+    ResetMap(g);
+    return false;
+  }
+  if (st.result != MapDecodeResult::Ok) {
+    ConsoleError(g, "Damaged map " + map_file + ": " + st.error, true);
+    ResetMap(g);
+    return false;
+  }
+
+  ApplyMapData(g, data);
+  LoadMapImage(g, g.map.tile_set, g.map.tile_set_name, 48, 48, 512, 512, 5);
+  LoadMapImage(g, g.map.background, g.map.background_name, 800, 600, 1024, 1024, 1);
+  StartMap(g);
+  if (data.textures.empty()) AddDefaultTexture(g);
+  g.mission.current_map = map_file;
+  return true;
+}

@@ -1,7 +1,29 @@
 #pragma once
+// Reading ".map" files into the arena, and the map's textures.
+#include <cstdint>
+#include <span>
 #include <string>
 
-struct Game;
+#include "engine/engine.h"
 
-// Reads a map file into the arena and starts it; false when the map is refused.
+struct Game;
+struct MapTexture;
+
+// Reads a map file (a game path such as "data\maps\single\Map_001.map") into
+// the arena and starts it. False when the map is refused (bad magic, damage,
+// a locked story mission); the arena is then left cleared.
 bool ReadMapFile(Game& g, const std::string& map_file);
+// The same from the file's unscrambled bytes; `map_file` names the map for the
+// unlock check and becomes the current map.
+bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& map_file);
+
+// Loads one texture record from data\textures\, falling back to .ajpg for a
+// missing .tga and to default.bmp for anything else missing.
+void LoadMapTexture(Game& g, MapTexture& texture);
+// Appends default.bmp as the map's only texture. Its absence ends the program.
+void AddDefaultTexture(Game& g);
+
+// Image loading by extension: .ajpg through the AJPG reader, everything else
+// through the picture codecs. Non-zero on failure, with `error` saying why.
+int LoadSpriteFile(Game& g, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+                   int texture_w, int texture_h, int format, std::string& error);

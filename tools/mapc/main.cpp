@@ -1,6 +1,6 @@
 // mapc: compiles readable map sources (assets/maps/*.toml, docs/map_source.md)
 // into scrambled ".map" files, and decompiles ".map" files back into sources.
-//   mapc compile SOURCE.toml OUT.map
+//   mapc compile SOURCE.toml OUT.map [--plain]   (--plain: not scrambled, for fuzz seeds)
 //   mapc decompile IN.map OUT.toml
 #include <cstdio>
 #include <fstream>
@@ -38,7 +38,7 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-int Compile(const std::string& src, const std::string& out) {
+int Compile(const std::string& src, const std::string& out, bool plain) {
   std::string text;
   if (!ReadFile(src, text)) {
     std::fprintf(stderr, "mapc: cannot read %s\n", src.c_str());
@@ -47,7 +47,7 @@ int Compile(const std::string& src, const std::string& out) {
   try {
     const MapFileData d = ParseMapSource(text, src);
     std::vector<uint8_t> bytes = EncodeMapFile(d);
-    ScrambleBytes(bytes, scramble_keys::kMap);
+    if (!plain) ScrambleBytes(bytes, scramble_keys::kMap);
     if (!WriteFile(out, std::string(bytes.begin(), bytes.end()))) {
       std::fprintf(stderr, "mapc: cannot write %s\n", out.c_str());
       return 1;
@@ -93,10 +93,11 @@ int Decompile(const std::string& in, const std::string& out) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2]);
+  if (args.size() == 3 && args[0] == "compile") return Compile(args[1], args[2], false);
+  if (args.size() == 4 && args[0] == "compile" && args[3] == "--plain") return Compile(args[1], args[2], true);
   if (args.size() == 3 && args[0] == "decompile") return Decompile(args[1], args[2]);
   std::fprintf(stderr,
-               "usage: mapc compile SOURCE.toml OUT.map\n"
+               "usage: mapc compile SOURCE.toml OUT.map [--plain]\n"
                "       mapc decompile IN.map OUT.toml\n");
   return 2;
 }

@@ -1,0 +1,59 @@
+// libFuzzer target: the map reader on the null device. The input is the
+// unscrambled map file, so the fuzzer works on sections and records directly.
+// Every run reads into the same game, as a player loading map after map would.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "formats/bitmap.h"
+#include "shell/game.h"
+
+namespace {
+
+struct FuzzGame {
+  std::string dir;
+  EngineDevice device{MakeNullBackend()};
+  NullPlatform platform;
+  Game g{device, platform};
+
+  FuzzGame() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-map-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    g.roots.program_dir = dir;
+    g.roots.data_dir = dir + "/data";
+    std::filesystem::create_directories(dir + "/data/textures");
+    std::filesystem::create_directories(dir + "/data/maps/single");
+    TBitmapExAJPG bmp;
+    bmp.Resize(128, 128, 0xff808080u);
+    bmp.SaveToFile(dir + "/data/textures/default.bmp");
+    bmp.Resize(48, 48, 0xff808080u);
+    bmp.SaveToFile(dir + "/data/textures/tiles.tga");
+    g.log_path = dir + "/log.txt";
+    g.state.profile_name = "fuzz";
+    device.Initialize();
+  }
+  ~FuzzGame() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  Game& g = fuzz->g;
+  // Story maps ask the unlock check; Map_001 is always open.
+  ReadMapBytes(g, std::span<const uint8_t>(data, size), "data\\maps\\single\\Map_001.map");
+  g.console.output.clear();
+  fuzz->platform.messages.clear();
+  // The arena the reader left must be consistent: walls on solid cells, inside the grid.
+  for (const DestructibleWall& w : g.map.dest_walls) {
+    if (!InGrid(w.column, w.row) || !g.map.cell(w.column, w.row).solid) std::abort();
+  }
+  UpdateCellRects(g);
+  return 0;
+}

@@ -1,0 +1,174 @@
+#include "world/mission.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "monsters/monster_spawns.h"
+#include "progression/profile_map_system.h"
+#include "shell/game.h"
+
+namespace {
+
+std::string SpeedText(float speed) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, speed);
+  return std::string(buf, res.ptr);
+}
+
+// Accepts either decimal separator: files written under another locale still read.
+float ParseSpeed(std::string text, float def) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(v)) return def;
+  return static_cast<float>(v);
+}
+
+// Map-placed effects: the mission-start banner (kind 47) and the objects of
+// codes 20, 22 and 23.
+void SpawnMapParticle(Game& g, int kind, double x, double y) { SpawnParticle(g, kind, x, y); }
+
+uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// Acts on one file cell's object code (walls come after, in StartMap).
+void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, int& p2_column, int& p2_row) {
+  using K = MonsterKind;
+  const double x = 48.0 * c, y = 48.0 * r;
+  switch (code) {
+    case 1:
+      p1_column = c;
+      p1_row = r;
+      break;
+    case 2:
+      if (g.state.mode != GameMode::Training) {
+        ConsoleError(g, "Can't set player 2 to campaing or survival map.", true);
+        break;
+      }
+      p2_column = c;
+      p2_row = r;
+      break;
+    case 5: SpawnEnemy1(g, 0xffffffff, 0.6, x, y); break;
+    case 6: SpawnEnemy2(g, 0.8, x, y); break;
+    case 7: SpawnMonster(g, K::Enemy3, c, r, 1); break;
+    case 8: SpawnMonster(g, K::Enemy4, c, r); break;
+    case 9: SpawnMonster(g, K::Enemy5, c, r, 1); break;
+    case 10: SpawnMonster(g, K::Enemy5, c, r, 2); break;
+    case 11: SpawnMonster(g, K::Enemy7, c, r); break;
+    case 12: SpawnMonster(g, K::Enemy6, c, r); break;
+    case 13: SpawnMonster(g, K::Enemy8, c, r, 2); break;
+    case 14: SpawnMonster(g, K::Enemy9, c, r); break;
+    case 15: SpawnMonster(g, K::Enemy10, c, r); break;
+    case 16: SpawnMonster(g, K::Enemy11, c, r); break;
+    case 17: SpawnMonster(g, K::Enemy12, c, r); break;
+    case 18: PlaceSpawner(g, c, r, 0, 0); break;
+    case 19: SpawnMonster(g, K::Enemy13, c, r); break;
+    case 20: SpawnMapParticle(g, 52, x, y); break;
+    case 22: SpawnMapParticle(g, 54, x, y); break;
+    case 23: SpawnMapParticle(g, 55, x, y); break;
+    case 24: SpawnMonster(g, K::Enemy15, c, r); break;
+    case 25: PlaceSpawner(g, c, r, 1, 0); break;
+    case 26: SpawnMonster(g, K::Enemy16, c, r); break;
+    case 27: PlaceSpawner(g, c, r, 0, 1); break;
+    default: break;  // 0, 3, walls (4, 21) and unknown codes place nothing here
+  }
+}
+
+void TakeSnapshot(Game& g) {
+  MissionLoadState& m = g.mission;
+  m.has_snapshot = true;
+  m.snapshot_player = g.players.p[1];
+  m.snapshot_score = g.score.Score;
+  m.snapshot_pending = g.score.PendingPoints;
+  m.snapshot_popup = g.score.PopupSum;
+}
+
+void RestoreSnapshot(Game& g) {
+  const MissionLoadState& m = g.mission;
+  if (!m.has_snapshot) return;
+  g.players.p[1] = m.snapshot_player;
+  g.score.Score = m.snapshot_score;
+  g.score.PendingPoints = m.snapshot_pending;
+  g.score.PopupSum = m.snapshot_popup;
+}
+
+}  // namespace
+
+void SaveCarryOver(Game& g) {
+  const std::string& map_file = g.state.map_file;
+  IniFile ini;
+  ReadCarryOver(g, map_file, ini);
+  const Player& p = g.players.p[1];
+  ini.WriteInteger("player", "bombs_count", p.bomb_limit);
+  ini.WriteInteger("player", "bomb_power", p.bomb_power);
+  ini.WriteString("player", "speed", SpeedText(p.speed));
+  ini.WriteInteger("player", "health", p.health == 0 ? g.players.default_health : p.health);
+  ini.WriteInteger("player", "dist_bombs_count", p.remote_stock);
+  ini.WriteInteger("player", "lives", p.lives);
+  ini.WriteInteger("player", "scores_fact", g.score.Score);
+  ini.WriteInteger("player", "scores_inc", g.score.PendingPoints);
+  ini.WriteInteger("player", "scores_show", g.score.PopupSum);
+  WriteCarryOver(g, map_file, ini);
+}
+
+bool LoadCarryOver(Game& g) {
+  IniFile ini;
+  if (!ReadCarryOver(g, g.state.map_file, ini)) return false;
+  Player& p = g.players.p[1];
+  p.bomb_limit = ClampByte(ini.ReadInteger("player", "bombs_count", 0));
+  p.bomb_power = ClampByte(ini.ReadInteger("player", "bomb_power", 1));
+  p.speed = ParseSpeed(ini.ReadString("player", "speed", "1.8"), 1.8f);
+  p.health = ini.ReadInteger("player", "health", g.players.default_health);
+  p.remote_stock = ClampByte(ini.ReadInteger("player", "dist_bombs_count", 0));
+  p.lives = ini.ReadInteger("player", "lives", 0);
+  g.score.Score = ini.ReadInteger("player", "scores_fact", 0);
+  g.score.PendingPoints = ini.ReadInteger("player", "scores_inc", 0);
+  g.score.PopupSum = ini.ReadInteger("player", "scores_show", 0);
+  return true;
+}
+
+void StartMap(Game& g) {
+  GameState& s = g.state;
+  s.game_ending = false;
+  s.freeze_timer = 0;
+  ResetMissionCounters(g);
+  ReadKeyBindings(g.Path(kKeyBindingsPath), g.keys);
+
+  int p1_column = -1, p1_row = -1, p2_column = -1, p2_row = -1;
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r) {
+      BuildCell(g, c, r);
+      const int code = g.map.file_cell(c, r).object_code;
+      PlaceObject(g, code, c, r, p1_column, p1_row, p2_column, p2_row);
+      if (g.map.bonus_at(c, r).lay != 0) LayBonusesAtStart(g, c, r);
+      if (code == 4) AddDestructibleWall(g, c, r, 1);
+      if (code == 21) AddDestructibleWall(g, c, r, 2);
+    }
+
+  const bool restart = s.restart_same_map;
+  if (p1_column >= 0) {
+    if (s.mode != GameMode::Training) SpawnMapParticle(g, 47, 0, 0);
+    PlacePlayer(g, 1, p1_column, p1_row);
+    if (s.mode == GameMode::Training || s.previous_mode == GameMode::NoMap) ResetPlayerValues(g, 1);
+    if (!restart && s.mode == GameMode::Story && s.previous_mode == GameMode::Story) SaveCarryOver(g);
+    if (s.mode == GameMode::Story) LoadCarryOver(g);
+    if (restart)
+      RestoreSnapshot(g);
+    else
+      TakeSnapshot(g);
+    UpdatePlayerRects(g, 1);
+  }
+  s.restart_same_map = false;
+  if (p2_column >= 0) PlacePlayer(g, 2, p2_column, p2_row);
+
+  PruneWaypoints(g);
+  PruneWaypoints(g);
+
+  if (p1_column >= 0) {
+    const Player& p = g.players.p[1];
+    g.platform.SetCursorPos(static_cast<int>(p.x) - kArenaOffsetX + 24,
+                            static_cast<int>(p.y) - kArenaOffsetY + 24 + 20);
+  }
+  s.title_timer = 255;
+}
