@@ -24,3 +24,5 @@ for p in 2 3; do run "data\\maps\\demo\\chain$p.map" chain.input 345 "chain_powe
 for t in 291 292 506 507; do run 'data\maps\demo\drill.map' drill.input $t drill; done
 # The first training ground walked to its landing mark.
 run 'data\maps\training\training_lvl_01.map' first_steps.input 760 first_steps
+# The same ground with its bomb bonus: a crate bombed open, its fire bonus picked up.
+for t in 344 345 520; do run 'data\maps\training\training_lvl_01.map' first_steps_bomb.input $t first_steps_bomb; done
