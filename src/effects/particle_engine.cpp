@@ -8,6 +8,7 @@
 #include "arsenal/bomb_unit.h"
 #include "arsenal/players.h"
 #include "monsters/blast_hits.h"
+#include "monsters/monster_spawns.h"
 #include "shell/game.h"
 #include "shell/graphics_unit.h"
 
@@ -748,8 +749,8 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
         g.fx.boss_lock = false;
       } else {
         Spawn(g, 74, p.x + 80, p.y + 80);
-        // The giant rises again on its corner cell through the monsters' spawn.
-        if (g.fx.revive_boss) g.fx.revive_boss(g, p.aux1, p.aux2);
+        // The giant rises again on its corner cell.
+        SpawnMonster(g, MonsterKind::Enemy16, p.aux1, p.aux2);
       }
       return false;
     }

@@ -70,9 +70,6 @@ struct ParticleShared {
   RainShower shower;
   bool boss_lock = false;  // the enemy16 giant lives: gates of kind 54 stay shut
   bool blood_shower = false;
-  // Raises a new enemy16 on cell (c, r) when its remains were not bombed; the
-  // monsters set it, so the effects need not know their stores.
-  void (*revive_boss)(Game& g, int c, int r) = nullptr;
 };
 
 class CParticleEngine {

@@ -194,4 +194,25 @@ TEST_F(FxTest, SpikesRiseBiteOncePerRiseAndWaitLongerOnNormal) {
   EXPECT_EQ(E().list().front().timer, 200);
 }
 
+TEST_F(FxTest, GiantRemainsEndForGoodOnlyWithABombOnTheirCentre) {
+  for (bool bombed : {true, false}) {
+    SetUp();
+    g.bombs = BombPool{};
+    g.fx.boss_lock = true;
+    g.fx.params.value = 5;  // the remains' corner cell
+    g.fx.params.variant = 5;
+    const int i = E().Spawn(g, 70, CellWorldX(5) - 23, CellWorldY(5) - 35);
+    E().list()[static_cast<size_t>(i)].timer = 1;  // skip the long wait
+    if (bombed) {
+      ASSERT_NE(LayBomb(g, 1, 1, 0xffffffff, 0, false, 6, 6), kNoSlot);
+    }
+    Update(60);
+    EXPECT_EQ(Count(70), 0);
+    EXPECT_EQ(Count(76), bombed ? 1 : 0);
+    EXPECT_EQ(Count(74), bombed ? 0 : 1);
+    EXPECT_EQ(g.fx.boss_lock, !bombed);
+    EXPECT_FALSE(g.map.cell(6, 6).has_bomb);
+  }
+}
+
 }  // namespace
