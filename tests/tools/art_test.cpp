@@ -1,12 +1,13 @@
 // Walks the art table and checks every generated picture as the game will read it:
-// present in the data folder, decodable with its scramble key, at the table's size,
-// and with something drawn in every pattern the table promises.
+// present in the data folder, decodable with its scramble key, cut by the file's own
+// size into at least as many patterns as the table promises, each with something drawn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "formats/bitmap.h"
@@ -35,8 +36,15 @@ TBitmapExAJPG LoadAsGame(const art::ArtEntry& e, const std::filesystem::path& pa
   return bmp;
 }
 
+// The engine cuts the decoded file, whatever the texture size, into patterns in reading order.
+int Columns(const TBitmapExAJPG& bmp, const art::ArtEntry& e) { return bmp.width / e.pattern_w; }
+int PatternsInFile(const TBitmapExAJPG& bmp, const art::ArtEntry& e) {
+  return Columns(bmp, e) * (bmp.height / e.pattern_h);
+}
+
 bool PatternHasInk(const TBitmapExAJPG& bmp, const art::ArtEntry& e, int index) {
-  const int x0 = (index % e.Columns()) * e.pattern_w, y0 = (index / e.Columns()) * e.pattern_h;
+  const int cols = Columns(bmp, e);
+  const int x0 = (index % cols) * e.pattern_w, y0 = (index / cols) * e.pattern_h;
   const bool has_alpha = e.Extension() != ".jpg" && e.Extension() != ".bmp";
   for (int y = y0; y < y0 + e.pattern_h; ++y)
     for (int x = x0; x < x0 + e.pattern_w; ++x) {
@@ -48,17 +56,14 @@ bool PatternHasInk(const TBitmapExAJPG& bmp, const art::ArtEntry& e, int index) 
 
 class ArtFiles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { manifest_ = new art::Manifest(art::LoadManifest(FERRODUNE_ART_MANIFEST)); }
-  static void TearDownTestSuite() {
-    delete manifest_;
-    manifest_ = nullptr;
-  }
-  static art::Manifest* manifest_;
+  static void SetUpTestSuite() { manifest_.emplace(art::LoadManifest(FERRODUNE_ART_MANIFEST)); }
+  static void TearDownTestSuite() { manifest_.reset(); }
+  static std::optional<art::Manifest> manifest_;
   const std::filesystem::path data_{FERRODUNE_TEST_DATA};
 };
-art::Manifest* ArtFiles::manifest_ = nullptr;
+std::optional<art::Manifest> ArtFiles::manifest_;
 
-TEST_F(ArtFiles, EveryPictureLoadsAtItsTableSizeWithEveryPatternDrawn) {
+TEST_F(ArtFiles, EveryPictureLoadsWithEveryPromisedPatternDrawn) {
   ASSERT_FALSE(manifest_->entries.empty());
   for (const art::ArtEntry& e : manifest_->entries) {
     SCOPED_TRACE(e.file);
@@ -67,10 +72,10 @@ TEST_F(ArtFiles, EveryPictureLoadsAtItsTableSizeWithEveryPatternDrawn) {
     TBitmapExAJPG bmp;
     ASSERT_NO_THROW(bmp = LoadAsGame(e, path));
     EXPECT_FALSE(bmp.IsPlaceholder);
-    EXPECT_EQ(bmp.width, e.texture_w);
-    EXPECT_EQ(bmp.height, e.texture_h);
-    if (bmp.width != e.texture_w || bmp.height != e.texture_h) continue;
-    for (int i = 0; i < e.count; ++i) EXPECT_TRUE(PatternHasInk(bmp, e, i)) << "pattern " << i << " is empty";
+    const int patterns = PatternsInFile(bmp, e);
+    EXPECT_GE(patterns, e.count) << bmp.width << "x" << bmp.height << " holds too few patterns";
+    for (int i = 0; i < std::min(patterns, e.count); ++i)
+      EXPECT_TRUE(PatternHasInk(bmp, e, i)) << "pattern " << i << " is empty";
   }
 }
 
@@ -83,7 +88,7 @@ TEST_F(ArtFiles, ScrambledFilesDoNotDecodeAsPlainFiles) {
     bool decoded_plain = false;
     try {
       bmp.LoadFromMemory(bytes.data(), bytes.size(), e.Extension());
-      decoded_plain = bmp.width == e.texture_w && bmp.height == e.texture_h;
+      decoded_plain = bmp.width == e.FileWidth() && bmp.height == e.FileHeight();
     } catch (const std::exception&) {
     }
     EXPECT_FALSE(decoded_plain);
@@ -98,7 +103,9 @@ TEST(ArtManifest, RejectsInconsistentEntries) {
     const char* body;
   };
   const Case cases[] = {
-      {"too many patterns", "[[image]]\nfile='a.tga'\npattern=[48,48]\ntexture=[64,64]\ncount=2\nrecipe='x'\n"},
+      {"grown past the largest file",
+       "[[image]]\nfile='a.tga'\npattern=[48,48]\ntexture=[64,64]\ncount=100\nrecipe='x'\n"},
+      {"no patterns", "[[image]]\nfile='a.tga'\npattern=[8,8]\ncount=0\nrecipe='x'\n"},
       {"pattern larger than texture", "[[image]]\nfile='a.tga'\npattern=[128,48]\ntexture=[64,64]\nrecipe='x'\n"},
       {"unknown scramble kind", "[[image]]\nfile='a.tga'\npattern=[8,8]\nscramble='maps'\nrecipe='x'\n"},
       {"listed twice", "[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n"},
@@ -109,6 +116,36 @@ TEST(ArtManifest, RejectsInconsistentEntries) {
     const std::filesystem::path file = dir / "manifest.toml";
     std::ofstream(file) << c.body;
     EXPECT_THROW(art::LoadManifest(file.string()), std::runtime_error);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A sheet that needs more patterns than its texture holds keeps the texture's width
+// and grows by whole rows; one that fits stays exactly the texture.
+TEST(ArtManifest, FileGrowsByRowsOfPatternsPastTheTexture) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ferrodune_art_grow_test";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* entry;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"pattern=[48,48]\ntexture=[256,128]\ncount=9", 256, 128},   // fits
+      {"pattern=[16,16]\ntexture=[256,16]\ncount=17", 256, 32},    // one more row
+      {"pattern=[48,48]\ntexture=[64,64]\ncount=30", 64, 1440},    // one column, 16 spare pixels beside it
+      {"pattern=[48,64]\ntexture=[256,256]\ncount=24", 256, 320},  // 5 columns: a fifth row
+      {"pattern=[32,32]\ncount=30", 32, 960},                       // texture defaults to the pattern
+      {"pattern=[163,234]\ntexture=[256,256]", 256, 256},           // one pattern in a larger texture
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::filesystem::path file = dir / "manifest.toml";
+    std::ofstream(file) << "[[image]]\nfile='a.tga'\nrecipe='x'\n" << c.entry << "\n";
+    const art::Manifest m = art::LoadManifest(file.string());
+    ASSERT_EQ(m.entries.size(), 1u);
+    EXPECT_EQ(m.entries[0].FileWidth(), c.width);
+    EXPECT_EQ(m.entries[0].FileHeight(), c.height);
+    EXPECT_GE(m.entries[0].Capacity(), m.entries[0].count);
   }
   std::filesystem::remove_all(dir);
 }

@@ -30,7 +30,7 @@ cairo_surface_t* Render(const ArtEntry& e) {
   const RecipeMap& recipes = AllRecipes();
   auto it = recipes.find(e.recipe);
   if (it == recipes.end()) throw std::runtime_error(e.file + ": unknown recipe '" + e.recipe + "'");
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.texture_w, e.texture_h);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.FileWidth(), e.FileHeight());
   cairo_t* cr = cairo_create(s);
   const uint32_t seed = static_cast<uint32_t>(Fnv1a(e.file));
   const int cols = e.Columns();
@@ -159,7 +159,7 @@ void Emit(const ArtEntry& e, cairo_surface_t* s, const fs::path& out_dir) {
 std::vector<int> ShardOf(const std::vector<ArtEntry>& entries, int shards) {
   std::vector<int> order(entries.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  auto cost = [&](int i) { return static_cast<long>(entries[i].texture_w) * entries[i].texture_h; };
+  auto cost = [&](int i) { return static_cast<long>(entries[i].FileWidth()) * entries[i].FileHeight(); };
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return cost(a) > cost(b); });
   std::vector<long> load(shards, 0);
   std::vector<int> shard(entries.size(), 0);

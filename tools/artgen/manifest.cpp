@@ -75,9 +75,15 @@ Manifest LoadManifest(const std::string& path) {
     }
     if (e.pattern_w > e.texture_w || e.pattern_h > e.texture_h)
       throw std::runtime_error(e.file + ": pattern larger than texture");
-    e.count = static_cast<int>((*t)["count"].value_or<int64_t>(1));
-    if (e.count < 1 || e.count > e.Capacity())
-      throw std::runtime_error(e.file + ": " + std::to_string(e.count) + " patterns do not fit");
+    if (e.texture_w > kMaxFileSide || e.texture_h > kMaxFileSide)
+      throw std::runtime_error(e.file + ": texture larger than " + std::to_string(kMaxFileSide));
+    const int64_t count = (*t)["count"].value_or<int64_t>(1);
+    if (count < 1) throw std::runtime_error(e.file + ": 'count' must be at least 1");
+    const int64_t rows = (count + e.Columns() - 1) / e.Columns();
+    if (rows * e.pattern_h > kMaxFileSide)
+      throw std::runtime_error(e.file + ": " + std::to_string(count) + " patterns make the file " +
+                               std::to_string(rows * e.pattern_h) + " pixels high");
+    e.count = static_cast<int>(count);
     e.scramble = ParseScramble((*t)["scramble"].value_or<std::string>("none"), e.file);
     e.recipe = (*t)["recipe"].value_or<std::string>("");
     if (e.recipe.empty()) throw std::runtime_error(e.file + ": no recipe");

@@ -1,6 +1,7 @@
 #pragma once
 // The art table: every picture the generator makes, read from assets/art/manifest.toml.
 // The generator and the data test read the same table, so sizes live in one place.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <map>
@@ -21,9 +22,14 @@ struct ArtEntry {
   // The recipe's own parameters (every other key of the entry), numbers kept as text.
   std::map<std::string, std::string> params;
 
-  // Patterns that fit in the texture, in reading order.
+  // Patterns sit in reading order across the texture's width. The game cuts the
+  // decoded file, not the texture, into patterns, so a sheet that needs more than
+  // one texture holds grows downwards by whole rows of patterns.
   int Columns() const { return texture_w / pattern_w; }
-  int Capacity() const { return Columns() * (texture_h / pattern_h); }
+  int Rows() const { return std::max(texture_h / pattern_h, (count + Columns() - 1) / Columns()); }
+  int Capacity() const { return Columns() * Rows(); }
+  int FileWidth() const { return texture_w; }
+  int FileHeight() const { return std::max(texture_h, Rows() * pattern_h); }
   std::string Extension() const;  // lower case, with the dot
 };
 
@@ -31,8 +37,11 @@ struct Manifest {
   std::vector<ArtEntry> entries;
 };
 
+// Largest side a grown file may reach, well inside what the renderers we meet take.
+inline constexpr int kMaxFileSide = 4096;
+
 // Throws std::runtime_error naming the entry on any inconsistency
-// (missing field, pattern larger than the texture, more patterns than fit).
+// (missing field, pattern larger than the texture, a file grown past kMaxFileSide).
 Manifest LoadManifest(const std::string& path);
 
 // Start key of the byte scrambler for a kind of file.

@@ -34,10 +34,11 @@ void Checker(cairo_t* cr, double w, double h, double cell) {
 
 void WriteContactSheet(const ArtEntry& e, cairo_surface_t* s, const std::string& dir) {
   fs::create_directories(dir);
-  const int longest = std::max(e.texture_w, e.texture_h);
+  // Sheets grown into tall strips are enlarged less, so they stay a sensible length.
+  const int longest = std::max(e.FileWidth(), e.FileHeight() / 4);
   const double scale = longest <= 64 ? 4 : longest <= 128 ? 3 : longest <= 256 ? 2 : 1;
-  const int w = static_cast<int>(e.texture_w * scale), h = static_cast<int>(e.texture_h * scale);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h + 18);
+  const int w = static_cast<int>(e.FileWidth() * scale), h = static_cast<int>(e.FileHeight() * scale);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(w, 400), h + 18);
   cairo_t* cr = cairo_create(out);
   cairo_set_source_rgb(cr, 0.1, 0.1, 0.12);
   cairo_paint(cr);
@@ -66,6 +67,8 @@ void WriteContactSheet(const ArtEntry& e, cairo_surface_t* s, const std::string&
   std::string label = e.file + "  " + std::to_string(e.pattern_w) + "x" + std::to_string(e.pattern_h) + " / " +
                       std::to_string(e.texture_w) + "x" + std::to_string(e.texture_h) + "  x" +
                       std::to_string(e.count);
+  if (e.FileHeight() != e.texture_h)
+    label += "  file " + std::to_string(e.FileWidth()) + "x" + std::to_string(e.FileHeight());
   cairo_show_text(cr, label.c_str());
   cairo_destroy(cr);
   cairo_surface_write_to_png(out, (fs::path(dir) / (FlatName(e.file) + ".png")).c_str());
