@@ -45,18 +45,28 @@ void Pixels(Ctx& c, F f) {
   cairo_surface_destroy(s);
 }
 
+// Pattern 0 is the fireball the blasts show. The flash particle steps on through
+// the rest while it grows and fades: the core burns out into a ring of tongues
+// that tears apart and cools.
 void Explosion(Ctx& c) {
   const double cx = c.w / 2.0, cy = c.h / 2.0, R = c.w * 0.48;
+  const double u = c.frames > 1 ? static_cast<double>(c.frame) / (c.frames - 1) : 0.0;
+  const double hole = 0.55 * u;  // where the hottest ring sits, as a share of the edge
   Pixels(c, [&](double x, double y, double& a) {
     const double dx = x - cx, dy = y - cy, d = std::hypot(dx, dy) / R;
     const double ang = std::atan2(dy, dx);
     const double tongues = 0.5 + 0.5 * std::sin(ang * 7 + Fbm(x / 10, y / 10, 2, c.seed) * 4);
     const double n = Fbm(x / 13.0, y / 13.0, 4, c.seed + 3);
-    const double edge = 0.62 + 0.25 * n + 0.13 * tongues;
-    const double v = std::clamp(1.0 - d / edge, 0.0, 1.0);
-    a = SmoothStep(0.0, 0.3, v) * 0.8;
+    const double edge = (0.62 + 0.25 * n + 0.13 * tongues) * (1.0 + 0.2 * u);
+    const double r = d / edge;
+    double v = r >= hole ? 1.0 - (r - hole) / (1.0 - hole) : 1.0 - u * (hole - r) / hole;
+    v = std::clamp(v, 0.0, 1.0);
+    const double rags = Fbm(x / 9.0, y / 9.0, 3, c.seed + 11);
+    v *= 1.0 - u * (1.0 - SmoothStep(0.2 + 0.3 * u, 0.6 + 0.3 * u, rags));
+    v *= 1.0 - 0.4 * u;
+    a = SmoothStep(0.0, 0.3 + 0.3 * u, v) * 0.8;
     // drawn additively several times over: keep the core orange so the stack stays fiery
-    return FireRamp(std::clamp(v * 0.8 + (n - 0.5) * 0.35, 0.0, 0.72));
+    return FireRamp(std::clamp(v * 0.8 + (n - 0.5) * 0.35, 0.0, 0.72 - 0.3 * u));
   });
 }
 
@@ -264,7 +274,8 @@ void Worm(Ctx& c) {
   cairo_fill(cr);
 }
 
-// Round bomb with a fuse; `stages` fuse stages burn down, then three remote-bomb patterns follow.
+// Round bomb with a fuse: `stages` fuse stages burn down, then `critical` stages with
+// the fuse gone (a sheet whose bombs outlast the fuse), then three remote-bomb patterns.
 void BombBody(Ctx& c, Rgb shell, double swell, double heat) {
   cairo_t* cr = c.cr;
   const double cx = 23, cy = 29.5, r = 15 * swell;
@@ -318,11 +329,38 @@ void BombBody(Ctx& c, Rgb shell, double swell, double heat) {
   cairo_stroke(cr);
 }
 
+// Past the fuse: a flare on the cap, the casing swelling and glowing, warning rings.
+void CriticalBomb(Ctx& c, Rgb shell, int step, int steps) {
+  cairo_t* cr = c.cr;
+  const double k = static_cast<double>(step) / steps;  // (0, 1]
+  BombBody(c, shell, 1.08 + 0.05 * k, 1.0 + 0.4 * k);
+  const double fx = 23, fy = 12;
+  Glow(cr, fx, fy, 13 + 5 * k, Rgb{1, 0.4, 0.05}, 0.95);
+  Glow(cr, fx, fy, 7 + 2 * k, Rgb{1, 1, 0.75}, 1.0);
+  for (int i = 0; i < 8; ++i) {
+    const double a = c.rng.Range(0, 2 * M_PI), d = c.rng.Range(5, 11 + 4 * k);
+    cairo_move_to(cr, fx, fy);
+    cairo_line_to(cr, fx + std::cos(a) * d, fy + std::sin(a) * d);
+    cairo_set_source_rgba(cr, 1, 0.9, 0.4, 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_stroke(cr);
+  }
+  for (int i = 0; i <= step; ++i) {
+    cairo_arc(cr, 23, 29.5, 19 + 2.5 * i, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 1, 0.3 + 0.2 * k, 0.1, 0.75 - 0.2 * i);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+  }
+}
+
 void Bomb(Ctx& c) {
   cairo_t* cr = c.cr;
   const Rgb shell = c.Col("shell", Rgb{0.22, 0.25, 0.29});
   const int stages = static_cast<int>(c.Num("stages", 6));
-  if (c.frame < stages) {
+  const int critical = static_cast<int>(c.Num("critical", 0));
+  if (c.frame >= stages && c.frame < stages + critical) {
+    CriticalBomb(c, shell, c.frame - stages + 1, critical);
+  } else if (c.frame < stages) {
     const double burn = static_cast<double>(c.frame) / (stages - 1);  // 0 fresh .. 1 about to blow
     const bool last = c.frame == stages - 1;
     BombBody(c, shell, last ? 1.08 : 1.0 + 0.015 * c.frame, burn * burn);
@@ -365,7 +403,7 @@ void Bomb(Ctx& c) {
     }
   } else {
     // remote bomb: antenna and a blinking light instead of a fuse
-    const int blink = c.frame - stages;  // 0, 1, 2
+    const int blink = c.frame - stages - critical;  // 0, 1, 2
     BombBody(c, Rgb{0.16, 0.27, 0.45}, 1.0, 0);
     cairo_move_to(cr, 26, 13);
     cairo_line_to(cr, 33, 4.5);

@@ -259,40 +259,148 @@ void BonusLife(Ctx& c) {
   PlusBadge(cr, 37, 37, 7.5, Rgb{0.1, 0.75, 0.3});
 }
 
+// The value, outlined so it reads on any colour; sx squeezes it for a coin seen edge-on.
+void ScoreText(cairo_t* cr, int value, double cx, double cy, double size, double line, double sx = 1.0) {
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, sx, 1.0);
+  TextPath(cr, std::to_string(value), 0, 0, size, true);
+  cairo_restore(cr);
+  SetRgb(cr, kInk);
+  cairo_set_line_width(cr, line);
+  cairo_stroke_preserve(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill(cr);
+}
+
+// A glint band that sweeps once across the current clip early in the cycle and
+// is gone well before the end, so the loop closes on a quiet frame.
+void SweepGlint(Ctx& c, double t, double r) {
+  const double u = t / 0.4;
+  if (u >= 1.0) return;
+  const double gx = c.w / 2.0 - r * 1.4 + u * r * 2.8;
+  cairo_t* cr = c.cr;
+  cairo_move_to(cr, gx - r * 0.2, c.h / 2.0 - r);
+  cairo_line_to(cr, gx + r * 0.15, c.h / 2.0 - r);
+  cairo_line_to(cr, gx - r * 0.25, c.h / 2.0 + r);
+  cairo_line_to(cr, gx - r * 0.6, c.h / 2.0 + r);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.7 * std::sin(u * M_PI));
+  cairo_fill(cr);
+}
+
+// A four-pointed twinkle that flares and fades over `span` of the cycle from `at`.
+void Twinkle(cairo_t* cr, double x, double y, double size, double t, double at, double span) {
+  const double u = (t - at) / span;
+  if (u <= 0 || u >= 1) return;
+  const double k = std::sin(u * M_PI);
+  Glow(cr, x, y, size * 0.9 * k, Rgb{1, 1, 1}, 0.8 * k);
+  StarPath(cr, x, y, 4, size * k, size * 0.16 * k, u * 0.8);
+  cairo_set_source_rgba(cr, 1, 1, 1, 0.95 * k);
+  cairo_fill(cr);
+}
+
+// Score items turn over their whole pattern cycle: the coin spins once, the
+// gem and the star turn by one of their own symmetries, so the last pattern
+// leads straight back into the first.
 void BonusScore(Ctx& c) {
   cairo_t* cr = c.cr;
   const int value = static_cast<int>(c.Num("value", 50));
   const Rgb gem = c.Col("gem", pal::kGold);
   const double s = c.w / 48.0;
   const double cx = c.w / 2.0, cy = c.h / 2.0;
+  const double t = c.Phase();
   Halo(c, gem, 0.4);
-  if (value == 50) {  // a coin
-    cairo_arc(cr, cx, cy, 13 * s * 1.45, 0, 2 * M_PI);
-    FillBall(cr, cx, cy, 19 * s, Shade(gem, 1.6), gem, Shade(gem, 0.45), true);
+  if (value == 50) {  // a coin spinning about its upright axis
+    const double turn = std::cos(2 * M_PI * t);
+    const double face = std::max(std::fabs(turn), 0.12);
+    const double r = 19 * s, rim = 2.6 * s * (1 - std::fabs(turn));
+    const double side = turn >= 0 ? 1 : -1;
+    // the rim shows beside the face as the coin turns away
+    cairo_save(cr);
+    cairo_translate(cr, cx - side * rim, cy);
+    cairo_scale(cr, face, 1);
+    cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetRgb(cr, Shade(gem, 0.45));
+    cairo_fill_preserve(cr);
+    Ink(cr, 1.0);
+    // the face darkens as it turns from the light
+    const double light = 0.55 + 0.45 * face;
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, face, 1);
+    cairo_arc(cr, 0, 0, r, 0, 2 * M_PI);
+    cairo_restore(cr);
+    FillBall(cr, cx, cy, r, Shade(gem, 1.6 * light), Shade(gem, light), Shade(gem, 0.45 * light), true);
     Ink(cr, 1.2);
-    cairo_arc(cr, cx, cy, 14 * s, 0, 2 * M_PI);
-    SetRgb(cr, Shade(gem, 0.6));
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, face, 1);
+    cairo_arc(cr, 0, 0, 14 * s, 0, 2 * M_PI);
+    cairo_restore(cr);
+    SetRgb(cr, Shade(gem, 0.6 * light));
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-  } else if (value == 100) {  // a cut gem
-    PolygonPath(cr, cx, cy, 6, 20 * s, 0);
+    if (face > 0.3) ScoreText(cr, value, cx, cy + 1, 13 * s * 1.35, 2.4 * s, face);
+    Twinkle(cr, cx + 8 * s, cy - 10 * s, 8 * s, t, 0.45, 0.2);
+    return;
+  }
+  const double pulse = 1.0 + 0.04 * std::sin(2 * M_PI * t);
+  if (value == 100) {  // a cut gem turning by one facet
+    const double rot = t * 2 * M_PI / 6;
+    PolygonPath(cr, cx, cy, 6, 20 * s * pulse, rot);
     FillBall(cr, cx, cy, 20 * s, Shade(gem, 1.7), gem, Shade(gem, 0.35), true);
     Ink(cr, 1.5);
-    PolygonPath(cr, cx, cy, 6, 11 * s, 0);
+    // facets from the table to the girdle catch the light in turn
+    for (int i = 0; i < 6; ++i) {
+      const double a0 = rot + 2 * M_PI * i / 6 - M_PI / 2, a1 = a0 + 2 * M_PI / 6;
+      cairo_move_to(cr, cx + 11 * s * std::cos(a0), cy + 11 * s * std::sin(a0));
+      cairo_line_to(cr, cx + 20 * s * pulse * std::cos(a0), cy + 20 * s * pulse * std::sin(a0));
+      cairo_line_to(cr, cx + 20 * s * pulse * std::cos(a1), cy + 20 * s * pulse * std::sin(a1));
+      cairo_line_to(cr, cx + 11 * s * std::cos(a1), cy + 11 * s * std::sin(a1));
+      cairo_close_path(cr);
+      const double lit = 0.5 + 0.5 * std::cos((a0 + a1) / 2 + M_PI * 0.75);
+      cairo_set_source_rgba(cr, 1, 1, 1, 0.28 * lit * lit);
+      cairo_fill(cr);
+    }
+    PolygonPath(cr, cx, cy, 6, 11 * s, rot);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_fill(cr);
-  } else {  // a star crystal
-    StarPath(cr, cx, cy, 5, 21 * s, 10 * s, 0);
+    cairo_fill_preserve(cr);
+    SetRgb(cr, Shade(gem, 0.5), 0.6);
+    cairo_set_line_width(cr, 0.8);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    PolygonPath(cr, cx, cy, 6, 20 * s * pulse, rot);
+    cairo_clip(cr);
+    SweepGlint(c, t, 20 * s);
+    cairo_restore(cr);
+    ScoreText(cr, value, cx, cy + 1, 12.5 * s, 2.4 * s);
+    Twinkle(cr, cx - 13 * s, cy - 12 * s, 9 * s, t, 0.5, 0.22);
+  } else {  // a star crystal turning by one point
+    const double rot = t * 2 * M_PI / 5;
+    StarPath(cr, cx, cy, 5, 21 * s * pulse, 10 * s * pulse, rot);
     FillBall(cr, cx, cy, 21 * s, Shade(gem, 1.7), gem, Shade(gem, 0.35), true);
     Ink(cr, 1.4);
+    // a ridge from the heart to every point
+    for (int i = 0; i < 5; ++i) {
+      const double a = rot + 2 * M_PI * i / 5 - M_PI / 2;
+      cairo_move_to(cr, cx, cy);
+      cairo_line_to(cr, cx + 19 * s * pulse * std::cos(a), cy + 19 * s * pulse * std::sin(a));
+    }
+    SetRgb(cr, Shade(gem, 1.8), 0.45);
+    cairo_set_line_width(cr, 1.2 * s);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    StarPath(cr, cx, cy, 5, 21 * s * pulse, 10 * s * pulse, rot);
+    cairo_clip(cr);
+    SweepGlint(c, t, 21 * s);
+    cairo_restore(cr);
+    ScoreText(cr, value, cx, cy + 1, 12.5 * s, 2.4 * s);
+    // the point at the top flashes as it passes
+    Twinkle(cr, cx + 21 * s * std::cos(rot - M_PI / 2), cy + 21 * s * std::sin(rot - M_PI / 2), 9 * s, t, 0.45,
+            0.25);
   }
-  const std::string text = std::to_string(value);
-  TextPath(cr, text, cx, cy + 1, (value >= 100 ? 12.5 : 13) * s * (value == 50 ? 1.35 : 1.0), true);
-  SetRgb(cr, kInk);
-  cairo_set_line_width(cr, 2.4 * s);
-  cairo_stroke_preserve(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill(cr);
 }
 
 void BonusStop(Ctx& c) {

@@ -1,5 +1,5 @@
-// The pilot: white suit with blue panels and an orange visor, four facings,
-// a 17-frame walking cycle (player 1 wraps after 16; player 2 reads on into 17-19).
+// The pilot: white suit with blue panels and an orange visor, four facings.
+// Player 1 walks patterns 0-16 and wraps; player 2 reads on to 23 before it wraps.
 #include <cmath>
 
 #include "recipes.h"
@@ -8,7 +8,8 @@ namespace art {
 namespace {
 
 const Rgb kInk{0.07, 0.09, 0.16};
-constexpr int kCycle = 17;
+constexpr int kCycle = 17;          // player 1's patterns
+constexpr int kPlayer2Frames = 24;  // player 2's
 
 void Limb(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -274,10 +275,19 @@ void DrawSide(Ctx& c, double t) {
   Visor(cr, 25.5, 12.5 + bob, 11.5, 10.5, 4.5);
 }
 
-void Pilot(Ctx& c) {
-  const double t = static_cast<double>(c.frame % kCycle) / kCycle;
-  DrawPilotFigure(c, c.Str("facing", "down"), t);
+// Phase of the stride (0..1, one step per half) shown by a pattern. 0-16 are one
+// whole stride, so player 1's wrap is seamless. The stride passes through the same
+// upright pose at 0 and 0.5, so player 2's patterns 17-23 add one more step, evenly
+// spread over the eight moves from 16 back round to 0: its cycle never jumps a
+// pose, it only steps twice on the same foot once a cycle.
+double StridePhase(int frame) {
+  if (frame < kCycle) return static_cast<double>(frame) / kCycle;
+  const double last = static_cast<double>(kCycle - 1) / kCycle;
+  const double move = (1.0 / kCycle + 0.5) / (kPlayer2Frames - kCycle + 1);
+  return std::fmod(last + (frame - kCycle + 1) * move, 1.0);
 }
+
+void Pilot(Ctx& c) { DrawPilotFigure(c, c.Str("facing", "down"), StridePhase(c.frame % kPlayer2Frames)); }
 
 }  // namespace
 
