@@ -307,7 +307,6 @@ void DrawOnePlayer(Game& g, const Player& p) {
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
   if (g.console.gfx_smooth_animation) {
     const int prev = p.frame == 0 ? 16 : p.frame - 1;
-    // Player 2's cycle runs past the end of the sheet; the engine wraps the pattern.
     g.device.DrawSpriteColored(s, x, y, prev, 0x50FFFFFF, 5);
   }
   const Colour c = WithAlpha(p.colour, ColourAlpha(p.colour) - p.blink_alpha);

@@ -92,7 +92,7 @@ void DrawWorms(Game& g) {
     if (!w.active) continue;
     const float cx = static_cast<float>(RoundHalfEven(w.x) + w.dx - kArenaOffsetX);
     const float cy = static_cast<float>(RoundHalfEven(w.y) + w.dy - kArenaOffsetY);
-    g.device.DrawSpriteRotatedColored(img, cx, cy, w.angle, 1.0f, w.frame % 16, w.colour, 5);
+    g.device.DrawSpriteRotatedColored(img, cx, cy, w.angle, 1.0f, w.frame, w.colour, 5);
   }
 }
 
