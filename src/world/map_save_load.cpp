@@ -175,6 +175,21 @@ bool ReadMapFile(Game& g, const std::string& map_file) {
   return ReadMapBytes(g, bytes, map_file);
 }
 
+bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header) {
+  std::string raw;
+  if (!ReadWholeFile(g.Path(map_file), raw)) return false;
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  UnscrambleBytes(bytes, scramble_keys::kMap);
+  MapFileData data;
+  bool found = false;
+  DecodeMapFile(bytes, data, [&](const MapHeader& h) {
+    header = h;
+    found = true;
+    return false;  // the header is all we need
+  });
+  return found;
+}
+
 bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& map_file) {
   if (!HasMapMagic(bytes)) {
     g.platform.ShowMessageBox("Ferrodune", "Invalid or damaged map", true);

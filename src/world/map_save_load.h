@@ -8,6 +8,7 @@
 
 struct Game;
 struct MapTexture;
+struct MapHeader;
 
 // Reads a map file (a game path such as "data\maps\single\Map_001.map") into
 // the arena and starts it. False when the map is refused (bad magic, damage,
@@ -16,6 +17,10 @@ bool ReadMapFile(Game& g, const std::string& map_file);
 // The same from the file's unscrambled bytes; `map_file` names the map for the
 // unlock check and becomes the current map.
 bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& map_file);
+
+// Reads only the header of a map's walls section (kind, title, ...), without
+// touching the arena: for lists of maps. False when the file has none.
+bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header);
 
 // Loads one texture record from data\textures\, falling back to .ajpg for a
 // missing .tga and to default.bmp for anything else missing.

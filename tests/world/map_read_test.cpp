@@ -155,6 +155,22 @@ TEST(ReadMap, HeaderListsAndWallsReachTheArena) {
   EXPECT_EQ(t.g.state.title_timer, 255);
 }
 
+TEST(ReadMap, HeaderAloneLeavesTheArenaAlone) {
+  MapGame t;
+  MapFileData d = RingMap(3);
+  d.header.title = "Dust Bowl";
+  WriteMap(t.dir, "data/maps/survival/s.map", d);
+  MapHeader h;
+  ASSERT_TRUE(ReadMapHeader(t.g, "data\\maps\\survival\\s.map", h));
+  EXPECT_EQ(h.kind, 3);
+  EXPECT_EQ(h.title, "Dust Bowl");
+  EXPECT_EQ(t.SolidCells(), 0);
+  EXPECT_EQ(t.g.state.mode, GameMode::NoMap);
+  WriteMapBytes(t.dir, kTrainingFile, Magic());
+  EXPECT_FALSE(ReadMapHeader(t.g, kTraining, h));
+  EXPECT_FALSE(ReadMapHeader(t.g, "data\\maps\\none.map", h));
+}
+
 TEST(ReadMap, BadInputLeavesAClearedGrid) {
   const std::vector<uint8_t> good = EncodeMapFile(RingMap(2));
   std::vector<std::pair<const char*, std::vector<uint8_t>>> cases;
