@@ -77,6 +77,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   NewParticleEngine(g);
   if (s.map_file.empty() || !FileExists(g.Path(s.map_file))) {
     ConsoleError(g, "Could't load map " + s.map_file, true);
+    s.restart_same_map = false;
     OpenConsole(g);
     s.transition_active = false;
     s.fading_in = false;
@@ -91,6 +92,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   if (!ReadMapFile(g, s.map_file)) {
     // A refused map (damaged, or a story mission still locked) leaves an empty
     // arena: back to the menu, with the reason in the console.
+    s.restart_same_map = false;
     OpenConsole(g);
     s.transition_active = false;
     s.fading_in = false;
@@ -99,7 +101,8 @@ void EnterMission(Game& g, GameScreen leaving) {
     UnloadMission(g);
     return;
   }
-  LoadMissionImages(g);
+  LoadMissionImages(g);  // skipped on a restart, which keeps the mission's images
+  s.restart_same_map = false;
   ClearMouseButtons(g);
   StartAmbientSounds(g);
   if (s.mode != GameMode::Survival) {

@@ -146,6 +146,7 @@ void StartMap(Game& g) {
       if (code == 21) AddDestructibleWall(g, c, r, 2);
     }
 
+  // The switch clears the restart flag once the mission's images are settled.
   const bool restart = s.restart_same_map;
   if (p1_column >= 0) {
     if (s.mode != GameMode::Training) SpawnMapParticle(g, 47, 0, 0);
@@ -159,7 +160,6 @@ void StartMap(Game& g) {
       TakeSnapshot(g);
     UpdatePlayerRects(g, 1);
   }
-  s.restart_same_map = false;
   if (p2_column >= 0) PlacePlayer(g, 2, p2_column, p2_row);
 
   PruneWaypoints(g);

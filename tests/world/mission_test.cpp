@@ -76,7 +76,6 @@ TEST(Mission, CarryOverBetweenTwoStoryMapsAndRestartSnapshot) {
   t.P1().x = 500;
   t.g.state.restart_same_map = true;
   ASSERT_TRUE(t.Enter(kMap2));
-  EXPECT_FALSE(t.g.state.restart_same_map);
   EXPECT_EQ(t.P1().bomb_power, 4);
   EXPECT_EQ(t.P1().bomb_limit, 2);
   EXPECT_FLOAT_EQ(t.P1().speed, 2.5f);
@@ -148,11 +147,14 @@ TEST(Mission, LastPlayerStartWins) {
 
 namespace {
 
-// Enters a map through the frame loop's screen switch, as the game does.
+// Enters a map through the frame loop's screen switch, as the game does, and
+// lets the fade finish.
 void EnterThroughFrameLoop(Game& g, const char* map) {
   g.state.map_file = map;
   RequestTransition(g, TransitionTarget::ToMission);
-  for (int i = 0; i < 21; ++i) AsphyreTimer1Process(g);
+  ASSERT_TRUE(g.state.transition_active);
+  for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
+  ASSERT_FALSE(g.state.transition_active);
 }
 
 }  // namespace
@@ -166,12 +168,31 @@ TEST(Mission, CarryOverSurvivesTheFrameLoopSwitch) {
   t.g.state.map_file = kMap1;
   MarkMapCompleted(t.g);
   t.g.state.screen = GameScreen::Mission;
+  t.P1().x = 600;
   EnterThroughFrameLoop(t.g, kMap2);
   ASSERT_EQ(t.g.state.screen, GameScreen::Mission);
+  EXPECT_EQ(t.g.mission.current_map, kMap2);
+  EXPECT_EQ(t.P1().x, 96.0);  // placed on map 2's start
   EXPECT_EQ(t.P1().bomb_power, 4);
   EXPECT_EQ(t.P1().bomb_limit, 2);
   EXPECT_EQ(t.P1().lives, 2);
   EXPECT_EQ(t.g.score.Score, 100);
+}
+
+TEST(Mission, RestartThroughTheFrameLoopKeepsImagesAndEntryValues) {
+  StoryGame t;
+  EnterThroughFrameLoop(t.g, kMap1);
+  ASSERT_EQ(t.g.state.screen, GameScreen::Mission);
+  const int files_read = t.g.images.files_read;
+  t.Play(5, 3, 2.0f, 1, 1, 50);
+  t.g.state.restart_same_map = true;
+  EnterThroughFrameLoop(t.g, kMap1);
+  ASSERT_EQ(t.g.state.screen, GameScreen::Mission);
+  EXPECT_FALSE(t.g.state.restart_same_map);
+  EXPECT_EQ(t.g.images.files_read, files_read);  // nothing freed, nothing read again
+  EXPECT_EQ(t.P1().bomb_power, 1);
+  EXPECT_EQ(t.P1().health, 3);
+  EXPECT_EQ(t.g.score.Score, 0);
 }
 
 TEST(Mission, RefusedMapGoesBackToTheMenu) {
