@@ -8,8 +8,8 @@
 namespace {
 
 constexpr Colour kLabel = 0xff559977;
-// The story opens with minigame 1; until it lands, Story without a saved
-// mission says so instead of fading into an empty screen.
+// The story opens with minigame 1; until it lands, a new story begins at the
+// first mission, so Story always leads somewhere playable.
 constexpr bool kMinigame1Ready = false;
 
 struct CreditsLink {
@@ -154,10 +154,12 @@ void MainMenuClick(Game& g) {
       }
     }
     // A new story begins with the flight to Mars.
-    if (kMinigame1Ready)
+    if (kMinigame1Ready) {
       RequestTransition(g, TransitionTarget::ToMinigame1);
-    else
-      ConsolePrint(g, "The flight to Mars is not built yet: the story starts once it is.");
+    } else {
+      s.map_file = "data\\maps\\single\\Map_001.map";
+      RequestTransition(g, TransitionTarget::ToMission);
+    }
     return;
   }
   if (Hover(g, m.survival)) {

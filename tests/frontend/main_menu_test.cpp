@@ -39,13 +39,12 @@ TEST_F(MainMenuTest, StoryLoadsTheNewestSavedMission) {
 
 TEST_F(MainMenuTest, StoryWithoutSavedMissionsStartsFromTheBeginning) {
   ClickInside(g.main_menu.story);
-  // The flight to Mars opens the story; until it exists the console says so.
-  if (g.state.transition_active) {
+  // The flight to Mars opens the story; until it exists the first mission does.
+  ASSERT_TRUE(g.state.transition_active);
+  if (g.state.transition_target == TransitionTarget::ToMission)
+    EXPECT_EQ(g.state.map_file, "data\\maps\\single\\Map_001.map");
+  else
     EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMinigame1);
-  } else {
-    ASSERT_FALSE(g.console.output.empty());
-    EXPECT_NE(g.console.output.front().find("flight to Mars"), std::string::npos);
-  }
 }
 
 TEST_F(MainMenuTest, TrainingAndSurvivalPickTheirMaps) {
