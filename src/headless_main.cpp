@@ -127,14 +127,6 @@ void Deliver(Game& g, const ScriptEvent& e) {
   }
 }
 
-std::string ProgramDir() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, static_cast<size_t>(n));
-  const size_t slash = p.rfind('/');
-  return slash == std::string::npos ? "." : p.substr(0, slash);
-}
 
 bool Shot(Game& g, const std::string& path) {
   std::vector<uint32_t> px;

@@ -115,6 +115,17 @@ void EnterMission(Game& g, GameScreen leaving) {
   CreateRayEffectList(g);
 }
 
+// The menu music pauses when a minigame starts from the menu; the minigame is
+// (re)started only when coming from the screens that may start it.
+void EnterMinigame(Game& g, GameScreen leaving, bool starts, void (*load)(Game&), void (*start)(Game&)) {
+  if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
+  if (!starts) return;
+  NewParticleEngine(g);
+  load(g);
+  start(g);
+  ClearMouseButtons(g);
+}
+
 void SwitchScreen(Game& g) {
   GameState& s = g.state;
   const GameScreen leaving = s.screen;
@@ -147,13 +158,8 @@ void SwitchScreen(Game& g) {
       if (!s.transition_active) return;  // the map was missing or refused: no fade-in
       break;
     case TransitionTarget::ToMinigame1:
-      if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
-      if (leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame1) {
-        NewParticleEngine(g);
-        LoadMinigame1Images(g);
-        StartMinigame1(g);
-        ClearMouseButtons(g);
-      }
+      EnterMinigame(g, leaving, leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame1,
+                    LoadMinigame1Images, StartMinigame1);
       s.screen = GameScreen::Minigame1;
       break;
     case TransitionTarget::ToOptions:
@@ -161,13 +167,10 @@ void SwitchScreen(Game& g) {
       s.screen = GameScreen::Options;
       break;
     case TransitionTarget::ToMinigame2:
-      if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
-      if (leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame2 || leaving == GameScreen::Mission) {
-        NewParticleEngine(g);
-        LoadMinigame2Images(g);
-        StartMinigame2(g);
-        ClearMouseButtons(g);
-      }
+      EnterMinigame(g, leaving,
+                    leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame2 ||
+                        leaving == GameScreen::Mission,
+                    LoadMinigame2Images, StartMinigame2);
       s.screen = GameScreen::Minigame2;
       break;
     case TransitionTarget::ToCredits:

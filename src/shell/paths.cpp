@@ -1,6 +1,7 @@
 #include "shell/paths.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -118,4 +119,13 @@ bool WriteWholeFile(const std::string& real_path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+std::string ProgramDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  const std::string p(buf, static_cast<size_t>(n));
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
 }

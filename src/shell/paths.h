@@ -19,6 +19,9 @@ bool FileExists(const std::string& real_path);
 // "..", no absolute path, no drive letter or device name, no control characters.
 bool IsSafeDataName(const std::string& name);
 
+// The folder holding the running program ("." when it cannot be told).
+std::string ProgramDir();
+
 // Reads a whole file; false on failure.
 bool ReadWholeFile(const std::string& real_path, std::string& out);
 // Writes a whole file through a temporary file and a rename.
