@@ -4,9 +4,31 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "shell/game.h"
+
+// The null device, keeping what is drawn: each call's vertices and/or the
+// top-left corner and colour of every quad.
+class RecordingBackend : public NullBackend {
+ public:
+  struct Quad {
+    int texture;
+    float x, y;
+    Colour colour;
+  };
+  std::vector<Quad>* quads = nullptr;
+  std::vector<std::vector<Vertex>>* calls = nullptr;
+
+  RecordingBackend() = default;
+  explicit RecordingBackend(std::vector<std::vector<Vertex>>* c) : calls(c) {}
+  void DrawTriangles(int texture, const Vertex* v, int count, BlendState) override {
+    if (calls != nullptr) calls->emplace_back(v, v + count);
+    if (quads != nullptr)
+      for (int i = 0; i + 5 < count; i += 6) quads->push_back({texture, v[i].x, v[i].y, v[i].colour});
+  }
+};
 
 class TempDir {
  public:

@@ -5,6 +5,18 @@
 inline MapCell& CellAt(Game& g, int c, int r) { return g.map.cell(c, r); }
 inline const MapCell& CellAt(const Game& g, int c, int r) { return g.map.cell(c, r); }
 
+// A free slot of a fixed pool; when it is full, the slot its rotating index
+// names is freed and taken.
+template <typename Pool>
+int TakeSlotEvicting(Pool& pool) {
+  for (size_t i = 0; i < pool.slots.size(); ++i)
+    if (!pool.slots[i].active) return static_cast<int>(i);
+  const int slot = pool.evict;
+  pool.slots[static_cast<size_t>(slot)].active = false;
+  pool.evict = (pool.evict + 1) % static_cast<int>(pool.slots.size());
+  return slot;
+}
+
 // A draw from the looks stream (particle offsets and counts).
 inline int FxRandom(Game& g, int n) { return g.fx_rng.random(n); }
 

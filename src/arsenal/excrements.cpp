@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "arsenal/arsenal_common.h"
 #include "arsenal/worms.h"
 #include "shell/game.h"
 
@@ -11,23 +12,11 @@ constexpr Colour kClear = 0x00ffffff;
 constexpr Colour kOpaque = 0xffffffff;
 constexpr uint32_t kAlphaStep = 5u * 0x01000000u;
 
-int FreeSlot(const DroppingPool& pool) {
-  for (int i = 0; i < kDroppingSlots; ++i)
-    if (!pool.slots[static_cast<size_t>(i)].active) return i;
-  return -1;
-}
-
 }  // namespace
 
 void AddDropping(Game& g, double x, double y, int variant) {
   DroppingPool& pool = g.droppings;
-  int slot = FreeSlot(pool);
-  if (slot < 0) {
-    // Full: the slot the rotating index names goes, then the request is retried.
-    pool.slots[static_cast<size_t>(pool.evict)].active = false;
-    pool.evict = (pool.evict + 1) % kDroppingSlots;
-    slot = FreeSlot(pool);
-  }
+  const int slot = TakeSlotEvicting(pool);
   Dropping& d = pool.slots[static_cast<size_t>(slot)];
   d = Dropping{};
   d.active = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/particle_engine.h"
+#include "arsenal/arsenal_common.h"
 #include "shell/game.h"
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 constexpr Colour kClear = 0x00ffffff;
 constexpr Colour kOpaque = 0xffffffff;
 constexpr uint32_t kAlphaStep = 5u * 0x01000000u;
-
-int FreeSlot(const WormPool& pool) {
-  for (int i = 0; i < kWormSlots; ++i)
-    if (!pool.slots[static_cast<size_t>(i)].active) return i;
-  return -1;
-}
 
 // The player (1 or 2) whose core rectangle holds the worm, or 0.
 int SquashedBy(const Game& g, const Worm& w) {
@@ -32,12 +27,7 @@ int SquashedBy(const Game& g, const Worm& w) {
 void AddWorm(Game& g, double x, double y, int life) {
   if (g.console.gfx_worms != 1) return;
   WormPool& pool = g.worms;
-  int slot = FreeSlot(pool);
-  if (slot < 0) {
-    pool.slots[static_cast<size_t>(pool.evict)].active = false;
-    pool.evict = (pool.evict + 1) % kWormSlots;
-    slot = FreeSlot(pool);
-  }
+  const int slot = TakeSlotEvicting(pool);
   Worm& w = pool.slots[static_cast<size_t>(slot)];
   w = Worm{};
   w.active = true;

@@ -64,6 +64,18 @@ namespace {
 
 void NewParticleEngine(Game& g) { g.particles = std::make_unique<CParticleEngine>(); }
 
+// A mission that cannot start: straight back to the menu, no fade-in, with the
+// console open on the reason.
+void AbandonMission(Game& g) {
+  g.state.restart_same_map = false;
+  OpenConsole(g);
+  g.state.transition_active = false;
+  g.state.fading_in = false;
+  g.state.overlay_colour = 0;
+  g.state.screen = GameScreen::MainMenu;
+  UnloadMission(g);
+}
+
 // The ToMission branch of the switch. False when the mission could not start.
 void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
@@ -77,13 +89,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   NewParticleEngine(g);
   if (s.map_file.empty() || !FileExists(g.Path(s.map_file))) {
     ConsoleError(g, "Could't load map " + s.map_file, true);
-    s.restart_same_map = false;
-    OpenConsole(g);
-    s.transition_active = false;
-    s.fading_in = false;
-    s.overlay_colour = 0;
-    s.screen = GameScreen::MainMenu;
-    UnloadMission(g);
+    AbandonMission(g);
     return;
   }
   s.screen = GameScreen::Mission;
@@ -92,13 +98,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   if (!ReadMapFile(g, s.map_file)) {
     // A refused map (damaged, or a story mission still locked) leaves an empty
     // arena: back to the menu, with the reason in the console.
-    s.restart_same_map = false;
-    OpenConsole(g);
-    s.transition_active = false;
-    s.fading_in = false;
-    s.overlay_colour = 0;
-    s.screen = GameScreen::MainMenu;
-    UnloadMission(g);
+    AbandonMission(g);
     return;
   }
   LoadMissionImages(g);  // skipped on a restart, which keeps the mission's images

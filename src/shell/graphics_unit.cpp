@@ -495,17 +495,20 @@ int LoadImageSlot(Game& g, SpriteImage& slot, const ImageSpec& spec) {
   ++g.images.files_read;
   const std::string path = g.Path(spec.file);
   std::string error;
-  const int result =
-      EndsWithNoCase(path, ".ajpg")
-          ? LoadAjpgSprite(g.device, slot, path, spec.pattern_w, spec.pattern_h, spec.texture_w, spec.texture_h,
-                           spec.format, error)
-          : LoadSprite(g.device, slot, path, spec.pattern_w, spec.pattern_h, spec.texture_w, spec.texture_h,
-                       spec.format, spec.key, error);
+  const int result = LoadPictureFile(g.device, slot, path, spec.pattern_w, spec.pattern_h, spec.texture_w,
+                                     spec.texture_h, spec.format, spec.key, error);
   slot.name = spec.file;
-  if (result != 0) {
-    g.device.FreeSprite(slot);
-    ConsolePrint(g, "Error loading graphics: " + error);
-  }
+  if (result != 0) ConsolePrint(g, "Error loading graphics: " + error);
+  return result;
+}
+
+int LoadPictureFile(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
+                    int pattern_h, int texture_w, int texture_h, int format, uint16_t key, std::string& error) {
+  const int result =
+      EndsWithNoCase(real_path, ".ajpg")
+          ? LoadAjpgSprite(device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format, error)
+          : LoadSprite(device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format, key, error);
+  if (result != 0) device.FreeSprite(image);
   return result;
 }
 

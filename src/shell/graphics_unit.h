@@ -123,6 +123,11 @@ int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real
 int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
                    int pattern_h, int texture_w, int texture_h, int format, std::string& error);
 
+// Either loader by the file's extension (".ajpg" through the AJPG loader); a
+// failure leaves the image empty.
+int LoadPictureFile(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
+                    int pattern_h, int texture_w, int texture_h, int format, uint16_t key, std::string& error);
+
 // Fills one slot from its table row (".ajpg" files through the AJPG loader).
 // A failure prints "Error loading graphics: " and the error to the console and
 // the log and leaves the slot empty. Returns the load result.

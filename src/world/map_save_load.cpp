@@ -117,12 +117,8 @@ int LoadSpriteFile(Game& g, SpriteImage& image, const std::string& real_path, in
     error = "file not found";
     return -5;
   }
-  const int res = EndsWith(LowerAscii(real_path), ".ajpg")
-                      ? LoadAjpgSprite(g.device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format,
-                                       error)
-                      : LoadSprite(g.device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format, 0,
-                                   error);
-  if (res != 0) g.device.FreeSprite(image);
+  const int res =
+      LoadPictureFile(g.device, image, real_path, pattern_w, pattern_h, texture_w, texture_h, format, 0, error);
   image.name = real_path;
   return res;
 }

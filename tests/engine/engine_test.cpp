@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/scancodes.h"
+#include "test_support.h"
 
 TEST(BlendEffect, CodesResolveAndUnknownKeepLastState) {
   struct Case {
@@ -104,31 +105,6 @@ TEST(SpriteImage, PatternsInReadingOrder) {
   EXPECT_NE(d.UploadSprite(img, 20, 20, px.data(), 48, 48, 64, 64, 5), 0);  // smaller than one pattern
   EXPECT_FALSE(img.loaded);
 }
-
-namespace {
-
-// Keeps what the device submits.
-class RecordingBackend final : public RenderBackend {
- public:
-  std::vector<std::vector<Vertex>>* calls;
-  explicit RecordingBackend(std::vector<std::vector<Vertex>>* c) : calls(c) {}
-  bool Initialize(bool, std::string&) override { return true; }
-  void Finalize() override {}
-  int CreateTexture(int, int, const uint32_t*) override { return 1; }
-  void DestroyTexture(int) override {}
-  void Clear(Colour) override {}
-  void BeginScene() override {}
-  void EndScene() override {}
-  void Present() override {}
-  void SetClip(const Rect*) override {}
-  void SetSmooth(bool) override {}
-  void DrawTriangles(int, const Vertex* v, int n, BlendState) override { calls->emplace_back(v, v + n); }
-  bool ReadPixels(std::vector<uint32_t>&) override { return false; }
-  std::string Describe() const override { return {}; }
-  int MaxTextureSize() const override { return 4096; }
-};
-
-}  // namespace
 
 TEST(TexturedQuad, SelectionRepeatsWrapsAndMirrors) {
   std::vector<std::vector<Vertex>> calls;

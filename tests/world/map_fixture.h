@@ -1,6 +1,5 @@
 #pragma once
-// Map files written into a test game's data folder, and a device that records
-// where sprites were drawn.
+// Map files written into a test game's data folder.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,37 +8,6 @@
 #include "formats/crypt_lib.h"
 #include "test_support.h"
 #include "world/map_file.h"
-
-// Remembers the top-left corner and colour of every quad drawn.
-class RecordingBackend : public RenderBackend {
- public:
-  struct Quad {
-    int texture;
-    float x, y;
-    Colour colour;
-  };
-  std::vector<Quad>* quads = nullptr;
-  bool Initialize(bool, std::string&) override { return true; }
-  void Finalize() override {}
-  int CreateTexture(int, int, const uint32_t*) override { return ++next_; }
-  void DestroyTexture(int) override {}
-  void Clear(Colour) override {}
-  void BeginScene() override {}
-  void EndScene() override {}
-  void Present() override {}
-  void SetClip(const Rect*) override {}
-  void SetSmooth(bool) override {}
-  void DrawTriangles(int texture, const Vertex* v, int count, BlendState) override {
-    if (quads == nullptr) return;
-    for (int i = 0; i + 5 < count; i += 6) quads->push_back({texture, v[i].x, v[i].y, v[i].colour});
-  }
-  bool ReadPixels(std::vector<uint32_t>&) override { return false; }
-  std::string Describe() const override { return "recording"; }
-  int MaxTextureSize() const override { return 4096; }
-
- private:
-  int next_ = 0;
-};
 
 inline void WritePicture(const TempDir& dir, const std::string& relative, int w, int h) {
   TBitmapExAJPG bmp;
