@@ -1,10 +1,13 @@
 #include "engine/sdl/sdl_backend.h"
 
+#include "engine/soft_raster.h"
+
 #include <SDL.h>
 #include <dirent.h>
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,15 +34,23 @@ class SdlBackend final : public RenderBackend {
 
   bool Initialize(bool vsync, std::string& error) override {
     vsync_ = vsync;
-    if (window_ == nullptr) {
-      surface_ = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (surface_ == nullptr) {
-        error = SDL_GetError();
-        return false;
+    if (window_ == nullptr || UseOwnRasterizer()) {
+      // FERRODUNE_RASTER_THREADS=1 draws on the game thread alone, for profiling.
+      const char* threads = std::getenv("FERRODUNE_RASTER_THREADS");
+      raster_ = std::make_unique<SoftRaster>(kScreenWidth, kScreenHeight, threads != nullptr ? std::atoi(threads) : 0);
+      name_ = std::string("own software rasterizer (") + raster_->span_kind() + ", " +
+              std::to_string(raster_->bands()) + (raster_->bands() == 1 ? " band" : " bands") +
+              (window_ == nullptr ? ", offscreen)" : ")");
+      if (window_ != nullptr) {
+        // Otherwise SDL would put the window's pixels through a renderer of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+          error = std::string("no window surface: ") + SDL_GetError();
+          raster_.reset();
+          return false;
+        }
       }
-      renderer_ = SDL_CreateSoftwareRenderer(surface_);
-    } else {
-      renderer_ = CreateWindowRenderer();
+      return true;
     }
     if (renderer_ == nullptr) {
       error = std::string("no renderer: ") + SDL_GetError();
@@ -63,6 +74,9 @@ class SdlBackend final : public RenderBackend {
   }
 
   void Finalize() override {
+    raster_.reset();
+    if (frame_ != nullptr) SDL_FreeSurface(frame_);
+    frame_ = nullptr;
     for (auto& [id, t] : textures_)
       if (t.tex != nullptr) SDL_DestroyTexture(t.tex);
     textures_.clear();
@@ -70,11 +84,13 @@ class SdlBackend final : public RenderBackend {
     target_ = nullptr;
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
-    if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    surface_ = nullptr;
   }
 
   int CreateTexture(int width, int height, const uint32_t* argb) override {
+    if (raster_ != nullptr) {
+      textures_changed_ = true;
+      return raster_->CreateTexture(width, height, argb);
+    }
     if (renderer_ == nullptr || width <= 0 || height <= 0 || width > max_texture_ || height > max_texture_) return 0;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t == nullptr) return 0;
@@ -87,6 +103,11 @@ class SdlBackend final : public RenderBackend {
   }
 
   void DestroyTexture(int texture) override {
+    if (raster_ != nullptr) {
+      raster_->DestroyTexture(texture);
+      textures_changed_ = true;
+      return;
+    }
     auto it = textures_.find(texture);
     if (it == textures_.end()) return;
     SDL_DestroyTexture(it->second.tex);
@@ -114,6 +135,9 @@ class SdlBackend final : public RenderBackend {
     same_frame_ = hash == last_hash_ && !textures_changed_ && ++unchanged_frames_ < 30;
     if (!same_frame_) {
       unchanged_frames_ = 0;
+      if (raster_ != nullptr) {
+        raster_->Render(commands_.data(), commands_.size(), vertices_.data());
+      } else {
       SDL_SetRenderTarget(renderer_, target_);
       for (const Command& c : commands_) {
         smooth_ = c.smooth;
@@ -122,6 +146,7 @@ class SdlBackend final : public RenderBackend {
           case Command::kClip: DoSetClip(c.clip_on ? &c.clip : nullptr); break;
           case Command::kDraw: DoDrawTriangles(c.texture, vertices_.data() + c.first, static_cast<int>(c.count), c.blend); break;
         }
+      }
       }
       last_hash_ = hash;
       textures_changed_ = false;
@@ -143,8 +168,8 @@ class SdlBackend final : public RenderBackend {
 
 
   void DoPresent() {
-    if (window_ == nullptr) {
-      SDL_RenderPresent(renderer_);
+    if (raster_ != nullptr) {
+      if (window_ != nullptr) PresentToWindowSurface();
       return;
     }
     SDL_SetRenderTarget(renderer_, nullptr);
@@ -201,6 +226,10 @@ class SdlBackend final : public RenderBackend {
   }
 
   bool ReadPixels(std::vector<uint32_t>& argb) override {
+    if (raster_ != nullptr) {
+      argb.assign(raster_->pixels(), raster_->pixels() + static_cast<size_t>(kScreenWidth) * kScreenHeight);
+      return true;
+    }
     if (renderer_ == nullptr) return false;
     argb.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
     SDL_SetRenderTarget(renderer_, target_);
@@ -208,6 +237,7 @@ class SdlBackend final : public RenderBackend {
   }
 
   std::string Describe() const override {
+    if (raster_ != nullptr) return "renderer " + name_ + ", max texture " + std::to_string(max_texture_);
     std::string s = "renderer " + name_ + ", max texture " + std::to_string(max_texture_) + ", custom blends " +
                     (custom_ok_ ? "yes" : "no");
     return s;
@@ -215,22 +245,21 @@ class SdlBackend final : public RenderBackend {
   int MaxTextureSize() const override { return max_texture_; }
 
  private:
-  struct Command {
-    enum Kind : uint8_t { kClear, kClip, kDraw } kind;
-    int texture;
-    BlendState blend;
-    Colour colour;
-    Rect clip;
-    bool clip_on;
-    size_t first, count;
-    bool smooth;
-  };
+  using Command = RasterOp;
 
+  // Eight bytes a step: a busy frame records a few hundred kilobytes of vertices.
   uint64_t FrameHash() const {
     uint64_t h = 1469598103934665603ULL;
     auto mix = [&h](const void* data, size_t n) {
       const auto* p = static_cast<const unsigned char*>(data);
-      for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+      size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001b3ULL;
+        h ^= h >> 29;
+      }
+      for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
     };
     for (const Command& c : commands_) {
       const int fields[] = {c.kind, c.texture, static_cast<int>(c.blend.mode), c.blend.tint, static_cast<int>(c.colour),
@@ -242,29 +271,43 @@ class SdlBackend final : public RenderBackend {
     return h;
   }
 
-  SDL_Renderer* CreateWindowRenderer() {
+  // Decides the window's path; on the GPU path renderer_ is made here.
+  bool UseOwnRasterizer() {
+    if (driver_ == "software") return true;
     const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync_ ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
-    if (driver_ == "software") return CreateSoftwareRenderer();
     if (driver_ != "auto" && !driver_.empty()) {
       SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver_.c_str());
-      return SDL_CreateRenderer(window_, -1, flags);
+      renderer_ = SDL_CreateRenderer(window_, -1, flags);
+      return false;  // asked for by name: a failure is reported, not papered over
     }
     // Without a GPU device node every GL is a CPU rasterizer; skip it without
     // loading it, which would cost start-up time and tens of megabytes.
-    SDL_Renderer* r = HasGpuNode() ? SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_ACCELERATED) : nullptr;
-    if (r != nullptr && IsSoftwareRasterizer(r)) {
-      // A CPU-emulated GPU is several times slower than SDL's own blitter.
-      SDL_DestroyRenderer(r);
-      r = nullptr;
+    if (!HasGpuNode()) return true;
+    renderer_ = SDL_CreateRenderer(window_, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (renderer_ != nullptr && IsSoftwareRasterizer(renderer_)) {
+      // A CPU-emulated GPU is several times slower than our own rasterizer.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
     }
-    if (r == nullptr) r = CreateSoftwareRenderer();
-    return r;
+    return renderer_ == nullptr;
   }
 
-  SDL_Renderer* CreateSoftwareRenderer() {
-    // Otherwise SDL would put the window's pixels through a GL texture of its own.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  // The finished picture goes straight into the window's own pixels,
+  // stretched when the window is not 800x600 (the full-screen window).
+  void PresentToWindowSurface() {
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) return;
+    if (frame_ == nullptr) {
+      frame_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(raster_->pixels()), kScreenWidth,
+                                                  kScreenHeight, 32, kScreenWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (frame_ == nullptr) return;
+      SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    if (screen->w == kScreenWidth && screen->h == kScreenHeight)
+      SDL_BlitSurface(frame_, nullptr, screen, nullptr);
+    else
+      SDL_BlitScaled(frame_, nullptr, screen, nullptr);
+    SDL_UpdateWindowSurface(window_);
   }
 
   static bool HasGpuNode() {
@@ -399,7 +442,8 @@ class SdlBackend final : public RenderBackend {
   SDL_Window* window_;
   std::string driver_;
   bool vsync_;
-  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<SoftRaster> raster_;  // set on the software path
+  SDL_Surface* frame_ = nullptr;        // the raster's pixels, as SDL sees them
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;
   std::unordered_map<int, TextureInfo> textures_;

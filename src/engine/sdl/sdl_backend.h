@@ -6,10 +6,11 @@
 
 struct SDL_Window;
 
-// Renders into an 800x600 target texture; Present stretches it over the window.
-// With window == nullptr it renders offscreen through SDL's software renderer.
-// `driver` "auto" picks a hardware renderer unless it is a software GL
-// rasterizer, in which case SDL's own software renderer is faster.
+// Renders the 800x600 picture and stretches it over the window at Present.
+// On a GPU it draws through an SDL renderer into a target texture; without one
+// (or with window == nullptr, offscreen) through our own software rasterizer
+// into the window's surface. `driver`: "auto" (a GPU unless it is a software
+// GL), "software" (ours), or an SDL render driver name.
 std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver);
 
 // Writes 0xAARRGGBB pixels as a PNG (alpha forced opaque). False on failure.
