@@ -140,4 +140,4 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
   SDL_Quit();
 }
 // Arg 0: the whole mix; -1: the bare arena; a kind number: only that kind's share.
-BENCHMARK(BM_DrawArenaFrame)->Arg(0)->Arg(-1)->DenseRange(1,67,1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawArenaFrame)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);
