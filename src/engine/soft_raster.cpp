@@ -446,11 +446,10 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
     sp.th = tex->h;
     sp.u = ToFixed(u0 + (px0 + 0.5 - x0) * du);
     sp.du = ToFixed(du);
-    // Drawn one texel to a pixel on the grid, smoothing would change nothing.
-    const int64_t v_first = ToFixed(v0 + (py0 + 0.5 - y0) * dv);
-    const bool on_grid = std::abs(sp.du) == 0x10000 && std::abs(ToFixed(dv)) == 0x10000 &&
-                         (sp.u & 0xffff) == 0x8000 && (v_first & 0xffff) == 0x8000;
-    fetch = pass.smooth && !on_grid ? Fetch::Bilinear : Fetch::Row;
+    // Drawn one texel to a pixel, a sprite stays crisp: off the pixel grid it
+    // is placed on the nearest pixel rather than smeared over two.
+    const bool unscaled = std::abs(sp.du) == 0x10000 && std::abs(ToFixed(dv)) == 0x10000;
+    fetch = pass.smooth && !unscaled ? Fetch::Bilinear : Fetch::Row;
   }
   const bool gradient = top != bottom;
   const SpanFn run = PickSpan(blend.mode, fetch, gradient ? Shade::Flat : ShadeFor(top_argb));
