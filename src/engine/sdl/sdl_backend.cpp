@@ -116,7 +116,7 @@ class SdlBackend final : public RenderBackend {
   }
 
   // The frame is recorded and only drawn at EndScene when it differs from the
-  // last one: an idle menu then costs next to nothing on the software renderer.
+  // last one: an idle menu then costs next to nothing when frames are drawn on the CPU.
   void Clear(Colour colour) override { commands_.push_back({Command::kClear, 0, {}, colour, {}, false, 0, 0, smooth_}); }
   void BeginScene() override {}
   void SetClip(const Rect* rect) override {
@@ -138,15 +138,17 @@ class SdlBackend final : public RenderBackend {
       if (raster_ != nullptr) {
         raster_->Render(commands_.data(), commands_.size(), vertices_.data());
       } else {
-      SDL_SetRenderTarget(renderer_, target_);
-      for (const Command& c : commands_) {
-        smooth_ = c.smooth;
-        switch (c.kind) {
-          case Command::kClear: DoClear(c.colour); break;
-          case Command::kClip: DoSetClip(c.clip_on ? &c.clip : nullptr); break;
-          case Command::kDraw: DoDrawTriangles(c.texture, vertices_.data() + c.first, static_cast<int>(c.count), c.blend); break;
+        SDL_SetRenderTarget(renderer_, target_);
+        for (const Command& c : commands_) {
+          smooth_ = c.smooth;
+          switch (c.kind) {
+            case Command::kClear: DoClear(c.colour); break;
+            case Command::kClip: DoSetClip(c.clip_on ? &c.clip : nullptr); break;
+            case Command::kDraw:
+              DoDrawTriangles(c.texture, vertices_.data() + c.first, static_cast<int>(c.count), c.blend);
+              break;
+          }
         }
-      }
       }
       last_hash_ = hash;
       textures_changed_ = false;
@@ -404,8 +406,8 @@ class SdlBackend final : public RenderBackend {
     geometry_.clear();
   }
 
-  // Upright quads with one colour go through the blitter, which is much faster
-  // than the triangle path on the software renderer.
+  // Upright quads with one colour go through SDL's copy, cheaper than its
+  // geometry path on most renderers.
   bool TryAxisAligned(TextureInfo* ti, const Vertex* q, bool zero_rgb) {
     // Triangles come as (0,1,2)(0,2,3) of a quad tl, tr, br, bl.
     const Vertex& tl = q[0];
