@@ -29,9 +29,10 @@ void Quad(std::vector<Vertex>& out, float cx, float cy, float half, float angle,
   for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(q[i]);
 }
 
-// Arg 0: upright 1:1, 1: upright scaled 1.5, 2: turned and scaled 1.5.
+// Arg 0: upright 1:1, 1: upright scaled 1.5, 2: turned and scaled 1.5; then
+// the bands (threads) to draw in.
 void BM_RasterPuffs(benchmark::State& state) {
-  SoftRaster r(800, 600, 1);
+  SoftRaster r(800, 600, static_cast<int>(state.range(1)));
   const auto puff = Puff(64);
   const int tex = r.CreateTexture(64, 64, puff.data());
   const int shape = static_cast<int>(state.range(0));
@@ -49,6 +50,6 @@ void BM_RasterPuffs(benchmark::State& state) {
   state.counters["ns_per_px"] =
       benchmark::Counter(px, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RasterPuffs)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterPuffs)->ArgsProduct({{0, 1, 2}, {1, 2}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -449,7 +449,13 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
     // Drawn one texel to a pixel, a sprite stays crisp: off the pixel grid it
     // is placed on the nearest pixel rather than smeared over two.
     const bool unscaled = std::abs(sp.du) == 0x10000 && std::abs(ToFixed(dv)) == 0x10000;
-    fetch = pass.smooth && !unscaled ? Fetch::Bilinear : Fetch::Row;
+    fetch = pass.smooth && !unscaled ? Fetch::RowFiltered : Fetch::Row;
+    if (fetch == Fetch::RowFiltered) {
+      // One blended row per thread, as wide as the widest texture drawn so far.
+      thread_local std::vector<uint32_t> filtered;
+      if (filtered.size() < static_cast<size_t>(tex->w) + 10) filtered.resize(static_cast<size_t>(tex->w) + 10);
+      sp.filtered = filtered.data();
+    }
   }
   const bool gradient = top != bottom;
   const SpanFn run = PickSpan(blend.mode, fetch, gradient ? Shade::Flat : ShadeFor(top_argb));

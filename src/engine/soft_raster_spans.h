@@ -8,7 +8,10 @@
 
 namespace raster {
 
-enum class Fetch : uint8_t { None, Row, Nearest, Bilinear };
+// RowFiltered: bilinear along a row of an upright sprite, whose two texture
+// rows are blended once per span into `filtered` first.
+enum class Fetch : uint8_t { None, Row, Nearest, Bilinear, RowFiltered };
+constexpr int kFetchKinds = 5;
 enum class Shade : uint8_t { White, Flat, Gouraud };
 
 // Texture positions are texels in 16.16 fixed point, colour channels
@@ -25,6 +28,7 @@ struct Span {
   int64_t u, v, du, dv;
   int64_t c[4], dc[4];
   uint32_t flat;
+  uint32_t* filtered;  // RowFiltered: room for the texture's width + 10 texels
 };
 
 using SpanFn = void (*)(const Span&);

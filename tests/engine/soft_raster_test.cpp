@@ -301,7 +301,7 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
           ramp[static_cast<size_t>(std::clamp(y, 0, 15)) * 16 + static_cast<size_t>(std::clamp(x, 0, 15))] ^
           (static_cast<uint32_t>(x * 31 + y) << 24);
   for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
-    for (int fetch = 0; fetch < 4; ++fetch)
+    for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
       for (int shade = 0; shade < 3; ++shade) {
         std::vector<uint32_t> a(37), b(37);
         for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
@@ -324,10 +324,12 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
         sp.dc[2] = 1 << 16;
         sp.dc[3] = -1 << 16;
         sp.flat = Argb(250, 128, 64, 180);
+        std::vector<uint32_t> filtered(16 + 10);
         const auto m = static_cast<BlendMode>(mode);
         const auto f = static_cast<raster::Fetch>(fetch);
         const auto s = static_cast<raster::Shade>(shade);
         sp.dst = a.data() + 1;
+        sp.filtered = filtered.data();
         raster::PickSpanPortable(m, f, s)(sp);
         sp.dst = b.data() + 1;
         raster::PickSpanAvx2(m, f, s)(sp);
