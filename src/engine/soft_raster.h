@@ -43,7 +43,7 @@ class SoftRaster {
   // Drawing at once, on the calling thread.
   void Clear(Colour colour);  // the whole buffer, clip rectangle or not
   void SetClip(const Rect* rect);  // nullptr: whole buffer
-  // Bilinear sampling for sprites drawn scaled, turned or off the pixel grid.
+  // Bilinear sampling for sprites drawn scaled or turned.
   void SetSmooth(bool smooth);
   void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend);
 
