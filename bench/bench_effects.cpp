@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -136,6 +137,11 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
     }
     state.counters["particles"] = g.particles->live_count();
     state.counters["art"] = art ? 1 : 0;
+    // FERRODUNE_BENCH_SHOT=file.png keeps the last frame, to look at what was timed.
+    if (const char* shot = std::getenv("FERRODUNE_BENCH_SHOT")) {
+      std::vector<uint32_t> pixels;
+      if (dev.backend().ReadPixels(pixels)) WriteScreenshotPng(shot, pixels, kScreenWidth, kScreenHeight);
+    }
   }
   SDL_Quit();
 }
