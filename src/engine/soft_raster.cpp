@@ -343,8 +343,7 @@ float Along(float a, float b, double s) {
 // nothing is visible.
 const Vertex* TrimQuad(const SoftRaster::Texture& t, const Vertex* q, BlendState blend, Vertex out[6]) {
   if (t.coverage.empty()) return q;
-  if (blend.mode != BlendMode::Alpha && blend.mode != BlendMode::AddAlpha && blend.mode != BlendMode::DarkenAlpha)
-    return q;
+  if (!SkipsClearSource(blend.mode)) return q;
   const Vertex &tl = q[0], &tr = q[1], &br = q[2], &bl = q[5];
   if (tl.v != tr.v || bl.v != br.v || tl.u != bl.u || tr.u != br.u) return q;
   if (tl.colour != tr.colour || tl.colour != br.colour || tl.colour != bl.colour) return q;
