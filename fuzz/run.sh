@@ -10,7 +10,7 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap)
+[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster)
 
 cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++20 -g -O1 -I"$root/src" $(pkg-config --cflags libpng zlib))
@@ -30,14 +30,34 @@ for s in "${sources[@]}"; do
   objs+=("$obj")
 done
 
+# The software rasterizer, both builds of its inner loops where the CPU has AVX2.
+raster_objs=()
+raster_src=("soft_raster.cpp" "soft_raster_spans.cpp")
+raster_flags=("" "")
+if [ "$(uname -m)" = x86_64 ]; then
+  raster_src+=("soft_raster_spans_avx2.cpp")
+  raster_flags=("" "-DFERRODUNE_AVX2_SPANS" "-mavx2")
+fi
+for i in "${!raster_src[@]}"; do
+  src="$root/src/engine/${raster_src[$i]}"
+  obj="$out/obj/${raster_src[$i]%.cpp}.o"
+  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/engine" -maxdepth 1 -newer "$obj" -name 'soft_raster*')" ]; then
+    # shellcheck disable=SC2086
+    "$cxx" "${common[@]}" "${san[@]}" ${raster_flags[$i]} -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
+  fi
+  raster_objs+=("$obj")
+done
+
 "$cxx" "${common[@]}" "${san[@]}" "$root/fuzz/make_seeds.cpp" "${objs[@]}" "${libs[@]}" -o "$out/make_seeds"
 "$out/make_seeds" "$out/seeds"
 
 status=0
 for t in "${targets[@]}"; do
-  "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer "$root/fuzz/${t}_fuzzer.cpp" "${objs[@]}" \
+  extra=()
+  [ "$t" = raster ] && extra=("${raster_objs[@]}" -pthread)
+  "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer "$root/fuzz/${t}_fuzzer.cpp" "${objs[@]}" "${extra[@]}" \
     "${libs[@]}" -o "$out/${t}_fuzzer"
-  mkdir -p "$out/corpus/$t"
+  mkdir -p "$out/corpus/$t" "$out/seeds/$t"
   echo "== $t: ${secs}s"
   if ! "$out/${t}_fuzzer" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$secs" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

@@ -42,6 +42,7 @@ constexpr double kFar = 1.0e7;
 // Rounded by hand: without SSE4.1 the library's rounding is a function call,
 // and these run several times per row.
 inline int64_t ToFixed(double value) {
+  if (std::isnan(value)) return 0;  // absurd input only (infinities cancelling)
   const double f = std::clamp(value, -kFar, kFar) * 65536.0;
   return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
 }
@@ -52,6 +53,7 @@ bool Finite(const Vertex& v) {
 
 // First pixel whose centre lies at or right of (or below) an edge at `x`.
 inline int PixelFrom(double x) {
+  if (std::isnan(x)) return 0;
   const double e = std::clamp(x, -kFar, kFar) - 0.5;
   const int i = static_cast<int>(e);  // toward zero; one more when that fell short
   return i < e ? i + 1 : i;
@@ -314,10 +316,11 @@ int FirstTrue(int lo, int hi, Test covered) {
 // the rectangle is all clear.
 bool VisibleRect(const SoftRaster::Texture& t, double& u0, double& v0, double& u1, double& v1) {
   if (t.coverage.empty()) return true;
-  const int bx0 = std::clamp(static_cast<int>(std::floor(u0)) / 4, 0, t.blocks_w);
-  const int by0 = std::clamp(static_cast<int>(std::floor(v0)) / 4, 0, t.blocks_h);
-  const int bx1 = std::clamp((static_cast<int>(std::ceil(u1)) + 3) / 4, bx0, t.blocks_w);
-  const int by1 = std::clamp((static_cast<int>(std::ceil(v1)) + 3) / 4, by0, t.blocks_h);
+  // Texel numbers clamped to the picture before they become integers.
+  const auto texel = [](double x, int size) { return static_cast<int>(std::clamp(x, 0.0, static_cast<double>(size))); };
+  const int bx0 = texel(std::floor(u0), t.w) / 4, by0 = texel(std::floor(v0), t.h) / 4;
+  const int bx1 = std::max(bx0, (texel(std::ceil(u1), t.w) + 3) / 4);
+  const int by1 = std::max(by0, (texel(std::ceil(v1), t.h) + 3) / 4);
   if (Covered(t, bx0, by0, bx1, by1) == 0) return false;
   const int left = FirstTrue(bx0, bx1, [&](int c) { return Covered(t, bx0, by0, c + 1, by1) != 0; });
   const int right = bx1 - FirstTrue(0, bx1 - bx0, [&](int k) { return Covered(t, bx1 - k - 1, by0, bx1, by1) != 0; });
@@ -345,6 +348,7 @@ const Vertex* TrimQuad(const SoftRaster::Texture& t, const Vertex* q, BlendState
   if (t.coverage.empty()) return q;
   if (!SkipsClearSource(blend.mode)) return q;
   const Vertex &tl = q[0], &tr = q[1], &br = q[2], &bl = q[5];
+  if (!Finite(tl) || !Finite(tr) || !Finite(br) || !Finite(bl)) return q;
   if (tl.v != tr.v || bl.v != br.v || tl.u != bl.u || tr.u != br.u) return q;
   if (tl.colour != tr.colour || tl.colour != br.colour || tl.colour != bl.colour) return q;
   // Only a parallelogram maps its texture the same through both triangles.
