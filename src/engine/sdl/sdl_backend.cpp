@@ -41,16 +41,19 @@ class SdlBackend final : public RenderBackend {
       name_ = std::string("own software rasterizer (") + raster_->span_kind() + ", " +
               std::to_string(raster_->bands()) + (raster_->bands() == 1 ? " band" : " bands") +
               (window_ == nullptr ? ", offscreen)" : ")");
-      if (window_ != nullptr) {
-        // Otherwise SDL would put the window's pixels through a renderer of its own.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_GetWindowSurface(window_) == nullptr) {
-          error = std::string("no window surface: ") + SDL_GetError();
-          raster_.reset();
-          return false;
-        }
+      if (window_ == nullptr) return true;
+      // Otherwise SDL would put the window's pixels through a renderer of its own.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      if (SDL_GetWindowSurface(window_) != nullptr) return true;
+      // A window system without a pixel surface still gets a picture from
+      // SDL's own software renderer.
+      const std::string why = SDL_GetError();
+      raster_.reset();
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+      if (renderer_ == nullptr) {
+        error = "no window surface (" + why + ") and no renderer: " + SDL_GetError();
+        return false;
       }
-      return true;
     }
     if (renderer_ == nullptr) {
       error = std::string("no renderer: ") + SDL_GetError();
