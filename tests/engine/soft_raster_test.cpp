@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 48;
+constexpr int kW = 64, kH = 96;  // tall enough for three bands of 32 rows
 
 uint32_t Argb(int r, int g, int b, int a = 255) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
@@ -251,7 +251,7 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
                              BlendMode::SrcColour, BlendMode::DarkenAlpha};
   for (int i = 0; i < 24; ++i) {
     const Colour tint = MakeColour(255 - i * 9, 128 + i * 5, 60 + i * 7, 90 + i * 6);
-    add(sprite, Turned(5.0f + static_cast<float>(i * 7 % 60), 4.0f + static_cast<float>(i * 5 % 44), 9.0f + static_cast<float>(i % 5),
+    add(sprite, Turned(5.0f + static_cast<float>(i * 7 % 60), 4.0f + static_cast<float>(i * 11 % 90), 9.0f + static_cast<float>(i % 5),
                        0.27f * static_cast<float>(i), 32, tint),
         modes[i % 6]);
   }
@@ -278,6 +278,7 @@ std::vector<uint32_t> Draw(int threads, bool as_triangles) {
 }
 
 TEST(SoftRaster, BandsOnThreadsDrawTheSamePictureAsOne) {
+  EXPECT_EQ(SoftRaster(kW, kH, 3).bands(), 3);
   const auto one = Draw(1, false);
   for (int threads : {2, 3})
     EXPECT_TRUE(Draw(threads, false) == one) << threads << " bands";
