@@ -211,8 +211,7 @@ int SoftRaster::CreateTexture(int width, int height, const uint32_t* argb) {
   t.h = height;
   t.live = true;
   // A border one texel wide copied from the edges, so filtering reads past
-  // an edge without checks, and a few texels past the end for the loops that
-  // read whole groups of four.
+  // an edge without checks, and a few texels of slack past the end.
   const size_t stride = static_cast<size_t>(width) + 2;
   t.texels.assign(stride * (static_cast<size_t>(height) + 2) + 4, 0);
   if (argb != nullptr) {
@@ -225,12 +224,7 @@ int SoftRaster::CreateTexture(int width, int height, const uint32_t* argb) {
     }
   }
   BuildCoverage(t, argb);
-  if (!free_.empty()) {
-    const int id = free_.back();
-    free_.pop_back();
-    textures_[static_cast<size_t>(id - 1)] = std::move(t);
-    return id;
-  }
+  // Handles are never reused: a recorded frame may still name a freed one.
   textures_.push_back(std::move(t));
   return static_cast<int>(textures_.size());
 }
@@ -257,7 +251,6 @@ void SoftRaster::BuildCoverage(Texture& t, const uint32_t* argb) {
 void SoftRaster::DestroyTexture(int texture) {
   if (!HasTexture(texture)) return;
   textures_[static_cast<size_t>(texture - 1)] = Texture{};
-  free_.push_back(texture);
 }
 
 bool SoftRaster::HasTexture(int texture) const { return Find(texture) != nullptr; }

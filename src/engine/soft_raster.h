@@ -86,7 +86,6 @@ class SoftRaster {
   int width_, height_;
   std::vector<uint32_t> pixels_;
   std::vector<Texture> textures_;  // handle = index + 1
-  std::vector<int> free_;
   Pass immediate_;
   std::unique_ptr<Workers> workers_;
 };
