@@ -33,10 +33,10 @@ done
 # The software rasterizer, both builds of its inner loops where the CPU has AVX2.
 raster_objs=()
 raster_src=("soft_raster.cpp" "soft_raster_spans.cpp")
-raster_flags=("" "")
+raster_flags=("" "-Wno-psabi")
 if [ "$(uname -m)" = x86_64 ]; then
   raster_src+=("soft_raster_spans_avx2.cpp")
-  raster_flags=("" "-DFERRODUNE_AVX2_SPANS" "-mavx2")
+  raster_flags=("" "-DFERRODUNE_AVX2_SPANS -Wno-psabi" "-mavx2")
 fi
 for i in "${!raster_src[@]}"; do
   src="$root/src/engine/${raster_src[$i]}"
