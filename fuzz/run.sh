@@ -30,13 +30,13 @@ for s in "${sources[@]}"; do
   objs+=("$obj")
 done
 
-# The software rasterizer, both builds of its inner loops where the CPU has AVX2.
+# The software rasterizer, with every build of its inner loops on x86-64.
 raster_objs=()
 raster_src=("soft_raster.cpp" "soft_raster_spans.cpp")
 raster_flags=("" "-Wno-psabi")
 if [ "$(uname -m)" = x86_64 ]; then
-  raster_src+=("soft_raster_spans_avx2.cpp")
-  raster_flags=("" "-DFERRODUNE_AVX2_SPANS -Wno-psabi" "-mavx2")
+  raster_src+=("soft_raster_spans_avx2.cpp" "soft_raster_spans_avx512.cpp")
+  raster_flags=("" "-DFERRODUNE_AVX2_SPANS -Wno-psabi" "-mavx2 -Wno-psabi" "-mavx2 -mavx512f -mavx512bw -Wno-psabi")
 fi
 for i in "${!raster_src[@]}"; do
   src="$root/src/engine/${raster_src[$i]}"

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "engine/soft_raster_spans.h"
@@ -22,9 +24,30 @@ constexpr int kMaxBands = 4;
 // Vertex colours are 0xAABBGGRR; the buffer and the textures 0xAARRGGBB.
 constexpr uint32_t ToArgb(Colour c) { return (c & 0xff00ff00u) | ((c & 0xffu) << 16) | ((c >> 16) & 0xffu); }
 
+// The widest build of the inner loops this CPU runs; FERRODUNE_RASTER_SPANS
+// ("avx2", "portable") asks for a narrower one, for comparing them.
+enum class SpanBuild { Portable, Avx2, Avx512 };
+
+SpanBuild ChooseSpans() {
+  const char* asked = std::getenv("FERRODUNE_RASTER_SPANS");
+  const std::string want = asked != nullptr ? asked : "";
+  if (want != "portable" && want != "avx2" && raster::HaveAvx512Spans()) return SpanBuild::Avx512;
+  if (want != "portable" && raster::HaveAvx2Spans()) return SpanBuild::Avx2;
+  return SpanBuild::Portable;
+}
+
+SpanBuild Spans() {
+  static const SpanBuild build = ChooseSpans();
+  return build;
+}
+
 SpanFn PickSpan(BlendMode m, Fetch f, Shade s) {
-  static const bool avx2 = raster::HaveAvx2Spans();
-  return avx2 ? raster::PickSpanAvx2(m, f, s) : raster::PickSpanPortable(m, f, s);
+  switch (Spans()) {
+    case SpanBuild::Avx512: return raster::PickSpanAvx512(m, f, s);
+    case SpanBuild::Avx2: return raster::PickSpanAvx2(m, f, s);
+    case SpanBuild::Portable: break;
+  }
+  return raster::PickSpanPortable(m, f, s);
 }
 
 Shade ShadeFor(uint32_t argb) { return argb == 0xffffffffu ? Shade::White : Shade::Flat; }
@@ -157,7 +180,14 @@ SoftRaster::~SoftRaster() = default;
 
 int SoftRaster::bands() const { return workers_ ? static_cast<int>(workers_->busy_ns.size()) : 1; }
 
-const char* SoftRaster::span_kind() const { return raster::HaveAvx2Spans() ? "avx2" : "portable"; }
+const char* SoftRaster::span_kind() const {
+  switch (Spans()) {
+    case SpanBuild::Avx512: return "avx512";
+    case SpanBuild::Avx2: return "avx2";
+    case SpanBuild::Portable: break;
+  }
+  return "portable";
+}
 
 void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertices) {
   if (!workers_) {

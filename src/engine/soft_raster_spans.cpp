@@ -2,13 +2,14 @@
 #define SPAN_PICK PickSpanPortable
 #include "engine/soft_raster_spans.inc"
 
+namespace raster {
 #if !defined(FERRODUNE_AVX2_SPANS)
-namespace raster {
 SpanFn PickSpanAvx2(BlendMode, Fetch, Shade) { return nullptr; }
+SpanFn PickSpanAvx512(BlendMode, Fetch, Shade) { return nullptr; }
 bool HaveAvx2Spans() { return false; }
-}  // namespace raster
+bool HaveAvx512Spans() { return false; }
 #else
-namespace raster {
 bool HaveAvx2Spans() { return __builtin_cpu_supports("avx2"); }
-}  // namespace raster
+bool HaveAvx512Spans() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 #endif
+}  // namespace raster

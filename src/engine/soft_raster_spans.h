@@ -1,7 +1,8 @@
 #pragma once
 // The rasterizer's inner loops: one run of pixels along a row, a specialised
 // loop per blend mode, texture fetch and shading. Built twice, for plain
-// x86-64 (or any other CPU) and for AVX2, and picked when the program starts.
+// x86-64 (or any other CPU), for AVX2 and for AVX-512, and picked when the
+// program starts.
 #include <cstdint>
 
 #include "engine/blend_mode.h"
@@ -35,7 +36,9 @@ using SpanFn = void (*)(const Span&);
 
 // nullptr for a mode outside the enum.
 SpanFn PickSpanPortable(BlendMode mode, Fetch fetch, Shade shade);
-SpanFn PickSpanAvx2(BlendMode mode, Fetch fetch, Shade shade);  // only where the CPU has it
+SpanFn PickSpanAvx2(BlendMode mode, Fetch fetch, Shade shade);    // only where the CPU has it
+SpanFn PickSpanAvx512(BlendMode mode, Fetch fetch, Shade shade);  // likewise
 bool HaveAvx2Spans();
+bool HaveAvx512Spans();
 
 }  // namespace raster

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/soft_raster_spans.h"
@@ -293,7 +294,11 @@ TEST(SoftRaster, SpritesCutToTheirVisibleMiddleLookTheSame) {
 }
 
 TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
-  if (!raster::HaveAvx2Spans()) GTEST_SKIP() << "this CPU has no AVX2";
+  using Pick = raster::SpanFn (*)(BlendMode, raster::Fetch, raster::Shade);
+  std::vector<std::pair<const char*, Pick>> wide;
+  if (raster::HaveAvx2Spans()) wide.emplace_back("avx2", &raster::PickSpanAvx2);
+  if (raster::HaveAvx512Spans()) wide.emplace_back("avx512", &raster::PickSpanAvx512);
+  if (wide.empty()) GTEST_SKIP() << "this CPU has neither AVX2 nor AVX-512";
   const auto ramp = Ramp(16, 16);
   std::vector<uint32_t> tex((16 + 2) * (16 + 2) + 4, 0);
   for (int y = -1; y <= 16; ++y)
@@ -304,8 +309,10 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
   for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
     for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
       for (int shade = 0; shade < 3; ++shade) {
-        std::vector<uint32_t> a(37), b(37);
-        for (size_t i = 0; i < a.size(); ++i) a[i] = b[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
+        // 35 pixels: whole groups of eight and sixteen, and a tail.
+        std::vector<uint32_t> a(37);
+        for (size_t i = 0; i < a.size(); ++i) a[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
+        const std::vector<uint32_t> before = a;
         raster::Span sp{};
         sp.n = 35;
         sp.tex = tex.data() + 19;
@@ -332,9 +339,12 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
         sp.dst = a.data() + 1;
         sp.filtered = filtered.data();
         raster::PickSpanPortable(m, f, s)(sp);
-        sp.dst = b.data() + 1;
-        raster::PickSpanAvx2(m, f, s)(sp);
-        ASSERT_TRUE(a == b) << "mode " << mode << " fetch " << fetch << " shade " << shade;
+        for (const auto& [name, pick] : wide) {
+          std::vector<uint32_t> b = before;
+          sp.dst = b.data() + 1;
+          pick(m, f, s)(sp);
+          ASSERT_TRUE(a == b) << name << " mode " << mode << " fetch " << fetch << " shade " << shade;
+        }
         EXPECT_EQ(a[0], Argb(0, 77, 0)) << "nothing before the span";
         EXPECT_EQ(a[36], Argb(36 * 13 & 255, 77, 36 * 5 & 255)) << "nothing after the span";
       }
