@@ -1,6 +1,7 @@
 #include "engine/soft_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -408,6 +409,20 @@ const Vertex* TrimQuad(const SoftRaster::Texture& t, const Vertex* q, BlendState
 
 }  // namespace
 
+namespace {
+
+// A quad (tl, tr, br)(tl, br, bl) that is a parallelogram on screen and in
+// the texture, one colour all over: its two triangles share one plane.
+bool Affine(const Vertex* q) {
+  const Vertex &tl = q[0], &tr = q[1], &br = q[2], &bl = q[5];
+  constexpr float kSlack = 1e-3f;
+  return tl.colour == tr.colour && tl.colour == br.colour && tl.colour == bl.colour &&
+         std::abs(tl.x + br.x - tr.x - bl.x) <= kSlack && std::abs(tl.y + br.y - tr.y - bl.y) <= kSlack &&
+         std::abs(tl.u + br.u - tr.u - bl.u) <= kSlack && std::abs(tl.v + br.v - tr.v - bl.v) <= kSlack;
+}
+
+}  // namespace
+
 void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend) {
   const Texture* tex = nullptr;
   if (texture != 0) {
@@ -426,6 +441,11 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
         if (q == nullptr) continue;
       }
       if (quad && DrawUpright(pass, tex, q, blend)) continue;
+      if (quad && Affine(q)) {
+        const Vertex corners[4] = {q[0], q[1], q[2], q[5]};
+        DrawConvex(pass, tex, corners, 4, blend);
+        continue;
+      }
       DrawTriangle(pass, tex, q[0], q[1], q[2], blend);
       DrawTriangle(pass, tex, q[3], q[4], q[5], blend);
     }
@@ -511,7 +531,20 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
 
 void SoftRaster::DrawTriangle(const Pass& pass, const Texture* tex, const Vertex& a, const Vertex& b,
                               const Vertex& c, BlendState blend) {
-  if (!Finite(a) || !Finite(b) || !Finite(c)) return;
+  const Vertex poly[3] = {a, b, c};
+  DrawConvex(pass, tex, poly, 3, blend);
+}
+
+// A triangle, or a parallelogram whose texture and colour run evenly across
+// it (corners in order round it): attributes come from the plane through the
+// first, second and last corners. A quad in one pass visits each row once
+// instead of once per triangle.
+void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend) {
+  for (int i = 0; i < n; ++i)
+    if (!Finite(poly[i])) return;
+  const Vertex& a = poly[0];
+  const Vertex& b = poly[1];
+  const Vertex& c = poly[n - 1];
   const double e1x = static_cast<double>(b.x) - a.x, e1y = static_cast<double>(b.y) - a.y;
   const double e2x = static_cast<double>(c.x) - a.x, e2y = static_cast<double>(c.y) - a.y;
   const double area = e1x * e2y - e2x * e1y;
@@ -520,17 +553,17 @@ void SoftRaster::DrawTriangle(const Pass& pass, const Texture* tex, const Vertex
   auto dx = [&](double fa, double fb, double fc) { return ((fb - fa) * e2y - (fc - fa) * e1y) / area; };
   auto dy = [&](double fa, double fb, double fc) { return ((fc - fa) * e1x - (fb - fa) * e2x) / area; };
 
-  const Vertex* top = &a;
-  const Vertex* mid = &b;
-  const Vertex* bot = &c;
-  if (mid->y < top->y) std::swap(top, mid);
-  if (bot->y < mid->y) std::swap(mid, bot);
-  if (mid->y < top->y) std::swap(top, mid);
-  const int py0 = std::max(PixelFrom(top->y), pass.clip.top), py1 = std::min(PixelFrom(bot->y), pass.clip.bottom);
+  float top = poly[0].y, bottom = poly[0].y;
+  for (int i = 1; i < n; ++i) {
+    top = std::min(top, poly[i].y);
+    bottom = std::max(bottom, poly[i].y);
+  }
+  const int py0 = std::max(PixelFrom(top), pass.clip.top), py1 = std::min(PixelFrom(bottom), pass.clip.bottom);
   if (py0 >= py1) return;
 
   const uint32_t ca = ToArgb(a.colour), cb = ToArgb(b.colour), cc = ToArgb(c.colour);
-  const bool flat = a.colour == b.colour && b.colour == c.colour;
+  bool flat = true;
+  for (int i = 1; i < n; ++i) flat = flat && poly[i].colour == a.colour;
   if (flat && SkipsClearSource(blend.mode) && (ca >> 24) == 0) return;
   Fetch fetch = Fetch::None;
   Span sp = EmptySpan();
@@ -563,13 +596,35 @@ void SoftRaster::DrawTriangle(const Pass& pass, const Texture* tex, const Vertex
   if (run == nullptr) return;
   sp.flat = ca;
 
-  const Edge longest(*top, *bot), upper(*top, *mid), lower(*mid, *bot);
+  // The sides, each from its upper end; flat ones cover no row centre.
+  struct Side {
+    Edge edge;
+    double y0, y1;
+  };
+  std::array<Side, 4> sides{{{Edge(a, a), 0, 0}, {Edge(a, a), 0, 0}, {Edge(a, a), 0, 0}, {Edge(a, a), 0, 0}}};
+  int side_count = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vertex* p = &poly[i];
+    const Vertex* q = &poly[(i + 1) % n];
+    if (p->y == q->y) continue;
+    if (q->y < p->y) std::swap(p, q);
+    sides[static_cast<size_t>(side_count++)] = {Edge(*p, *q), p->y, q->y};
+  }
   for (int y = py0; y < py1; ++y) {
     const double yc = y + 0.5;
-    const double xa = longest.At(yc);
-    const double xb = yc < mid->y ? upper.At(yc) : lower.At(yc);
-    const int px0 = std::max(PixelFrom(std::min(xa, xb)), pass.clip.left);
-    const int px1 = std::min(PixelFrom(std::max(xa, xb)), pass.clip.right);
+    double left = 0, right = 0;
+    int crossed = 0;
+    for (int i = 0; i < side_count; ++i) {
+      const Side& side = sides[static_cast<size_t>(i)];
+      if (yc < side.y0 || yc >= side.y1) continue;
+      const double x = side.edge.At(yc);
+      left = crossed == 0 ? x : std::min(left, x);
+      right = crossed == 0 ? x : std::max(right, x);
+      ++crossed;
+    }
+    if (crossed < 2) continue;
+    const int px0 = std::max(PixelFrom(left), pass.clip.left);
+    const int px1 = std::min(PixelFrom(right), pass.clip.right);
     if (px0 >= px1) continue;
     const double ox = px0 + 0.5 - a.x, oy = yc - a.y;
     sp.dst = pixels_.data() + static_cast<size_t>(y) * width_ + px0;

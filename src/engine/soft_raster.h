@@ -82,6 +82,7 @@ class SoftRaster {
   bool DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend);
   void DrawTriangle(const Pass& pass, const Texture* tex, const Vertex& a, const Vertex& b, const Vertex& c,
                     BlendState blend);
+  void DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend);
 
   int width_, height_;
   std::vector<uint32_t> pixels_;

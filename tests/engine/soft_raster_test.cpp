@@ -154,6 +154,14 @@ TEST(SoftRaster, TurnedQuadsAndSharedEdgesDrawEachPixelOnce) {
       }
     const double area = 26.2 * 26.2;
     EXPECT_NEAR(covered, area, 26.2 * 4 * 0.75) << "angle " << angle;
+    // Drawn in one pass as a quad, it covers what its two triangles cover.
+    SoftRaster split(kW, kH, 1);
+    ASSERT_EQ(split.CreateTexture(1, 1, &one), tex);
+    split.Clear(0);
+    auto tris = q;
+    for (int k = 0; k < 3; ++k) tris.push_back({0, 0, 0, 0, 0});  // not whole quads: the triangle path
+    split.DrawTriangles(tex, tris.data(), 9, {BlendMode::Add, false});
+    for (int i = 0; i < kW * kH; ++i) ASSERT_EQ(r.pixels()[i], split.pixels()[i]) << "pixel " << i << " angle " << angle;
   }
   // Two quads side by side at a fractional seam: no gap, no overlap.
   r.Clear(0);
