@@ -244,7 +244,7 @@ int SoftRaster::CreateTexture(int width, int height, const uint32_t* argb) {
   // A border one texel wide copied from the edges, so filtering reads past
   // an edge without checks, and a few texels of slack past the end.
   const size_t stride = static_cast<size_t>(width) + 2;
-  t.texels.assign(stride * (static_cast<size_t>(height) + 2) + 4, 0);
+  t.texels.assign(stride * (static_cast<size_t>(height) + 2) + raster::kTextureSlack, 0);
   if (argb != nullptr) {
     for (int y = -1; y <= height; ++y) {
       const uint32_t* src = argb + static_cast<size_t>(std::clamp(y, 0, height - 1)) * width;
@@ -499,7 +499,8 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
     if (fetch == Fetch::RowFiltered) {
       // One blended row per thread, as wide as the widest texture drawn so far.
       thread_local std::vector<uint32_t> filtered;
-      if (filtered.size() < static_cast<size_t>(tex->w) + 10) filtered.resize(static_cast<size_t>(tex->w) + 10);
+      const size_t room = static_cast<size_t>(tex->w) + raster::kFilteredSlack;
+      if (filtered.size() < room) filtered.resize(room);
       sp.filtered = filtered.data();
     }
   }

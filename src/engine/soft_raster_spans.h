@@ -13,6 +13,11 @@ namespace raster {
 // rows are blended once per span into `filtered` first.
 enum class Fetch : uint8_t { None, Row, Nearest, Bilinear, RowFiltered };
 constexpr int kFetchKinds = 5;
+
+// Texels a texture keeps past its end, and a filtered row past the texture's
+// width: the loops read and write whole groups of up to sixteen.
+constexpr int kTextureSlack = 16;
+constexpr int kFilteredSlack = 32;
 enum class Shade : uint8_t { White, Flat, Gouraud };
 
 // Texture positions are texels in 16.16 fixed point, colour channels
@@ -29,7 +34,7 @@ struct Span {
   int64_t u, v, du, dv;
   int64_t c[4], dc[4];
   uint32_t flat;
-  uint32_t* filtered;  // RowFiltered: room for the texture's width + 10 texels
+  uint32_t* filtered;  // RowFiltered: room for kFilteredSlack texels more than the texture's width
 };
 
 using SpanFn = void (*)(const Span&);

@@ -308,7 +308,7 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
   if (raster::HaveAvx512Spans()) wide.emplace_back("avx512", &raster::PickSpanAvx512);
   if (wide.empty()) GTEST_SKIP() << "this CPU has neither AVX2 nor AVX-512";
   const auto ramp = Ramp(16, 16);
-  std::vector<uint32_t> tex((16 + 2) * (16 + 2) + 4, 0);
+  std::vector<uint32_t> tex((16 + 2) * (16 + 2) + raster::kTextureSlack, 0);
   for (int y = -1; y <= 16; ++y)
     for (int x = -1; x <= 16; ++x)
       tex[static_cast<size_t>(y + 1) * 18 + static_cast<size_t>(x + 1)] =
@@ -340,7 +340,7 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
         sp.dc[2] = 1 << 16;
         sp.dc[3] = -1 << 16;
         sp.flat = Argb(250, 128, 64, 180);
-        std::vector<uint32_t> filtered(16 + 10);
+        std::vector<uint32_t> filtered(16 + raster::kFilteredSlack);
         const auto m = static_cast<BlendMode>(mode);
         const auto f = static_cast<raster::Fetch>(fetch);
         const auto s = static_cast<raster::Shade>(shade);
