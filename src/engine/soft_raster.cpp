@@ -434,6 +434,15 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
   if (count % 6 == 0) {
     for (; i + 6 <= count; i += 6) {
       const Vertex* q = v + i;
+      // Pairs wholly outside this band and clip cost nothing more: each band
+      // sees every draw of the frame.
+      const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
+      const float bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
+      const float left = std::min({q[0].x, q[1].x, q[2].x, q[3].x, q[4].x, q[5].x});
+      const float right = std::max({q[0].x, q[1].x, q[2].x, q[3].x, q[4].x, q[5].x});
+      if (bottom <= static_cast<float>(pass.clip.top) || top >= static_cast<float>(pass.clip.bottom) ||
+          right <= static_cast<float>(pass.clip.left) || left >= static_cast<float>(pass.clip.right))
+        continue;
       const bool quad = Same(q[0], q[3]) && Same(q[2], q[4]);
       Vertex trimmed[6];
       if (quad && tex != nullptr) {
