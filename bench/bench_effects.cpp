@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench_arena.h"
 #include "engine/sdl/sdl_backend.h"
 #include "shell/core.h"
 #include "shell/game.h"
@@ -30,16 +31,7 @@ constexpr MixEntry kMix[] = {
     {54, 2},  {55, 2},
 };
 void BuildArena(Game& g) {
-  for (int c = 0; c < kMapColumns; ++c)
-    for (int r = 0; r < kMapRows; ++r) {
-      FileCell& f = g.map.file_cell(c, r);
-      f = FileCell{};
-      const bool ring = c == 0 || r == 0 || c == kMapColumns - 1 || r == kMapRows - 1;
-      const bool pillar = c % 2 == 0 && r % 2 == 0;
-      if (ring || pillar) f.has_tile = f.solid = f.visible = 1;
-      f.pattern = static_cast<uint8_t>(ring ? 1 : 2);
-      BuildCell(g, c, r);
-    }
+  BuildPillarArena(g);
   for (int c = 3; c < 14; c += 3) AddDestructibleWall(g, c, 5, 1 + c % 2);
   g.map.rain_allowed = g.map.fog_allowed = true;
   g.state.screen = GameScreen::Mission;

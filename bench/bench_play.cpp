@@ -3,27 +3,10 @@
 
 #include <memory>
 
+#include "bench_arena.h"
 #include "shell/core.h"
 #include "shell/game.h"
 
-namespace {
-
-// An open arena in a ring of walls, every fourth cell a pillar.
-void BuildArena(Game& g) {
-  ClearMap(g);
-  ClearArsenal(g);
-  for (int c = 0; c < 17; ++c)
-    for (int r = 0; r < 13; ++r) {
-      FileCell& f = g.map.file_cell(c, r);
-      f = FileCell{};
-      const bool ring = c == 0 || r == 0 || c == 16 || r == 12;
-      const bool pillar = c % 2 == 0 && r % 2 == 0;
-      if (ring || pillar) f.has_tile = f.solid = f.visible = 1;
-      BuildCell(g, c, r);
-    }
-}
-
-}  // namespace
 
 static void BM_MissionTickBombsBlasts(benchmark::State& state) {
   EngineDevice dev(MakeNullBackend());
@@ -33,7 +16,9 @@ static void BM_MissionTickBombsBlasts(benchmark::State& state) {
   g.particles = std::make_unique<CParticleEngine>();
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
-  BuildArena(g);
+  ClearMap(g);
+  ClearArsenal(g);
+  BuildPillarArena(g);
   PlacePlayer(g, 1, 1, 1);
   PlacePlayer(g, 2, 15, 11);
   for (int i = 1; i <= 2; ++i) {
