@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -150,6 +151,8 @@ SoftRaster::SoftRaster(int width, int height, int threads)
   immediate_ = {0, height_, {0, 0, width_, height_}, true};
   int bands = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
   bands = std::clamp(bands, 1, std::min(kMaxBands, std::max(1, height_ / 32)));
+  shape_caches_.resize(static_cast<size_t>(bands));
+  immediate_.shapes = &shape_caches_[0];
   if (bands <= 1) return;
   workers_ = std::make_unique<Workers>();
   Workers& w = *workers_;
@@ -167,7 +170,7 @@ SoftRaster::SoftRaster(int width, int height, int threads)
         const int top = ws.bounds[static_cast<size_t>(i)], bottom = ws.bounds[static_cast<size_t>(i) + 1];
         lock.unlock();
         const auto t0 = std::chrono::steady_clock::now();
-        RenderBand(ws.ops, ws.count, ws.vertices, top, bottom);
+        RenderBand(ws.ops, ws.count, ws.vertices, i, top, bottom);
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
         lock.lock();
         ws.busy_ns[static_cast<size_t>(i)] = ns.count();
@@ -192,7 +195,7 @@ const char* SoftRaster::span_kind() const {
 
 void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertices) {
   if (!workers_) {
-    RenderBand(ops, count, vertices, 0, height_);
+    RenderBand(ops, count, vertices, 0, 0, height_);
     return;
   }
   Workers& w = *workers_;
@@ -209,7 +212,7 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
   }
   w.start.notify_all();
   const auto t0 = std::chrono::steady_clock::now();
-  RenderBand(ops, count, vertices, top, bottom);
+  RenderBand(ops, count, vertices, 0, top, bottom);
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
   std::unique_lock<std::mutex> lock(w.mutex);
   w.done.wait(lock, [&] { return w.pending == 0; });
@@ -217,8 +220,13 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
   w.Rebalance(height_);
 }
 
-void SoftRaster::RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int top, int bottom) {
-  Pass pass{top, bottom, {0, top, width_, bottom}, true};
+void SoftRaster::RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top,
+                            int bottom) {
+  ShapeCache& shapes = shape_caches_[static_cast<size_t>(band)];
+  // Frames scrolling through a texture would otherwise add shapes forever.
+  constexpr size_t kMaxShapes = 4096;
+  if (shapes.size() > kMaxShapes) shapes.clear();
+  Pass pass{top, bottom, {0, top, width_, bottom}, true, &shapes};
   for (size_t i = 0; i < count; ++i) {
     const RasterOp& op = ops[i];
     switch (op.kind) {
@@ -254,29 +262,50 @@ int SoftRaster::CreateTexture(int width, int height, const uint32_t* argb) {
       dst[width + 1] = src[width - 1];
     }
   }
-  BuildCoverage(t, argb);
+  // Sprites with clear texels get their visible shape worked out.
+  if (argb == nullptr || std::any_of(argb, argb + static_cast<size_t>(width) * height, [](uint32_t p) { return (p >> 24) == 0; }))
+    t.shape = std::make_unique<Texture::Shape>(MakeShape(t, 0, 0, width, height));
   // Handles are never reused: a recorded frame may still name a freed one.
   textures_.push_back(std::move(t));
   return static_cast<int>(textures_.size());
 }
 
-void SoftRaster::BuildCoverage(Texture& t, const uint32_t* argb) {
-  t.coverage.clear();
-  const size_t n = static_cast<size_t>(t.w) * t.h;
-  if (argb != nullptr && std::none_of(argb, argb + n, [](uint32_t p) { return (p >> 24) == 0; })) return;
-  t.blocks_w = (t.w + 3) / 4;
-  t.blocks_h = (t.h + 3) / 4;
-  const size_t cw = static_cast<size_t>(t.blocks_w) + 1;
-  t.coverage.assign(cw * (static_cast<size_t>(t.blocks_h) + 1), 0);
-  if (argb == nullptr) return;
-  std::vector<uint8_t> used(static_cast<size_t>(t.blocks_w) * t.blocks_h, 0);
-  for (int y = 0; y < t.h; ++y)
-    for (int x = 0; x < t.w; ++x)
-      if ((argb[static_cast<size_t>(y) * t.w + x] >> 24) != 0) used[static_cast<size_t>(y / 4) * t.blocks_w + x / 4] = 1;
-  for (int by = 0; by < t.blocks_h; ++by)
-    for (int bx = 0; bx < t.blocks_w; ++bx)
-      t.coverage[(by + 1) * cw + bx + 1] = used[static_cast<size_t>(by) * t.blocks_w + bx] + t.coverage[by * cw + bx + 1] +
-                                           t.coverage[(by + 1) * cw + bx] - t.coverage[by * cw + bx];
+SoftRaster::Texture::Shape SoftRaster::MakeShape(const Texture& t, int x0, int y0, int x1, int y1) {
+  Texture::Shape s;
+  s.row0 = y0;
+  s.first.assign(static_cast<size_t>(y1 - y0), x1);
+  s.last.assign(static_cast<size_t>(y1 - y0), x0 - 1);
+  s.x0 = s.y0 = s.sum0 = s.diff0 = std::numeric_limits<int>::max();
+  s.x1 = s.y1 = s.sum1 = s.diff1 = std::numeric_limits<int>::min();
+  const size_t stride = static_cast<size_t>(t.w) + 2;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* row = t.origin() + static_cast<size_t>(y) * stride;
+    int& first = s.first[static_cast<size_t>(y - y0)];
+    int& last = s.last[static_cast<size_t>(y - y0)];
+    for (int x = x0; x < x1; ++x) {
+      if ((row[x] >> 24) == 0) continue;
+      first = std::min(first, x);
+      last = x;
+    }
+    if (first > last) continue;
+    s.any = true;
+    s.x0 = std::min(s.x0, first);
+    s.x1 = std::max(s.x1, last);
+    s.y0 = std::min(s.y0, y);
+    s.y1 = y;
+    // A row's ends bound x + y and x - y for every texel between them.
+    s.sum0 = std::min(s.sum0, first + y);
+    s.sum1 = std::max(s.sum1, last + y);
+    s.diff0 = std::min(s.diff0, first - y);
+    s.diff1 = std::max(s.diff1, last - y);
+  }
+  return s;
+}
+
+size_t SoftRaster::ShapeKeyHash::operator()(const ShapeKey& k) const {
+  uint64_t h = static_cast<uint32_t>(k.texture);
+  for (int v : {k.x0, k.y0, k.x1, k.y1}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001b3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 void SoftRaster::DestroyTexture(int texture) {
@@ -314,102 +343,65 @@ void SoftRaster::SetPassClip(Pass& pass, const Rect* rect) const {
 
 namespace {
 
-// Blocks in [x0, x1) x [y0, y1) holding anything visible.
-uint32_t Covered(const SoftRaster::Texture& t, int x0, int y0, int x1, int y1) {
-  const size_t cw = static_cast<size_t>(t.blocks_w) + 1;
-  const auto at = [&](int x, int y) { return t.coverage[static_cast<size_t>(y) * cw + static_cast<size_t>(x)]; };
-  return at(x1, y1) - at(x1, y0) - at(x0, y1) + at(x0, y0);
-}
-
-// The smallest k in [lo, hi) with covered(k) true, for a test that turns
-// true once and stays so; hi when it never does.
-template <typename Test>
-int FirstTrue(int lo, int hi, Test covered) {
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (covered(mid))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
-
-// Narrows a texel rectangle (u0 < u1, v0 < v1) to the part holding anything
-// visible, plus the texel bilinear filtering reaches beyond it. False when
-// the rectangle is all clear.
-bool VisibleRect(const SoftRaster::Texture& t, double& u0, double& v0, double& u1, double& v1) {
-  if (t.coverage.empty()) return true;
-  // Texel numbers clamped to the picture before they become integers.
-  const auto texel = [](double x, int size) { return static_cast<int>(std::clamp(x, 0.0, static_cast<double>(size))); };
-  const int bx0 = texel(std::floor(u0), t.w) / 4, by0 = texel(std::floor(v0), t.h) / 4;
-  const int bx1 = std::max(bx0, (texel(std::ceil(u1), t.w) + 3) / 4);
-  const int by1 = std::max(by0, (texel(std::ceil(v1), t.h) + 3) / 4);
-  if (Covered(t, bx0, by0, bx1, by1) == 0) return false;
-  const int left = FirstTrue(bx0, bx1, [&](int c) { return Covered(t, bx0, by0, c + 1, by1) != 0; });
-  const int right = bx1 - FirstTrue(0, bx1 - bx0, [&](int k) { return Covered(t, bx1 - k - 1, by0, bx1, by1) != 0; });
-  const int top = FirstTrue(by0, by1, [&](int r) { return Covered(t, left, by0, right, r + 1) != 0; });
-  const int bottom = by1 - FirstTrue(0, by1 - by0, [&](int k) { return Covered(t, left, by1 - k - 1, right, by1) != 0; });
-  u0 = std::max(u0, left * 4.0 - 1.0);
-  u1 = std::min(u1, right * 4.0 + 1.0);
-  v0 = std::max(v0, top * 4.0 - 1.0);
-  v1 = std::min(v1, bottom * 4.0 + 1.0);
-  return u0 < u1 && v0 < v1;
-}
-
-float Along(float a, float b, double s) {
-  if (s == 0.0) return a;
-  if (s == 1.0) return b;
-  return static_cast<float>(a + (static_cast<double>(b) - a) * s);
-}
-
-// Sprites are mostly clear margin round a small picture. Where clear texels
-// change nothing (the alpha modes), a quad whose texture runs with its sides
-// is cut down to its visible middle before any pixel is touched. Writes the
-// cut quad to `out` and returns it, `q` when nothing changes, nullptr when
-// nothing is visible.
-const Vertex* TrimQuad(const SoftRaster::Texture& t, const Vertex* q, BlendState blend, Vertex out[6]) {
-  if (t.coverage.empty()) return q;
-  if (!SkipsClearSource(blend.mode)) return q;
-  const Vertex &tl = q[0], &tr = q[1], &br = q[2], &bl = q[5];
-  if (!Finite(tl) || !Finite(tr) || !Finite(br) || !Finite(bl)) return q;
-  if (tl.v != tr.v || bl.v != br.v || tl.u != bl.u || tr.u != br.u) return q;
-  if (tl.colour != tr.colour || tl.colour != br.colour || tl.colour != bl.colour) return q;
-  // Only a parallelogram maps its texture the same through both triangles.
-  if (std::abs(tl.x + br.x - tr.x - bl.x) > 1e-3f || std::abs(tl.y + br.y - tr.y - bl.y) > 1e-3f) return q;
-  if (tl.u == tr.u || tl.v == bl.v) return q;
-  double u0 = std::min(tl.u, tr.u), u1 = std::max(tl.u, tr.u);
-  double v0 = std::min(tl.v, bl.v), v1 = std::max(tl.v, bl.v);
-  if (!VisibleRect(t, u0, v0, u1, v1)) return nullptr;
-  if (u0 == std::min(tl.u, tr.u) && u1 == std::max(tl.u, tr.u) && v0 == std::min(tl.v, bl.v) &&
-      v1 == std::max(tl.v, bl.v))
-    return q;
-  // Fractions along the top edge (s) and the left edge (t) where the cut lies.
-  const double du = static_cast<double>(tr.u) - tl.u, dv = static_cast<double>(bl.v) - tl.v;
-  const bool mirrored = du < 0, flipped = dv < 0;
-  const double s0 = ((mirrored ? u1 : u0) - tl.u) / du, s1 = ((mirrored ? u0 : u1) - tl.u) / du;
-  const double t0 = ((flipped ? v1 : v0) - tl.v) / dv, t1 = ((flipped ? v0 : v1) - tl.v) / dv;
-  auto corner = [&](double s, double tt) {
-    Vertex v = tl;
-    v.x = Along(Along(tl.x, tr.x, s), Along(bl.x, br.x, s), tt);
-    v.y = Along(Along(tl.y, tr.y, s), Along(bl.y, br.y, s), tt);
-    v.u = Along(tl.u, tr.u, s);
-    v.v = Along(tl.v, bl.v, tt);
-    return v;
+// Which pixels of a span can show anything: those whose texture position
+// `u + i * du` (16.16) lies in [lo, hi). Narrows [i0, i1) to them, estimated
+// in floating point (`per_unit` is 1 / du) and settled exactly.
+void Window(int64_t u, int64_t du, double per_unit, int64_t lo, int64_t hi, int& i0, int& i1) {
+  const auto in = [&](int64_t i) {
+    const int64_t at = u + i * du;
+    return at >= lo && at < hi;
   };
-  const Vertex ntl = corner(s0, t0), ntr = corner(s1, t0), nbr = corner(s1, t1), nbl = corner(s0, t1);
-  out[0] = ntl;
-  out[1] = ntr;
-  out[2] = nbr;
-  out[3] = ntl;
-  out[4] = nbr;
-  out[5] = nbl;
-  return out;
+  if (du == 0) {
+    if (!in(0)) i1 = i0;
+    return;
+  }
+  const double a = static_cast<double>(lo - u) * per_unit, b = static_cast<double>(hi - u) * per_unit;
+  // Truncated, one either side to spare; the run is then trimmed to the pixels inside.
+  const double first = std::clamp(std::min(a, b), static_cast<double>(i0), static_cast<double>(i1)) - 1;
+  const double last = std::clamp(std::max(a, b), static_cast<double>(i0), static_cast<double>(i1)) + 2;
+  int from = std::max(i0, static_cast<int>(first)), to = std::min(i1, static_cast<int>(last));
+  while (from < to && !in(from)) ++from;
+  while (to > from && !in(to - 1)) --to;
+  i0 = from;
+  i1 = to;
 }
 
-}  // namespace
+// Past any texture position: no limit.
+constexpr int64_t kNone = std::numeric_limits<int64_t>::max() / 4;
 
-namespace {
+// The pixels [i0, i1) of an upright sprite's row, starting at `u`, that read
+// any visible texel of the row or two the fetch reads; false when none does.
+// Reads past an edge clamp to it, so an edge texel leaves that side open.
+bool VisiblePart(const SoftRaster::Texture::Shape& shape, const Span& sp, Fetch fetch, int64_t u, double per_unit,
+                 int& i0, int& i1) {
+  const auto row = [&](int64_t y) {
+    // Rows outside the shape's rectangle are not read; if they were, nothing is cut.
+    const int64_t k = std::clamp<int64_t>(y, 0, sp.th - 1) - shape.row0;
+    return k >= 0 && k < static_cast<int64_t>(shape.first.size()) ? static_cast<size_t>(k) : SIZE_MAX;
+  };
+  int lo = 0, hi = 0;
+  int64_t from = 0, to = 0;
+  if (fetch == Fetch::RowFiltered) {
+    // Texels x and x + 1 of rows y and y + 1, x and y from the position less half a texel.
+    const int64_t y = (sp.v - 0x8000) >> 16;
+    const size_t a = row(y), b = row(y + 1);
+    if (a == SIZE_MAX || b == SIZE_MAX) return true;
+    lo = std::min(shape.first[a], shape.first[b]);
+    hi = std::max(shape.last[a], shape.last[b]);
+    from = (int64_t{lo} - 1) * 0x10000 + 0x8000;
+    to = (int64_t{hi} + 1) * 0x10000 + 0x8000;
+  } else {
+    const size_t a = row(sp.v >> 16);
+    if (a == SIZE_MAX) return true;
+    lo = shape.first[a];
+    hi = shape.last[a];
+    from = int64_t{lo} * 0x10000;
+    to = (int64_t{hi} + 1) * 0x10000;
+  }
+  if (lo > hi) return false;
+  Window(u, sp.du, per_unit, lo == 0 ? -kNone : from, hi == sp.tw - 1 ? kNone : to, i0, i1);
+  return i0 < i1;
+}
 
 // A quad (tl, tr, br)(tl, br, bl) that is a parallelogram on screen and in
 // the texture, one colour all over: its two triangles share one plane.
@@ -429,6 +421,10 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
     tex = Find(texture);
     if (tex == nullptr) return;
   }
+  // Where clear texels change nothing, their pixels are skipped.
+  const bool skip = skip_clear_ && tex != nullptr && tex->shape != nullptr && SkipsClearSource(blend.mode);
+  if (skip && !tex->shape->any) return;  // nothing but clear texels
+  const Texture::Shape* whole = skip ? tex->shape.get() : nullptr;
   int i = 0;
   // The device hands quads over as (tl, tr, br)(tl, br, bl).
   if (count % 6 == 0) {
@@ -444,27 +440,51 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
           right <= static_cast<float>(pass.clip.left) || left >= static_cast<float>(pass.clip.right))
         continue;
       const bool quad = Same(q[0], q[3]) && Same(q[2], q[4]);
-      Vertex trimmed[6];
-      if (quad && tex != nullptr) {
-        q = TrimQuad(*tex, q, blend, trimmed);
-        if (q == nullptr) continue;
-      }
-      if (quad && DrawUpright(pass, tex, q, blend)) continue;
+      const Texture::Shape* shape = skip && quad ? QuadShape(pass, texture, *tex, q) : whole;
+      if (shape != nullptr && !shape->any) continue;
+      if (quad && DrawUpright(pass, tex, q, blend, shape)) continue;
       if (quad && Affine(q)) {
         const Vertex corners[4] = {q[0], q[1], q[2], q[5]};
-        DrawConvex(pass, tex, corners, 4, blend);
+        DrawConvex(pass, tex, corners, 4, blend, shape);
         continue;
       }
-      DrawTriangle(pass, tex, q[0], q[1], q[2], blend);
-      DrawTriangle(pass, tex, q[3], q[4], q[5], blend);
+      DrawConvex(pass, tex, q, 3, blend, whole);
+      DrawConvex(pass, tex, q + 3, 3, blend, whole);
     }
   }
-  for (; i + 3 <= count; i += 3) DrawTriangle(pass, tex, v[i], v[i + 1], v[i + 2], blend);
+  for (; i + 3 <= count; i += 3) DrawConvex(pass, tex, v + i, 3, blend, whole);
+}
+
+// The visible shape of the part of a texture a quad reads: the texels under
+// its corners and one more all round, which filtering reaches. Small parts,
+// such as frames of a sprite sheet, are worked out once per band and kept.
+const SoftRaster::Texture::Shape* SoftRaster::QuadShape(const Pass& pass, int texture, const Texture& tex,
+                                                        const Vertex* q) const {
+  const Texture::Shape* whole = tex.shape.get();
+  float u0 = q[0].u, u1 = q[0].u, v0 = q[0].v, v1 = q[0].v;
+  for (int k : {1, 2, 5}) {
+    u0 = std::min(u0, q[k].u);
+    u1 = std::max(u1, q[k].u);
+    v0 = std::min(v0, q[k].v);
+    v1 = std::max(v1, q[k].v);
+  }
+  if (!(u0 >= 0 && v0 >= 0 && u1 <= static_cast<float>(tex.w) && v1 <= static_cast<float>(tex.h))) return whole;
+  const int x0 = std::max(0, static_cast<int>(u0) - 1), y0 = std::max(0, static_cast<int>(v0) - 1);
+  const int x1 = std::min(tex.w, static_cast<int>(std::ceil(u1)) + 1);
+  const int y1 = std::min(tex.h, static_cast<int>(std::ceil(v1)) + 1);
+  constexpr int64_t kMaxTexels = 256 * 256;  // past this the whole texture's shape does
+  if ((x0 == 0 && y0 == 0 && x1 == tex.w && y1 == tex.h) || int64_t{x1 - x0} * (y1 - y0) > kMaxTexels) return whole;
+  ShapeCache& cache = *pass.shapes;
+  const ShapeKey key{texture, x0, y0, x1, y1};
+  auto found = cache.find(key);
+  if (found == cache.end()) found = cache.emplace(key, MakeShape(tex, x0, y0, x1, y1)).first;
+  return &found->second;
 }
 
 // Upright quads whose texture runs with the axes and whose colour changes at
 // most from top to bottom: most sprites, every glyph and filled rectangle.
-bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend) {
+bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend,
+                             const Texture::Shape* shape) {
   Vertex tl = q[0], tr = q[1], br = q[2], bl = q[5];
   if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) return false;
   if (tl.colour != tr.colour || bl.colour != br.colour) return false;
@@ -517,8 +537,28 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
   const SpanFn run = PickSpan(blend.mode, fetch, gradient ? Shade::Flat : ShadeFor(top_argb));
   if (run == nullptr) return true;
   sp.flat = top_argb;
-  for (int y = py0; y < py1; ++y) {
+  const int64_t u_start = sp.u;
+  const double per_unit = sp.du != 0 ? 1.0 / static_cast<double>(sp.du) : 0.0;
+  const int n = sp.n;
+  int row0 = py0, row1 = py1;
+  if (shape != nullptr && dv != 0) {
+    // Rows reading only clear texel rows, give or take one; each row is checked exactly below.
+    const double vlo = shape->y0 == 0 ? -kFar : shape->y0 - 0.5 - 1.0 / 16;
+    const double vhi = shape->y1 == tex->h - 1 ? kFar : shape->y1 + 1.5 + 1.0 / 16;
+    double ya = y0 + (vlo - v0) / dv, yb = y0 + (vhi - v0) / dv;
+    if (ya > yb) std::swap(ya, yb);
+    row0 = std::max(py0, PixelFrom(ya) - 1);
+    row1 = std::min(py1, PixelFrom(yb) + 1);
+  }
+  for (int y = row0; y < row1; ++y) {
     const double yc = y + 0.5;
+    int i0 = 0, i1 = n;
+    if (tex != nullptr) {
+      const double vc = v0 + (yc - y0) * dv;
+      sp.v = ToFixed(vc);
+      sp.row = sp.tex + ClampIndex(sp.v, sp.th) * sp.stride;
+      if (shape != nullptr && !VisiblePart(*shape, sp, fetch, u_start, per_unit, i0, i1)) continue;
+    }
     if (gradient) {
       const double t = std::clamp((yc - y0) / (static_cast<double>(y1) - y0), 0.0, 1.0);
       uint32_t c = 0;
@@ -528,28 +568,20 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
       }
       sp.flat = c;
     }
-    sp.dst = pixels_.data() + static_cast<size_t>(y) * width_ + px0;
-    if (tex != nullptr) {
-      const double vc = v0 + (yc - y0) * dv;
-      sp.v = ToFixed(vc);
-      sp.row = sp.tex + ClampIndex(sp.v, sp.th) * sp.stride;
-    }
+    sp.dst = pixels_.data() + static_cast<size_t>(y) * width_ + px0 + i0;
+    sp.u = u_start + i0 * sp.du;
+    sp.n = i1 - i0;
     run(sp);
   }
   return true;
-}
-
-void SoftRaster::DrawTriangle(const Pass& pass, const Texture* tex, const Vertex& a, const Vertex& b,
-                              const Vertex& c, BlendState blend) {
-  const Vertex poly[3] = {a, b, c};
-  DrawConvex(pass, tex, poly, 3, blend);
 }
 
 // A triangle, or a parallelogram whose texture and colour run evenly across
 // it (corners in order round it): attributes come from the plane through the
 // first, second and last corners. A quad in one pass visits each row once
 // instead of once per triangle.
-void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend) {
+void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend,
+                            const Texture::Shape* shape) {
   for (int i = 0; i < n; ++i)
     if (!Finite(poly[i])) return;
   const Vertex& a = poly[0];
@@ -606,6 +638,46 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
   if (run == nullptr) return;
   sp.flat = ca;
 
+  // Lines on screen beyond which only clear texels are read: the bounds of
+  // the visible texels, straight and diagonal, widened by what filtering
+  // reaches. Each is x >= or <= at + slope * y, or a whole row in or out.
+  struct Cut {
+    enum Kind : uint8_t { kLeft, kRight, kRows } kind;
+    double at, slope;
+  };
+  std::array<Cut, 8> cuts{};
+  int cut_count = 0;
+  bool in_texture = shape != nullptr;
+  for (int i = 0; i < n && in_texture; ++i)
+    in_texture = poly[i].u >= 0 && poly[i].u <= tex->w && poly[i].v >= 0 && poly[i].v <= tex->h;
+  if (in_texture) {
+    // A texel x is read by positions u in [x - 0.5, x + 1.5), and inside the
+    // texture a read clamped to its edge reads the edge texel anyway.
+    // Each bound: alpha * u + beta * v >= limit, with a little to spare.
+    const Texture::Shape& sh = *shape;
+    constexpr double kSpare = 1.0 / 16;
+    const struct {
+      double alpha, beta, limit;
+    } bounds[8] = {{1, 0, sh.x0 - 0.5 - kSpare},         {-1, 0, -(sh.x1 + 1.5 + kSpare)},
+                   {0, 1, sh.y0 - 0.5 - kSpare},         {0, -1, -(sh.y1 + 1.5 + kSpare)},
+                   {1, 1, sh.sum0 - 1.0 - kSpare},       {-1, -1, -(sh.sum1 + 3.0 + kSpare)},
+                   {1, -1, sh.diff0 - 2.0 - kSpare},     {-1, 1, -(sh.diff1 + 2.0 + kSpare)}};
+    // u = u0 + du * x + udy * y on screen, v likewise.
+    const double u0 = a.u - du * a.x - udy * a.y, v0 = a.v - dvx * a.x - vdy * a.y;
+    for (const auto& bound : bounds) {
+      // A bound every corner keeps cuts nothing.
+      bool binds = false;
+      for (int i = 0; i < n && !binds; ++i) binds = bound.alpha * poly[i].u + bound.beta * poly[i].v < bound.limit;
+      if (!binds) continue;
+      const double ax = bound.alpha * du + bound.beta * dvx, by = bound.alpha * udy + bound.beta * vdy;
+      const double k = bound.alpha * u0 + bound.beta * v0 - bound.limit;  // ax * x + by * y + k >= 0
+      if (ax == 0)
+        cuts[static_cast<size_t>(cut_count++)] = {Cut::kRows, k, by};
+      else
+        cuts[static_cast<size_t>(cut_count++)] = {ax > 0 ? Cut::kLeft : Cut::kRight, -k / ax, -by / ax};
+    }
+  }
+
   // The sides, each from its upper end; flat ones cover no row centre.
   struct Side {
     Edge edge;
@@ -633,18 +705,37 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
       ++crossed;
     }
     if (crossed < 2) continue;
-    const int px0 = std::max(PixelFrom(left), pass.clip.left);
-    const int px1 = std::min(PixelFrom(right), pass.clip.right);
+    const int edge = std::max(PixelFrom(left), pass.clip.left);
+    int px0 = edge;
+    int px1 = std::min(PixelFrom(right), pass.clip.right);
+    if (cut_count > 0) {
+      double from = -kFar, to = kFar;
+      for (int i = 0; i < cut_count; ++i) {
+        const Cut& cut = cuts[static_cast<size_t>(i)];
+        const double at = cut.at + cut.slope * yc;
+        if (cut.kind == Cut::kLeft)
+          from = std::max(from, at);
+        else if (cut.kind == Cut::kRight)
+          to = std::min(to, at);
+        else if (at < 0)
+          to = -kFar;
+      }
+      px0 = std::max(px0, PixelFrom(from));
+      px1 = std::min(px1, PixelFrom(to));
+    }
     if (px0 >= px1) continue;
-    const double ox = px0 + 0.5 - a.x, oy = yc - a.y;
+    // Worked out at the side and stepped in, so a cut span reads exactly
+    // what the whole one would.
+    const double ox = edge + 0.5 - a.x, oy = yc - a.y;
+    const int64_t skipped = px0 - edge;
     sp.dst = pixels_.data() + static_cast<size_t>(y) * width_ + px0;
     sp.n = px1 - px0;
     if (tex != nullptr) {
-      sp.u = ToFixed(a.u + du * ox + udy * oy);
-      sp.v = ToFixed(a.v + dvx * ox + vdy * oy);
+      sp.u = ToFixed(a.u + du * ox + udy * oy) + skipped * sp.du;
+      sp.v = ToFixed(a.v + dvx * ox + vdy * oy) + skipped * sp.dv;
     }
     if (!flat)
-      for (size_t k = 0; k < 4; ++k) sp.c[k] = ToFixed(c0[k] + cdx[k] * ox + cdy[k] * oy);
+      for (size_t k = 0; k < 4; ++k) sp.c[k] = ToFixed(c0[k] + cdx[k] * ox + cdy[k] * oy) + skipped * sp.dc[k];
     run(sp);
   }
 }

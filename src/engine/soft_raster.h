@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -45,6 +46,9 @@ class SoftRaster {
   void SetClip(const Rect* rect);  // nullptr: whole buffer
   // Bilinear sampling for sprites drawn scaled or turned.
   void SetSmooth(bool smooth);
+  // Clear margins of sprites are skipped where clear texels change nothing;
+  // switched off only to compare pictures.
+  void SetSkipClear(bool skip) { skip_clear_ = skip; }
   void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend);
 
   // 0xAARRGGBB, alpha always 255.
@@ -60,33 +64,54 @@ class SoftRaster {
     std::vector<uint32_t> texels;  // with a border of one texel, see CreateTexture
     bool live = false;
     const uint32_t* origin() const { return texels.data() + w + 3; }
-    // Summed counts over blocks of 4x4 texels holding any texel that is not
-    // fully clear, (blocks_w + 1) x (blocks_h + 1); empty when none is clear.
-    std::vector<uint32_t> coverage;
-    int blocks_w = 0, blocks_h = 0;
+    // Where the texels that are not fully clear lie, in a rectangle of the
+    // texture, for skipping the clear margins of sprites.
+    struct Shape {
+      bool any = false;                    // anything visible at all
+      int x0 = 0, x1 = 0, y0 = 0, y1 = 0;  // bounds of the visible texels
+      int sum0 = 0, sum1 = 0;              // least and most x + y among them
+      int diff0 = 0, diff1 = 0;            // and x - y
+      int row0 = 0;                        // the rectangle's top row
+      std::vector<int> first, last;        // per row from row0: first and last visible texel, first > last when none
+    };
+    std::unique_ptr<Shape> shape;  // the whole texture's; none when no texel is clear
   };
+  // Shapes of parts of textures (sprite sheet frames), one store per band.
+  struct ShapeKey {
+    int texture, x0, y0, x1, y1;
+    bool operator==(const ShapeKey&) const = default;
+  };
+  struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const;
+  };
+  using ShapeCache = std::unordered_map<ShapeKey, Texture::Shape, ShapeKeyHash>;
   // What one band draws into: rows [top, bottom) and the clip inside them.
   struct Pass {
     int top = 0, bottom = 0;
     Rect clip{};
     bool smooth = true;
+    ShapeCache* shapes = nullptr;
   };
 
  private:
   struct Workers;
   const Texture* Find(int texture) const;
-  static void BuildCoverage(Texture& t, const uint32_t* argb);
-  void RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int top, int bottom);
+  static Texture::Shape MakeShape(const Texture& t, int x0, int y0, int x1, int y1);
+  const Texture::Shape* QuadShape(const Pass& pass, int texture, const Texture& tex, const Vertex* q) const;
+  void RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top, int bottom);
   void SetPassClip(Pass& pass, const Rect* rect) const;
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
-  bool DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend);
-  void DrawTriangle(const Pass& pass, const Texture* tex, const Vertex& a, const Vertex& b, const Vertex& c,
-                    BlendState blend);
-  void DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend);
+  // `shape`: what of the texture the draw reads is visible, where clear
+  // texels may be skipped; nullptr to draw every pixel.
+  bool DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend, const Texture::Shape* shape);
+  void DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend,
+                  const Texture::Shape* shape);
 
   int width_, height_;
   std::vector<uint32_t> pixels_;
   std::vector<Texture> textures_;  // handle = index + 1
   Pass immediate_;
+  bool skip_clear_ = true;
+  std::vector<ShapeCache> shape_caches_;  // one per band; the first also for drawing at once
   std::unique_ptr<Workers> workers_;
 };

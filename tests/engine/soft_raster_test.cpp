@@ -32,7 +32,7 @@ std::vector<Vertex> Rect4(float x0, float y0, float x1, float y1, float u0, floa
   const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
   return Quad(xs, ys, us, vs, c);
 }
-std::vector<Vertex> Turned(float cx, float cy, float half, float angle, float tw, Colour c) {
+std::vector<Vertex> Turned(float cx, float cy, float half, float angle, float tw, Colour c, float u0 = 0) {
   const float cs = std::cos(angle), sn = std::sin(angle);
   const float px[4] = {-half, half, half, -half}, py[4] = {-half, -half, half, half};
   float xs[4], ys[4];
@@ -40,7 +40,7 @@ std::vector<Vertex> Turned(float cx, float cy, float half, float angle, float tw
     xs[i] = cx + px[i] * cs - py[i] * sn;
     ys[i] = cy + px[i] * sn + py[i] * cs;
   }
-  const float us[4] = {0, tw, tw, 0}, vs[4] = {0, 0, tw, tw};
+  const float us[4] = {u0, u0 + tw, u0 + tw, u0}, vs[4] = {0, 0, tw, tw};
   return Quad(xs, ys, us, vs, c);
 }
 
@@ -230,11 +230,23 @@ struct Scene {
 };
 
 Scene MakeScene(SoftRaster& r, bool as_triangles) {
-  // A puff: clear margin round a soft middle, as most sprites are.
+  // A puff: a round middle in a clear margin, as most sprites are, one
+  // visible texel off in a corner and one on each side edge.
   std::vector<uint32_t> puff(32 * 32, 0);
-  for (int y = 8; y < 24; ++y)
-    for (int x = 6; x < 22; ++x) puff[static_cast<size_t>(y) * 32 + x] = Argb(x * 9, 200, y * 7, (x * y) & 255);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if ((x - 14) * (x - 14) + (y - 16) * (y - 16) < 64 || (x == 27 && y == 5) || (x == 0 && y == 12) ||
+          (x == 31 && y == 20))
+        puff[static_cast<size_t>(y) * 32 + x] = Argb(x * 9, 200, y * 7, 40 + (x * y) % 216);
   const int sprite = r.CreateTexture(32, 32, puff.data());
+  // A sheet of two frames: the puff, and a diagonal bar that filtering
+  // blends with the puff's edge texel next to it.
+  std::vector<uint32_t> sheet(64 * 32, 0);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      sheet[static_cast<size_t>(y) * 64 + x] =
+          x < 32 ? puff[static_cast<size_t>(y) * 32 + x] : (std::abs(x - 32 - y) < 4 ? Argb(30, x * 3, 250, 60 + y * 6) : 0);
+  const int frames = r.CreateTexture(64, 32, sheet.data());
   const auto ramp = Ramp(16, 16);
   const int solid = r.CreateTexture(16, 16, ramp.data());
   Scene s;
@@ -244,7 +256,7 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
     op.blend = {m, true};
     op.first = s.vertices.size();
     op.count = v.size();
-    // Vertices in threes that are not whole quads take the triangle path, never cut.
+    // Vertices in threes that are not whole quads take the triangle path.
     if (as_triangles && v.size() == 6) {
       s.vertices.insert(s.vertices.end(), v.begin(), v.end());
       for (int k = 0; k < 3; ++k) s.vertices.push_back({0, 0, 0, 0, 0});  // an empty triangle
@@ -265,6 +277,9 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
         modes[i % 6]);
   }
   add(sprite, Rect4(3, 3, 35, 35, 0, 0, 32, 32), BlendMode::Alpha);
+  add(sprite, Rect4(2, 50, 62, 75, -6, 4, 38, 28), BlendMode::Alpha);  // reads clamped past both sides
+  add(frames, Rect4(8, 58, 48, 94, 32, 0, 64, 32), BlendMode::Alpha);
+  add(frames, Turned(40, 70, 15, 0.6f, 32, MakeColour(255, 255, 255, 200), 32), BlendMode::AddAlpha);
   add(sprite, Rect4(40.5f, 2.25f, 60.5f, 30.75f, 32, 0, 0, 32, MakeColour(255, 255, 255, 160)), BlendMode::Alpha);
   const Rect clip{5, 6, 50, 40};
   s.ops.push_back({RasterOp::kClip, 0, {}, 0, clip, true, 0, 0, true});
@@ -278,8 +293,9 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
   return s;
 }
 
-std::vector<uint32_t> Draw(int threads, bool as_triangles) {
+std::vector<uint32_t> Draw(int threads, bool as_triangles, bool skip_clear = true) {
   SoftRaster r(kW, kH, threads);
+  r.SetSkipClear(skip_clear);
   const Scene s = MakeScene(r, as_triangles);
   r.Render(s.ops.data(), s.ops.size(), s.vertices.data());
   r.Render(s.ops.data(), s.ops.size(), s.vertices.data());  // the bands move after a frame
@@ -294,10 +310,13 @@ TEST(SoftRaster, BandsOnThreadsDrawTheSamePictureAsOne) {
 }
 
 TEST(SoftRaster, SpritesCutToTheirVisibleMiddleLookTheSame) {
-  const auto cut = Draw(1, false), whole = Draw(1, true);
+  for (bool as_triangles : {false, true})
+    EXPECT_TRUE(Draw(1, as_triangles) == Draw(1, as_triangles, false)) << (as_triangles ? "triangles" : "quads");
+  // Quads in one pass and as two triangles differ only by rounding.
+  const auto quads = Draw(1, false), triangles = Draw(1, true);
   int worst = 0;
-  for (size_t i = 0; i < cut.size(); ++i)
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(Ch(cut[i], shift) - Ch(whole[i], shift)));
+  for (size_t i = 0; i < quads.size(); ++i)
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(Ch(quads[i], shift) - Ch(triangles[i], shift)));
   EXPECT_LE(worst, 2);
 }
 
@@ -314,6 +333,9 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
       tex[static_cast<size_t>(y + 1) * 18 + static_cast<size_t>(x + 1)] =
           ramp[static_cast<size_t>(std::clamp(y, 0, 15)) * 16 + static_cast<size_t>(std::clamp(x, 0, 15))] ^
           (static_cast<uint32_t>(x * 31 + y) << 24);
+  // Steps across the texture: magnified, mirrored, and too wide for the
+  // wide builds' window of texels.
+  for (const int64_t step : {int64_t{0x6789}, int64_t{-0x9876}, int64_t{0x1f000}})
   for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
     for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
       for (int shade = 0; shade < 3; ++shade) {
@@ -327,9 +349,9 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
         sp.stride = 18;
         sp.row = sp.tex + 3 * 18;
         sp.tw = sp.th = 16;
-        sp.u = 0x12345;
+        sp.u = step < 0 ? 0xe1234 : 0x12345;
         sp.v = 0x23456;
-        sp.du = fetch == 1 ? 0x10000 : 0x6789;
+        sp.du = fetch == 1 ? 0x10000 : step;
         sp.dv = 0x3210;
         sp.c[0] = 200 << 16;
         sp.c[1] = 90 << 16;
@@ -351,7 +373,7 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
           std::vector<uint32_t> b = before;
           sp.dst = b.data() + 1;
           pick(m, f, s)(sp);
-          ASSERT_TRUE(a == b) << name << " mode " << mode << " fetch " << fetch << " shade " << shade;
+          ASSERT_TRUE(a == b) << name << " step " << step << " mode " << mode << " fetch " << fetch << " shade " << shade;
         }
         EXPECT_EQ(a[0], Argb(0, 77, 0)) << "nothing before the span";
         EXPECT_EQ(a[36], Argb(36 * 13 & 255, 77, 36 * 5 & 255)) << "nothing after the span";
