@@ -1,8 +1,8 @@
 #include "engine/soft_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -106,7 +106,9 @@ Span EmptySpan() {
 
 }  // namespace
 
-// Helper threads for the lower bands; the calling thread draws the top one.
+// Helper threads. A frame is cut into strips of rows, larger ones first;
+// each thread, the calling one included, takes the next strip until none is
+// left, so a thread that starts late or runs slow just takes fewer.
 struct SoftRaster::Workers {
   std::vector<std::thread> threads;
   std::mutex mutex;
@@ -117,8 +119,9 @@ struct SoftRaster::Workers {
   const RasterOp* ops = nullptr;
   size_t count = 0;
   const Vertex* vertices = nullptr;
-  std::vector<int> bounds;        // band i covers rows [bounds[i], bounds[i + 1])
-  std::vector<int64_t> busy_ns;   // what each band took last frame
+  std::vector<int> strips;       // strip k covers rows [strips[k], strips[k + 1])
+  std::vector<std::pair<float, float>> spans;  // per op: top and bottom of its vertices
+  std::atomic<size_t> next{0};   // the next strip to take
 
   ~Workers() {
     {
@@ -127,22 +130,6 @@ struct SoftRaster::Workers {
     }
     start.notify_all();
     for (std::thread& t : threads) t.join();
-  }
-
-  // Moves band edges towards the slower band so both finish together next
-  // frame; the picture is the same wherever the edges are.
-  void Rebalance(int height) {
-    constexpr int kStep = 4, kMinRows = 16;
-    for (size_t i = 0; i + 1 < busy_ns.size(); ++i) {
-      int& edge = bounds[i + 1];
-      if (busy_ns[i] * 10 > busy_ns[i + 1] * 11)
-        edge -= kStep;
-      else if (busy_ns[i + 1] * 10 > busy_ns[i] * 11)
-        edge += kStep;
-      edge = std::clamp(edge, bounds[i] + kMinRows, bounds[i + 2] - kMinRows);
-    }
-    bounds.front() = 0;
-    bounds.back() = height;
   }
 };
 
@@ -156,8 +143,17 @@ SoftRaster::SoftRaster(int width, int height, int threads)
   if (bands <= 1) return;
   workers_ = std::make_unique<Workers>();
   Workers& w = *workers_;
-  for (int i = 0; i <= bands; ++i) w.bounds.push_back(height_ * i / bands);
-  w.busy_ns.assign(static_cast<size_t>(bands), 0);
+  // Strip heights fall off as 4n, 4n - 1, ..., 1 parts for n threads: the
+  // last strips are thin, so the threads finish close together.
+  const int parts = 4 * bands, total = parts * (parts + 1) / 2;
+  int row = 0, weight = 0;
+  w.strips.push_back(0);
+  for (int k = parts; k >= 1; --k) {
+    weight += k;
+    const int end = static_cast<int>(static_cast<int64_t>(height_) * weight / total);
+    if (end > row) w.strips.push_back(end);
+    row = end;
+  }
   for (int i = 1; i < bands; ++i) {
     w.threads.emplace_back([this, i] {
       Workers& ws = *workers_;
@@ -167,13 +163,9 @@ SoftRaster::SoftRaster(int width, int height, int threads)
         ws.start.wait(lock, [&] { return ws.quit || ws.generation != seen; });
         if (ws.quit) return;
         seen = ws.generation;
-        const int top = ws.bounds[static_cast<size_t>(i)], bottom = ws.bounds[static_cast<size_t>(i) + 1];
         lock.unlock();
-        const auto t0 = std::chrono::steady_clock::now();
-        RenderBand(ws.ops, ws.count, ws.vertices, i, top, bottom);
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
+        RenderStrips(i);
         lock.lock();
-        ws.busy_ns[static_cast<size_t>(i)] = ns.count();
         if (--ws.pending == 0) ws.done.notify_one();
       }
     });
@@ -182,7 +174,7 @@ SoftRaster::SoftRaster(int width, int height, int threads)
 
 SoftRaster::~SoftRaster() = default;
 
-int SoftRaster::bands() const { return workers_ ? static_cast<int>(workers_->busy_ns.size()) : 1; }
+int SoftRaster::bands() const { return workers_ ? static_cast<int>(workers_->threads.size()) + 1 : 1; }
 
 const char* SoftRaster::span_kind() const {
   switch (Spans()) {
@@ -199,29 +191,42 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
     return;
   }
   Workers& w = *workers_;
-  int top = 0, bottom = 0;
+  // Each strip looks at every draw; the rows a draw spans, found once, let
+  // it pass over those elsewhere at a glance.
+  w.spans.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    float top = std::numeric_limits<float>::infinity(), bottom = -top;
+    if (ops[i].kind == RasterOp::kDraw)
+      for (size_t k = ops[i].first; k < ops[i].first + ops[i].count; ++k) {
+        top = std::min(top, vertices[k].y);
+        bottom = std::max(bottom, vertices[k].y);
+      }
+    if (!(top <= bottom)) top = -(bottom = std::numeric_limits<float>::infinity());  // NaN: let the draw sort it out
+    w.spans[i] = {top, bottom};
+  }
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.ops = ops;
     w.count = count;
     w.vertices = vertices;
+    w.next = 0;
     w.pending = static_cast<int>(w.threads.size());
     ++w.generation;
-    top = w.bounds[0];
-    bottom = w.bounds[1];
   }
   w.start.notify_all();
-  const auto t0 = std::chrono::steady_clock::now();
-  RenderBand(ops, count, vertices, 0, top, bottom);
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0);
+  RenderStrips(0);
   std::unique_lock<std::mutex> lock(w.mutex);
   w.done.wait(lock, [&] { return w.pending == 0; });
-  w.busy_ns[0] = ns.count();
-  w.Rebalance(height_);
+}
+
+void SoftRaster::RenderStrips(int thread) {
+  Workers& w = *workers_;
+  for (size_t k = w.next++; k + 1 < w.strips.size(); k = w.next++)
+    RenderBand(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], w.spans.data());
 }
 
 void SoftRaster::RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top,
-                            int bottom) {
+                            int bottom, const std::pair<float, float>* spans) {
   ShapeCache& shapes = shape_caches_[static_cast<size_t>(band)];
   // Frames scrolling through a texture would otherwise add shapes forever.
   constexpr size_t kMaxShapes = 4096;
@@ -236,6 +241,8 @@ void SoftRaster::RenderBand(const RasterOp* ops, size_t count, const Vertex* ver
         break;
       case RasterOp::kClip: SetPassClip(pass, op.clip_on ? &op.clip : nullptr); break;
       case RasterOp::kDraw:
+        if (spans != nullptr && (spans[i].second <= static_cast<float>(top) || spans[i].first >= static_cast<float>(bottom)))
+          break;
         pass.smooth = op.smooth;
         Draw(pass, op.texture, vertices + op.first, static_cast<int>(op.count), op.blend);
         break;

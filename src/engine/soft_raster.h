@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -98,7 +99,10 @@ class SoftRaster {
   const Texture* Find(int texture) const;
   static Texture::Shape MakeShape(const Texture& t, int x0, int y0, int x1, int y1);
   const Texture::Shape* QuadShape(const Pass& pass, int texture, const Texture& tex, const Vertex* q) const;
-  void RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top, int bottom);
+  void RenderStrips(int thread);
+  // `spans`: per op, the rows its vertices span, or nullptr.
+  void RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top, int bottom,
+                  const std::pair<float, float>* spans = nullptr);
   void SetPassClip(Pass& pass, const Rect* rect) const;
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
   // `shape`: what of the texture the draw reads is visible, where clear
