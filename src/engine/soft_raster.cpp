@@ -52,7 +52,10 @@ SpanFn PickSpan(BlendMode m, Fetch f, Shade s) {
   return raster::PickSpanPortable(m, f, s);
 }
 
-Shade ShadeFor(uint32_t argb) { return argb == 0xffffffffu ? Shade::White : Shade::Flat; }
+Shade ShadeFor(uint32_t argb) {
+  if (argb == 0xffffffffu) return Shade::White;
+  return (argb & 0xffffffu) == 0xffffffu ? Shade::Fade : Shade::Flat;
+}
 
 // Modes where a source of alpha 0 leaves the buffer untouched.
 bool SkipsClearSource(BlendMode m) {

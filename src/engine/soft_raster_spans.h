@@ -18,7 +18,9 @@ constexpr int kFetchKinds = 5;
 // width: the loops read and write whole groups of up to sixteen.
 constexpr int kTextureSlack = 16;
 constexpr int kFilteredSlack = 32;
-enum class Shade : uint8_t { White, Flat, Gouraud };
+// Fade: a tint of white with some alpha, which changes only the alpha.
+enum class Shade : uint8_t { White, Flat, Gouraud, Fade };
+constexpr int kShades = 4;
 
 // Texture positions are texels in 16.16 fixed point, colour channels
 // (a, r, g, b) in 8.16; `flat` and the pixels are 0xAARRGGBB. Textures have a

@@ -79,6 +79,7 @@ TEST(SoftRaster, EveryBlendModeFollowsItsFormulaWithTint) {
       {Argb(255, 255, 255, 255), MakeColour(128, 64, 255, 200), MakeColour(10, 250, 128)},
       {Argb(30, 220, 140, 77), MakeColour(255, 128, 0, 255), MakeColour(255, 255, 255)},
       {Argb(90, 0, 255, 0), 0xffffffffu, MakeColour(0, 0, 0)},
+      {Argb(180, 60, 250, 140), MakeColour(255, 255, 255, 96), MakeColour(20, 200, 90)},  // white, part clear
   };
   for (BlendMode m : modes) {
     for (const Case& c : cases) {
@@ -338,7 +339,7 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
   for (const int64_t step : {int64_t{0x6789}, int64_t{-0x9876}, int64_t{0x1f000}})
   for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
     for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
-      for (int shade = 0; shade < 3; ++shade) {
+      for (int shade = 0; shade < raster::kShades; ++shade) {
         // 35 pixels: whole groups of eight and sixteen, and a tail.
         std::vector<uint32_t> a(37);
         for (size_t i = 0; i < a.size(); ++i) a[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
