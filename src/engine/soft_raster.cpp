@@ -72,7 +72,7 @@ constexpr double kFar = 1.0e7;
 inline int64_t ToFixed(double value) {
   if (std::isnan(value)) return 0;  // absurd input only (infinities cancelling)
   const double f = std::clamp(value, -kFar, kFar) * 65536.0;
-  return static_cast<int64_t>(f >= 0 ? f + 0.5 : f - 0.5);
+  return static_cast<int64_t>(f + std::copysign(0.5, f));  // halves away from zero, without a branch
 }
 
 bool Finite(const Vertex& v) {
@@ -82,9 +82,13 @@ bool Finite(const Vertex& v) {
 // First pixel whose centre lies at or right of (or below) an edge at `x`.
 inline int PixelFrom(double x) {
   if (std::isnan(x)) return 0;
-  const double e = std::clamp(x, -kFar, kFar) - 0.5;
-  const int i = static_cast<int>(e);  // toward zero; one more when that fell short
-  return i < e ? i + 1 : i;
+  // ceil(x - 0.5) as kBias - floor(kBias - (x - 0.5)), where truncation is
+  // floor because the value is positive: no round trip back to double to
+  // compare, which this runs several times a row. Both sides of a shared edge
+  // get the same answer, so no pixel falls between them.
+  constexpr int kBias = 1 << 25;
+  static_assert(kBias > 2 * kFar);
+  return kBias - static_cast<int>(kBias - (std::clamp(x, -kFar, kFar) - 0.5));
 }
 
 bool Same(const Vertex& a, const Vertex& b) {
