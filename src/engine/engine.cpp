@@ -287,7 +287,9 @@ void EngineDevice::DrawLine(float x1, float y1, float x2, float y2, Colour c1, C
 
 void EngineDevice::DrawCircle(float cx, float cy, float radius, Colour colour, int effect) {
   if (radius <= 0) return;
-  const int segments = std::clamp(static_cast<int>(radius * 1.5f), 12, 96);
+  // Enough sides that each strays from the true circle by at most a quarter
+  // of a pixel: r (1 - cos(pi / n)) <= 1/4, about n >= pi * sqrt(2r).
+  const int segments = std::clamp(static_cast<int>(std::ceil(std::numbers::pi * std::sqrt(2.0 * radius))), 12, 96);
   std::vector<Vertex> v;
   v.reserve(static_cast<size_t>(segments) * 6);
   const Colour edge = WithAlpha(colour, 0);
