@@ -369,6 +369,15 @@ void Window(int64_t u, int64_t du, double per_unit, int64_t lo, int64_t hi, int&
     if (!in(0)) i1 = i0;
     return;
   }
+  if (du == 0x10000 || du == -0x10000) {
+    // One texel a pixel, the common case: exact in whole numbers.
+    const int64_t from = du > 0 ? (lo - u + 0xffff) >> 16 : ((u - hi) >> 16) + 1;
+    const int64_t to = du > 0 ? (hi - u + 0xffff) >> 16 : ((u - lo) >> 16) + 1;
+    const int first = static_cast<int>(std::clamp<int64_t>(from, i0, i1));
+    i1 = static_cast<int>(std::clamp<int64_t>(to, first, i1));
+    i0 = first;
+    return;
+  }
   const double a = static_cast<double>(lo - u) * per_unit, b = static_cast<double>(hi - u) * per_unit;
   // Truncated, one either side to spare; the run is then trimmed to the pixels inside.
   const double first = std::clamp(std::min(a, b), static_cast<double>(i0), static_cast<double>(i1)) - 1;

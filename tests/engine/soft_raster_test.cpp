@@ -278,6 +278,7 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
         modes[i % 6]);
   }
   add(sprite, Rect4(3, 3, 35, 35, 0, 0, 32, 32), BlendMode::Alpha);
+  add(sprite, Rect4(30, 40, 62, 72, 32, 0, 0, 32), BlendMode::Alpha);  // one to one, mirrored
   add(sprite, Rect4(2, 50, 62, 75, -6, 4, 38, 28), BlendMode::Alpha);  // reads clamped past both sides
   add(frames, Rect4(8, 58, 48, 94, 32, 0, 64, 32), BlendMode::Alpha);
   add(frames, Turned(40, 70, 15, 0.6f, 32, MakeColour(255, 255, 255, 200), 32), BlendMode::AddAlpha);
