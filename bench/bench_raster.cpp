@@ -30,7 +30,7 @@ void Quad(std::vector<Vertex>& out, float cx, float cy, float half, float angle,
 }
 
 // Arg 0: upright 1:1, 1: upright scaled 1.5, 2: turned and scaled 1.5; then
-// the bands (threads) to draw in.
+// the threads to draw with.
 void BM_RasterPuffs(benchmark::State& state) {
   SoftRaster r(800, 600, static_cast<int>(state.range(1)));
   const auto puff = Puff(64);

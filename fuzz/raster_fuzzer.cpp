@@ -1,6 +1,6 @@
 // libFuzzer target: the software rasterizer fed any geometry — upright and
 // turned quads, loose triangles, odd texture selections, NaN and huge
-// numbers, every blend mode, clip rectangles, one or two bands.
+// numbers, every blend mode, clip rectangles, one or two threads.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -21,7 +21,7 @@ using raster::SpanFn;
 namespace {
 
 constexpr int kMaxTextureSide = 16384;
-constexpr int kMaxBands = 4;
+constexpr int kMaxThreads = 4;
 
 // Vertex colours are 0xAABBGGRR; the buffer and the textures 0xAARRGGBB.
 constexpr uint32_t ToArgb(Colour c) { return (c & 0xff00ff00u) | ((c & 0xffu) << 16) | ((c >> 16) & 0xffu); }
@@ -143,16 +143,16 @@ struct SoftRaster::Workers {
 SoftRaster::SoftRaster(int width, int height, int threads)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, 0xff000000u) {
   immediate_ = {0, height_, {0, 0, width_, height_}, true};
-  int bands = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
-  bands = std::clamp(bands, 1, std::min(kMaxBands, std::max(1, height_ / 32)));
-  shape_caches_.resize(static_cast<size_t>(bands));
+  int count = threads > 0 ? threads : static_cast<int>(std::thread::hardware_concurrency());
+  count = std::clamp(count, 1, std::min(kMaxThreads, std::max(1, height_ / 32)));
+  shape_caches_.resize(static_cast<size_t>(count));
   immediate_.shapes = &shape_caches_[0];
-  if (bands <= 1) return;
+  if (count <= 1) return;
   workers_ = std::make_unique<Workers>();
   Workers& w = *workers_;
   // Strip heights fall off as 4n, 4n - 1, ..., 1 parts for n threads: the
   // last strips are thin, so the threads finish close together.
-  const int parts = 4 * bands, total = parts * (parts + 1) / 2;
+  const int parts = 4 * count, total = parts * (parts + 1) / 2;
   int row = 0, weight = 0;
   w.strips.push_back(0);
   for (int k = parts; k >= 1; --k) {
@@ -161,7 +161,7 @@ SoftRaster::SoftRaster(int width, int height, int threads)
     if (end > row) w.strips.push_back(end);
     row = end;
   }
-  for (int i = 1; i < bands; ++i) {
+  for (int i = 1; i < count; ++i) {
     w.threads.emplace_back([this, i] {
       Workers& ws = *workers_;
       uint64_t seen = 0;
@@ -181,7 +181,7 @@ SoftRaster::SoftRaster(int width, int height, int threads)
 
 SoftRaster::~SoftRaster() = default;
 
-int SoftRaster::bands() const { return workers_ ? static_cast<int>(workers_->threads.size()) + 1 : 1; }
+int SoftRaster::threads() const { return workers_ ? static_cast<int>(workers_->threads.size()) + 1 : 1; }
 
 const char* SoftRaster::span_kind() const {
   switch (Spans()) {
@@ -194,7 +194,7 @@ const char* SoftRaster::span_kind() const {
 
 void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertices) {
   if (!workers_) {
-    RenderBand(ops, count, vertices, 0, 0, height_);
+    RenderRows(ops, count, vertices, 0, 0, height_);
     return;
   }
   Workers& w = *workers_;
@@ -229,12 +229,12 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
 void SoftRaster::RenderStrips(int thread) {
   Workers& w = *workers_;
   for (size_t k = w.next++; k + 1 < w.strips.size(); k = w.next++)
-    RenderBand(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], w.spans.data());
+    RenderRows(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], w.spans.data());
 }
 
-void SoftRaster::RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top,
+void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top,
                             int bottom, const std::pair<float, float>* spans) {
-  ShapeCache& shapes = shape_caches_[static_cast<size_t>(band)];
+  ShapeCache& shapes = shape_caches_[static_cast<size_t>(thread)];
   // Frames scrolling through a texture would otherwise add shapes forever.
   constexpr size_t kMaxShapes = 4096;
   if (shapes.size() > kMaxShapes) shapes.clear();
@@ -345,7 +345,7 @@ void SoftRaster::DrawTriangles(int texture, const Vertex* v, int count, BlendSta
   Draw(immediate_, texture, v, count, blend);
 }
 
-// The clip rectangle inside the buffer and the band.
+// The clip rectangle inside the buffer and the strip.
 void SoftRaster::SetPassClip(Pass& pass, const Rect* rect) const {
   Rect r = rect != nullptr ? *rect : Rect{0, 0, width_, height_};
   r.left = std::clamp(r.left, 0, width_);
@@ -453,8 +453,8 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
   if (count % 6 == 0) {
     for (; i + 6 <= count; i += 6) {
       const Vertex* q = v + i;
-      // Pairs wholly outside this band and clip cost nothing more: each band
-      // sees every draw of the frame.
+      // Pairs wholly outside this strip and clip cost nothing more: each
+      // strip sees every draw of the frame.
       const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
       const float bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
       const float left = std::min({q[0].x, q[1].x, q[2].x, q[3].x, q[4].x, q[5].x});
@@ -480,7 +480,7 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
 
 // The visible shape of the part of a texture a quad reads: the texels under
 // its corners and one more all round, which filtering reaches. Small parts,
-// such as frames of a sprite sheet, are worked out once per band and kept.
+// such as frames of a sprite sheet, are worked out once per thread and kept.
 const SoftRaster::Texture::Shape* SoftRaster::QuadShape(const Pass& pass, int texture, const Texture& tex,
                                                         const Vertex* q) const {
   const Texture::Shape* whole = tex.shape.get();

@@ -3,7 +3,7 @@
 // spends 10-25 ns a pixel on tinted and turned sprites, and a busy arena fills
 // several million pixels a frame. Here upright sprites become plain span
 // loops, everything else affine triangles, each blend mode its own vector
-// loop; a recorded frame is drawn in horizontal bands, one per core.
+// loop; a recorded frame is drawn in strips of rows, shared out among the cores.
 // No SDL in here, so tests can check pixels directly.
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ struct RasterOp {
 
 class SoftRaster {
  public:
-  // threads 0: one band per core (at most four).
+  // threads 0: one per core (at most four).
   SoftRaster(int width, int height, int threads = 0);
   ~SoftRaster();
   SoftRaster(const SoftRaster&) = delete;
@@ -56,7 +56,7 @@ class SoftRaster {
   const uint32_t* pixels() const { return pixels_.data(); }
   int width() const { return width_; }
   int height() const { return height_; }
-  int bands() const;
+  int threads() const;
   // The vector loops in use: "avx2" or "portable".
   const char* span_kind() const;
 
@@ -77,7 +77,7 @@ class SoftRaster {
     };
     std::unique_ptr<Shape> shape;  // the whole texture's; none when no texel is clear
   };
-  // Shapes of parts of textures (sprite sheet frames), one store per band.
+  // Shapes of parts of textures (sprite sheet frames), one store per thread.
   struct ShapeKey {
     int texture, x0, y0, x1, y1;
     bool operator==(const ShapeKey&) const = default;
@@ -86,7 +86,7 @@ class SoftRaster {
     size_t operator()(const ShapeKey& k) const;
   };
   using ShapeCache = std::unordered_map<ShapeKey, Texture::Shape, ShapeKeyHash>;
-  // What one band draws into: rows [top, bottom) and the clip inside them.
+  // What one strip draws into: rows [top, bottom) and the clip inside them.
   struct Pass {
     int top = 0, bottom = 0;
     Rect clip{};
@@ -101,7 +101,7 @@ class SoftRaster {
   const Texture::Shape* QuadShape(const Pass& pass, int texture, const Texture& tex, const Vertex* q) const;
   void RenderStrips(int thread);
   // `spans`: per op, the rows its vertices span, or nullptr.
-  void RenderBand(const RasterOp* ops, size_t count, const Vertex* vertices, int band, int top, int bottom,
+  void RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top, int bottom,
                   const std::pair<float, float>* spans = nullptr);
   void SetPassClip(Pass& pass, const Rect* rect) const;
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
@@ -116,6 +116,6 @@ class SoftRaster {
   std::vector<Texture> textures_;  // handle = index + 1
   Pass immediate_;
   bool skip_clear_ = true;
-  std::vector<ShapeCache> shape_caches_;  // one per band; the first also for drawing at once
+  std::vector<ShapeCache> shape_caches_;  // one per thread; the first also for drawing at once
   std::unique_ptr<Workers> workers_;
 };

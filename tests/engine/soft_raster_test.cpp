@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 96;  // tall enough for three bands of 32 rows
+constexpr int kW = 64, kH = 96;  // tall enough for three threads of 32 rows
 
 uint32_t Argb(int r, int g, int b, int a = 255) {
   return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) |
@@ -223,7 +223,7 @@ TEST(SoftRaster, NonsenseGeometryDrawsNothingAndDoesNotCrash) {
   SUCCEED();
 }
 
-// A scene with every kind of draw: bands, sprites cut to their visible part
+// A scene with every kind of draw: strips on threads, sprites cut to their visible part
 // and both builds of the inner loops must all give the same picture.
 struct Scene {
   std::vector<RasterOp> ops;
@@ -300,15 +300,15 @@ std::vector<uint32_t> Draw(int threads, bool as_triangles, bool skip_clear = tru
   r.SetSkipClear(skip_clear);
   const Scene s = MakeScene(r, as_triangles);
   r.Render(s.ops.data(), s.ops.size(), s.vertices.data());
-  r.Render(s.ops.data(), s.ops.size(), s.vertices.data());  // the bands move after a frame
+  r.Render(s.ops.data(), s.ops.size(), s.vertices.data());  // again, with the sprite shapes known
   return {r.pixels(), r.pixels() + kW * kH};
 }
 
-TEST(SoftRaster, BandsOnThreadsDrawTheSamePictureAsOne) {
-  EXPECT_EQ(SoftRaster(kW, kH, 3).bands(), 3);
+TEST(SoftRaster, StripsOnThreadsDrawTheSamePictureAsOne) {
+  EXPECT_EQ(SoftRaster(kW, kH, 3).threads(), 3);
   const auto one = Draw(1, false);
   for (int threads : {2, 3})
-    EXPECT_TRUE(Draw(threads, false) == one) << threads << " bands";
+    EXPECT_TRUE(Draw(threads, false) == one) << threads << " threads";
 }
 
 TEST(SoftRaster, SpritesCutToTheirVisibleMiddleLookTheSame) {

@@ -39,7 +39,7 @@ class SdlBackend final : public RenderBackend {
       const char* threads = std::getenv("FERRODUNE_RASTER_THREADS");
       raster_ = std::make_unique<SoftRaster>(kScreenWidth, kScreenHeight, threads != nullptr ? std::atoi(threads) : 0);
       name_ = std::string("own software rasterizer (") + raster_->span_kind() + ", " +
-              std::to_string(raster_->bands()) + (raster_->bands() == 1 ? " band" : " bands") +
+              std::to_string(raster_->threads()) + (raster_->threads() == 1 ? " thread" : " threads") +
               (window_ == nullptr ? ", offscreen)" : ")");
       if (window_ == nullptr) return true;
       // Otherwise SDL would put the window's pixels through a renderer of its own.
