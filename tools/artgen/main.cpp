@@ -72,6 +72,15 @@ TBitmapExAJPG ToBitmap(cairo_surface_t* s) {
   return bmp;
 }
 
+// Soft edges fade out through alpha 1 and 2, a change of under one percent
+// that no one sees but that every renderer pays for. Made fully clear, they
+// let the game skip them with the rest of a sprite's clear margin.
+void ClearFaintEdges(TBitmapExAJPG& bmp) {
+  constexpr uint32_t kFaintest = 2;
+  for (uint32_t& p : bmp.pixels)
+    if ((p >> 24) != 0 && (p >> 24) <= kFaintest) p &= 0x00ffffffu;
+}
+
 // Transparent pixels take the colour of their nearest drawn neighbours, so
 // bilinear filtering and JPEG blocks never pull a dark fringe into an edge.
 void BleedColour(TBitmapExAJPG& bmp, int passes) {
@@ -128,7 +137,10 @@ void Emit(const ArtEntry& e, cairo_surface_t* s, const fs::path& out_dir) {
   fs::create_directories(path.parent_path());
   TBitmapExAJPG bmp = ToBitmap(s);
   const std::string ext = e.Extension();
-  if (ext == ".ajpg" || ext == ".tga" || ext == ".png") BleedColour(bmp, 4);
+  if (ext == ".ajpg" || ext == ".tga" || ext == ".png") {
+    ClearFaintEdges(bmp);
+    BleedColour(bmp, 4);
+  }
   if (ext == ".ajpg") {
     fs::path tmp = path;
     tmp += ".tmp";
