@@ -647,6 +647,8 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
     fetch = pass.smooth ? Fetch::Bilinear : Fetch::Nearest;
   }
   std::array<double, 4> cdx{}, cdy{}, c0{};
+  std::array<size_t, 4> changing{};  // the channels that differ between corners
+  size_t changing_count = 0;
   if (!flat) {
     for (int k = 0; k < 4; ++k) {
       const int shift = 24 - 8 * k;  // a, r, g, b
@@ -655,6 +657,8 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
       cdx[static_cast<size_t>(k)] = dx(fa, fb, fc);
       cdy[static_cast<size_t>(k)] = dy(fa, fb, fc);
       sp.dc[k] = ToFixed(cdx[static_cast<size_t>(k)]);
+      sp.c[k] = ToFixed(fa);
+      if (fa != fb || fa != fc) changing[changing_count++] = static_cast<size_t>(k);
     }
   }
   const SpanFn run = PickSpan(blend.mode, fetch, flat ? ShadeFor(ca) : Shade::Gouraud);
@@ -758,7 +762,10 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
       sp.v = ToFixed(a.v + dvx * ox + vdy * oy) + skipped * sp.dv;
     }
     if (!flat)
-      for (size_t k = 0; k < 4; ++k) sp.c[k] = ToFixed(c0[k] + cdx[k] * ox + cdy[k] * oy) + skipped * sp.dc[k];
+      for (size_t i = 0; i < changing_count; ++i) {
+        const size_t k = changing[i];
+        sp.c[k] = ToFixed(c0[k] + cdx[k] * ox + cdy[k] * oy) + skipped * sp.dc[k];
+      }
     run(sp);
   }
 }

@@ -105,6 +105,38 @@ TEST(SoftRaster, EveryBlendModeFollowsItsFormulaWithTint) {
   }
 }
 
+TEST(SoftRaster, ColoursRunBetweenATrianglesCorners) {
+  // Every channel changing, and only alpha changing (a ring's soft edge).
+  struct Case {
+    Colour a, b, c;
+  };
+  const Case cases[] = {{MakeColour(255, 0, 40, 255), MakeColour(0, 255, 90, 128), MakeColour(30, 60, 255, 200)},
+                        {MakeColour(200, 120, 40, 255), MakeColour(200, 120, 40, 0), MakeColour(200, 120, 40, 90)}};
+  const float xs[3] = {0, 60, 0}, ys[3] = {0, 0, 90};
+  for (const Case& c : cases) {
+    SoftRaster r(kW, kH, 1);
+    r.Clear(MakeColour(0, 0, 0));
+    const Colour corner[3] = {c.a, c.b, c.c};
+    Vertex v[3];
+    for (int i = 0; i < 3; ++i) v[i] = {xs[i], ys[i], 0, 0, corner[i]};
+    r.DrawTriangles(0, v, 3, {BlendMode::Alpha, true});
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{50, 3}, std::pair{2, 80}, std::pair{20, 30}}) {
+      // Weights of the corners at the pixel's centre.
+      const double px = x + 0.5, py = y + 0.5;
+      const double wb = px / 60.0, wc = py / 90.0, wa = 1 - wb - wc;
+      const auto channel = [&](int shift) {
+        return wa * ((c.a >> shift) & 255) + wb * ((c.b >> shift) & 255) + wc * ((c.c >> shift) & 255);
+      };
+      const double alpha = channel(24) / 255.0;
+      // Colours are 0xAABBGGRR; the buffer 0xAARRGGBB.
+      const int want[3] = {static_cast<int>(std::lround(channel(16) * alpha)),
+                           static_cast<int>(std::lround(channel(8) * alpha)),
+                           static_cast<int>(std::lround(channel(0) * alpha))};
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(Ch(At(r, x, y), 8 * k), want[k], 3) << "at " << x << "," << y;
+    }
+  }
+}
+
 // A picture whose every texel differs, for checks of exact placement.
 std::vector<uint32_t> Ramp(int w, int h) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h);
