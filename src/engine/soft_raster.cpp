@@ -615,8 +615,9 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
   const double area = e1x * e2y - e2x * e1y;
   if (std::abs(area) < 1e-9) return;
   // Gradients of an attribute across the screen from its values at a, b, c.
-  auto dx = [&](double fa, double fb, double fc) { return ((fb - fa) * e2y - (fc - fa) * e1y) / area; };
-  auto dy = [&](double fa, double fb, double fc) { return ((fc - fa) * e1x - (fb - fa) * e2x) / area; };
+  const double per_area = 1.0 / area;
+  auto dx = [&](double fa, double fb, double fc) { return ((fb - fa) * e2y - (fc - fa) * e1y) * per_area; };
+  auto dy = [&](double fa, double fb, double fc) { return ((fc - fa) * e1x - (fb - fa) * e2x) * per_area; };
 
   float top = poly[0].y, bottom = poly[0].y;
   for (int i = 1; i < n; ++i) {
