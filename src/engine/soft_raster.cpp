@@ -127,7 +127,7 @@ struct SoftRaster::Workers {
   size_t count = 0;
   const Vertex* vertices = nullptr;
   std::vector<int> strips;       // strip k covers rows [strips[k], strips[k + 1])
-  std::vector<std::pair<float, float>> spans;  // per op: top and bottom of its vertices
+  std::vector<std::vector<uint32_t>> lists;  // per strip: the steps to replay there
   std::atomic<size_t> next{0};   // the next strip to take
 
   ~Workers() {
@@ -161,6 +161,7 @@ SoftRaster::SoftRaster(int width, int height, int threads)
     if (end > row) w.strips.push_back(end);
     row = end;
   }
+  w.lists.resize(w.strips.size() - 1);
   for (int i = 1; i < count; ++i) {
     w.threads.emplace_back([this, i] {
       Workers& ws = *workers_;
@@ -198,18 +199,24 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
     return;
   }
   Workers& w = *workers_;
-  // Each strip looks at every draw; the rows a draw spans, found once, let
-  // it pass over those elsewhere at a glance.
-  w.spans.resize(count);
+  // Each strip gets the list of steps that touch it: every clip and clear,
+  // and the draws whose vertices reach into its rows.
+  const size_t strip_count = w.strips.size() - 1;
+  for (std::vector<uint32_t>& list : w.lists) list.clear();
   for (size_t i = 0; i < count; ++i) {
-    float top = std::numeric_limits<float>::infinity(), bottom = -top;
-    if (ops[i].kind == RasterOp::kDraw)
+    size_t from = 0, to = strip_count;
+    if (ops[i].kind == RasterOp::kDraw) {
+      float top = std::numeric_limits<float>::infinity(), bottom = -top;
       for (size_t k = ops[i].first; k < ops[i].first + ops[i].count; ++k) {
         top = std::min(top, vertices[k].y);
         bottom = std::max(bottom, vertices[k].y);
       }
-    if (!(top <= bottom)) top = -(bottom = std::numeric_limits<float>::infinity());  // NaN: let the draw sort it out
-    w.spans[i] = {top, bottom};
+      if (top <= bottom) {  // else NaN or nothing: let the draw sort it out
+        while (from < strip_count && static_cast<float>(w.strips[from + 1]) <= top) ++from;
+        while (to > from && static_cast<float>(w.strips[to - 1]) >= bottom) --to;
+      }
+    }
+    for (size_t k = from; k < to; ++k) w.lists[k].push_back(static_cast<uint32_t>(i));
   }
   {
     std::lock_guard<std::mutex> lock(w.mutex);
@@ -229,18 +236,19 @@ void SoftRaster::Render(const RasterOp* ops, size_t count, const Vertex* vertice
 void SoftRaster::RenderStrips(int thread) {
   Workers& w = *workers_;
   for (size_t k = w.next++; k + 1 < w.strips.size(); k = w.next++)
-    RenderRows(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], w.spans.data());
+    RenderRows(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], &w.lists[k]);
 }
 
 void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top,
-                            int bottom, const std::pair<float, float>* spans) {
+                            int bottom, const std::vector<uint32_t>* list) {
   ShapeCache& shapes = shape_caches_[static_cast<size_t>(thread)];
   // Frames scrolling through a texture would otherwise add shapes forever.
   constexpr size_t kMaxShapes = 4096;
   if (shapes.size() > kMaxShapes) shapes.clear();
   Pass pass{top, bottom, {0, top, width_, bottom}, true, &shapes};
-  for (size_t i = 0; i < count; ++i) {
-    const RasterOp& op = ops[i];
+  const size_t steps = list != nullptr ? list->size() : count;
+  for (size_t n = 0; n < steps; ++n) {
+    const RasterOp& op = ops[list != nullptr ? (*list)[n] : n];
     switch (op.kind) {
       case RasterOp::kClear:
         std::fill(pixels_.begin() + static_cast<ptrdiff_t>(top) * width_,
@@ -248,8 +256,6 @@ void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* ver
         break;
       case RasterOp::kClip: SetPassClip(pass, op.clip_on ? &op.clip : nullptr); break;
       case RasterOp::kDraw:
-        if (spans != nullptr && (spans[i].second <= static_cast<float>(top) || spans[i].first >= static_cast<float>(bottom)))
-          break;
         pass.smooth = op.smooth;
         Draw(pass, op.texture, vertices + op.first, static_cast<int>(op.count), op.blend);
         break;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -100,9 +99,9 @@ class SoftRaster {
   static Texture::Shape MakeShape(const Texture& t, int x0, int y0, int x1, int y1);
   const Texture::Shape* QuadShape(const Pass& pass, int texture, const Texture& tex, const Vertex* q) const;
   void RenderStrips(int thread);
-  // `spans`: per op, the rows its vertices span, or nullptr.
+  // `list`: which ops to replay, in order; nullptr for all of them.
   void RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top, int bottom,
-                  const std::pair<float, float>* spans = nullptr);
+                  const std::vector<uint32_t>* list = nullptr);
   void SetPassClip(Pass& pass, const Rect* rect) const;
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
   // `shape`: what of the texture the draw reads is visible, where clear
