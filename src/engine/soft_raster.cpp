@@ -579,6 +579,9 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
     row0 = std::max(py0, PixelFrom(ya) - 1);
     row1 = std::min(py1, PixelFrom(yb) + 1);
   }
+  int64_t last_read = std::numeric_limits<int64_t>::min();
+  int last_i0 = 0, last_i1 = n;
+  bool last_visible = true;
   for (int y = row0; y < row1; ++y) {
     const double yc = y + 0.5;
     int i0 = 0, i1 = n;
@@ -586,7 +589,20 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
       const double vc = v0 + (yc - y0) * dv;
       sp.v = ToFixed(vc);
       sp.row = sp.tex + ClampIndex(sp.v, sp.th) * sp.stride;
-      if (shape != nullptr && !VisiblePart(*shape, sp, fetch, u_start, per_unit, i0, i1)) continue;
+      if (shape != nullptr) {
+        // Rows reading the same texel rows keep the same visible part: magnified
+        // sprites look it up once for every two or three rows.
+        const int64_t read = fetch == Fetch::RowFiltered ? (sp.v - 0x8000) >> 16 : sp.v >> 16;
+        if (read != last_read) {
+          last_read = read;
+          last_i0 = 0;
+          last_i1 = n;
+          last_visible = VisiblePart(*shape, sp, fetch, u_start, per_unit, last_i0, last_i1);
+        }
+        if (!last_visible) continue;
+        i0 = last_i0;
+        i1 = last_i1;
+      }
     }
     if (gradient) {
       const double t = std::clamp((yc - y0) / (static_cast<double>(y1) - y0), 0.0, 1.0);
