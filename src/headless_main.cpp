@@ -127,7 +127,6 @@ void Deliver(Game& g, const ScriptEvent& e) {
   }
 }
 
-
 bool Shot(Game& g, const std::string& path) {
   std::vector<uint32_t> px;
   if (!g.device.backend().ReadPixels(px) || !WriteScreenshotPng(path, px, kScreenWidth, kScreenHeight)) {

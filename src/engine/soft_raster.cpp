@@ -64,6 +64,10 @@ bool SkipsClearSource(BlendMode m) {
 
 int ClampIndex(int64_t fixed, int size) { return static_cast<int>(std::clamp<int64_t>(fixed >> 16, 0, size - 1)); }
 
+// A texel x is read by bilinear positions in [x - 0.5, x + 1.5); margins cut
+// by that reach keep a little more, against rounding in fixed point.
+constexpr double kReachBefore = 0.5, kReachAfter = 1.5, kSpare = 1.0 / 16;
+
 // Positions far outside the buffer only cost clipping; this keeps the
 // fixed-point conversions defined for absurd input.
 constexpr double kFar = 1.0e7;
@@ -459,8 +463,8 @@ void SoftRaster::Draw(const Pass& pass, int texture, const Vertex* v, int count,
   if (count % 6 == 0) {
     for (; i + 6 <= count; i += 6) {
       const Vertex* q = v + i;
-      // Pairs wholly outside this strip and clip cost nothing more: each
-      // strip sees every draw of the frame.
+      // Pairs wholly outside this strip and clip cost nothing more: a draw
+      // of many quads reaches every strip its quads together span.
       const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
       const float bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y, q[4].y, q[5].y});
       const float left = std::min({q[0].x, q[1].x, q[2].x, q[3].x, q[4].x, q[5].x});
@@ -572,8 +576,8 @@ bool SoftRaster::DrawUpright(const Pass& pass, const Texture* tex, const Vertex*
   int row0 = py0, row1 = py1;
   if (shape != nullptr && dv != 0) {
     // Rows reading only clear texel rows, give or take one; each row is checked exactly below.
-    const double vlo = shape->y0 == 0 ? -kFar : shape->y0 - 0.5 - 1.0 / 16;
-    const double vhi = shape->y1 == tex->h - 1 ? kFar : shape->y1 + 1.5 + 1.0 / 16;
+    const double vlo = shape->y0 == 0 ? -kFar : shape->y0 - kReachBefore - kSpare;
+    const double vhi = shape->y1 == tex->h - 1 ? kFar : shape->y1 + kReachAfter + kSpare;
     double ya = y0 + (vlo - v0) / dv, yb = y0 + (vhi - v0) / dv;
     if (ya > yb) std::swap(ya, yb);
     row0 = std::max(py0, PixelFrom(ya) - 1);
@@ -701,17 +705,18 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
   for (int i = 0; i < n && in_texture; ++i)
     in_texture = poly[i].u >= 0 && poly[i].u <= tex->w && poly[i].v >= 0 && poly[i].v <= tex->h;
   if (in_texture) {
-    // A texel x is read by positions u in [x - 0.5, x + 1.5), and inside the
-    // texture a read clamped to its edge reads the edge texel anyway.
-    // Each bound: alpha * u + beta * v >= limit, with a little to spare.
+    // Inside the texture a read clamped to its edge reads the edge texel
+    // anyway. Each bound: alpha * u + beta * v >= limit, from the reach of
+    // filtering along u and v (summed for the diagonals), with a little to spare.
     const Texture::Shape& sh = *shape;
-    constexpr double kSpare = 1.0 / 16;
+    constexpr double kLo = kReachBefore + kSpare, kHi = kReachAfter + kSpare;
+    constexpr double kSumLo = 2 * kReachBefore + kSpare, kSumHi = 2 * kReachAfter + kSpare;
+    constexpr double kDiff = kReachBefore + kReachAfter + kSpare;
     const struct {
       double alpha, beta, limit;
-    } bounds[8] = {{1, 0, sh.x0 - 0.5 - kSpare},         {-1, 0, -(sh.x1 + 1.5 + kSpare)},
-                   {0, 1, sh.y0 - 0.5 - kSpare},         {0, -1, -(sh.y1 + 1.5 + kSpare)},
-                   {1, 1, sh.sum0 - 1.0 - kSpare},       {-1, -1, -(sh.sum1 + 3.0 + kSpare)},
-                   {1, -1, sh.diff0 - 2.0 - kSpare},     {-1, 1, -(sh.diff1 + 2.0 + kSpare)}};
+    } bounds[8] = {{1, 0, sh.x0 - kLo},         {-1, 0, -(sh.x1 + kHi)},   {0, 1, sh.y0 - kLo},
+                   {0, -1, -(sh.y1 + kHi)},     {1, 1, sh.sum0 - kSumLo},  {-1, -1, -(sh.sum1 + kSumHi)},
+                   {1, -1, sh.diff0 - kDiff},   {-1, 1, -(sh.diff1 + kDiff)}};
     // u = u0 + du * x + udy * y on screen, v likewise.
     const double u0 = a.u - du * a.x - udy * a.y, v0 = a.v - dvx * a.x - vdy * a.y;
     for (const auto& bound : bounds) {
