@@ -11,6 +11,8 @@ PACKAGES=(
   build-essential cmake pkg-config ccache git
   libsdl2-dev libopenal-dev libsndfile1-dev libcurl4-openssl-dev
   libjpeg-dev libpng-dev zlib1g-dev libfltk1.3-dev
+  # FLTK's CMake package names /usr/bin/fluid; without it configure stops.
+  fluid
   libfreetype-dev libcairo2-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-freefont-ttf
@@ -36,7 +38,7 @@ if ((${#missing[@]})); then
 fi
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
-if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
-fi
+# Always configure: cheap when nothing changed, and it mends a build folder
+# left behind by a configure step that failed half-way.
+cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" >/dev/null
 cmake --build "$BUILD_DIR" -j"$JOBS"
