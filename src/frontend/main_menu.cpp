@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "shell/core.h"
-#include "shell/game.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
 
 namespace {
 

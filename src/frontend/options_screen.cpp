@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+#include "game/game_window.h"
 
 namespace {
 

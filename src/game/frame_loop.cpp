@@ -1,10 +1,10 @@
-#include "shell/core.h"
+#include "game/frame_loop.h"
 
 #include <algorithm>
 #include <exception>
 
 #include "engine/scancodes.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 const char* GameScreenName(GameScreen s) {
   switch (s) {

@@ -1,12 +1,12 @@
-#include "shell/game_window.h"
+#include "game/game_window.h"
 
-#include "launcher/profile_files.h"
+#include "progression/profile_files.h"
 
 #include <algorithm>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
-#include "shell/game.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
 
 namespace {
 

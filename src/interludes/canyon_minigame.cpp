@@ -1,5 +1,5 @@
-#include "interludes/minigame2unit.h"
-#include "shell/game.h"
+#include "interludes/canyon_minigame.h"
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void StartMinigame2(Game&) {}

@@ -1,5 +1,5 @@
-#include "interludes/final_schene.h"
-#include "shell/game.h"
+#include "interludes/final_scene.h"
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void StartFinalScene(Game&) {}

@@ -1,4 +1,4 @@
-#include "launcher/dlg_options_2.h"
+#include "launcher/options_dialog.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "launcher/dlg_options.h"
+#include "launcher/profile_launcher.h"
 
 #include <utility>
 
-#include "launcher/profile_files.h"
+#include "progression/profile_files.h"
 #include "shell/settings.h"
 
 TForm2::TForm2(PathRoots roots, LauncherDialogs& dialogs) : roots_(std::move(roots)), dialogs_(dialogs) {}

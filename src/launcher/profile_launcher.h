@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/dlg_options_2.h"
+#include "launcher/options_dialog.h"
 #include "shell/paths.h"
 
 inline constexpr const char* kLauncherCaption = "Ferrodune";

@@ -1,6 +1,6 @@
 #include "monsters/blast_hits.h"
 
-#include "shell/game.h"
+#include "game/game.h"
 
 // Filled in by the monster families; no monster exists yet.
 void HitByBlast(Game&, MonsterKind, const Rect&, bool) {}

@@ -1,5 +1,5 @@
 #include "monsters/game_classes.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateMonsterKind(Game&, MonsterKind, int) {}

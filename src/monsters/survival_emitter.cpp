@@ -1,5 +1,5 @@
 #include "monsters/survival_emitter.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateSpawners(Game&) {}

@@ -1,4 +1,4 @@
 #include "progression/internet_scores.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.

@@ -1,4 +1,4 @@
-#include "shell/graphics_unit.h"
+#include "resources/image_loading.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
 #include "frontend/console.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

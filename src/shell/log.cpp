@@ -1,4 +1,4 @@
-#include "shell/c_log.h"
+#include "shell/log.h"
 
 #include <ctime>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 void ResetSearch(PathSearch& s) {
   for (auto& col : s.obstacle) col.fill(0);

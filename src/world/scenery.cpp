@@ -1,11 +1,11 @@
-#include "world/g_scenery.h"
+#include "world/scenery.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/core.h"
-#include "shell/game_window.h"
+#include "game/frame_loop.h"
+#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
+#include "game/frame_loop.h"
 #include "test_support.h"
 
 namespace {

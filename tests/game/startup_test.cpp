@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/game_window.h"
-#include "font_fixture.h"
+#include "game/game_window.h"
+#include "resources/font_fixture.h"
 #include "test_support.h"
 
 TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {

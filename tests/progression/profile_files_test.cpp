@@ -1,4 +1,4 @@
-#include "launcher/profile_files.h"
+#include "progression/profile_files.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 inline FontData TestFont(const std::string& name) {
   FontData f;

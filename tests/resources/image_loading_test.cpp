@@ -7,8 +7,8 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
-#include "font_fixture.h"
-#include "shell/graphics_unit.h"
+#include "resources/font_fixture.h"
+#include "resources/image_loading.h"
 #include "test_support.h"
 
 namespace {
