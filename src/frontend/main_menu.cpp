@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/frame_loop.h"
+#include "frontend/screen_requests.h"
 #include "game/game.h"
 
 namespace {

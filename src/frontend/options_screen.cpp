@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
+#include "frontend/profile_look.h"
+#include "frontend/screen_requests.h"
 #include "game/game.h"
-#include "game/game_window.h"
 
 namespace {
 

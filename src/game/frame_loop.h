@@ -1,16 +1,11 @@
 #pragma once
-// The frame loop: screens, the fade transition, one logic tick and one frame.
+// The frame loop: one logic tick and one frame, in the fixed order of the game.
 #include <cstdint>
 #include <string>
 
-#include "shell/game_state.h"
+#include "game/screens.h"
 
 struct Game;
-
-void RequestTransition(Game& g, TransitionTarget target);
-void StepTransition(Game& g);
-void UnloadMission(Game& g);
-void ClearMouseButtons(Game& g);
 
 // One logic tick and one frame (the timer's process and render handlers).
 void AsphyreTimer1Process(Game& g);
@@ -23,5 +18,3 @@ int IdlePass(Game& g, int64_t now_us);
 
 // Reports an exception that escaped a tick or a frame.
 void HandleException(Game& g, const std::string& message);
-
-GameScreen ScreenForTarget(TransitionTarget t);

@@ -69,6 +69,9 @@ struct Game {
   Images images;
 
   ConsoleState console;
+  // Where the floors below the console report errors.
+  ConsoleReport console_report{*this};
+  ErrorReport* errors = &console_report;
   MainMenuState main_menu;
   EscMenuState esc_menu;
   OptionsScreenState options;

@@ -25,12 +25,6 @@ void FormMouseWheel(Game& g, bool up);
 void FormDblClick(Game& g);
 void ApplicationActivate(Game& g, bool active);
 
-// Profile look and volumes, shared with the options screen.
-void ReadDisplayLook(Game& g);
-void WriteDisplayLook(Game& g);
-void ReadVolumes(Game& g);
-void WriteVolumes(Game& g);
-
 // Forwards window events to the handlers above.
 class GameWindowEvents final : public WindowEventSink {
  public:

@@ -9,7 +9,6 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
-#include "frontend/console.h"
 #include "game/game.h"
 
 namespace {
@@ -498,7 +497,7 @@ int LoadImageSlot(Game& g, SpriteImage& slot, const ImageSpec& spec) {
   const int result = LoadPictureFile(g.device, slot, path, spec.pattern_w, spec.pattern_h, spec.texture_w,
                                      spec.texture_h, spec.format, spec.key, error);
   slot.name = spec.file;
-  if (result != 0) ConsolePrint(g, "Error loading graphics: " + error);
+  if (result != 0) g.errors->PrintLine("Error loading graphics: " + error);
   return result;
 }
 
