@@ -14,74 +14,64 @@ cd "$src"
 subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources"
 known_cycles="arsenal<->effects"
 
-floor() {
-  case "$1" in
-    formats) echo 0 ;;
-    engine) echo 1 ;;
-    shell) echo 2 ;;
-    game) echo 4 ;;
-    *) if [[ " $subsystems " == *" $1 "* ]]; then echo 3; else echo -1; fi ;;
-  esac
-}
+declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4)
+for s in $subsystems; do floor[$s]=3; done
 
 fail=0
 bad() { echo "layering: $1"; fail=1; }
-edges=""
+declare -A edge=()
+declare -A private=()
 
-while IFS= read -r -d '' file; do
-  dir="${file%%/*}"
+# Every quoted include as "file include", in one pass.
+includes=$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%P\n' | sort |
+  xargs sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*@\1@; T; F; p' |
+  paste -d' ' - -)
+
+while read -r file inc; do
   [[ "$file" == */* ]] || continue  # main.cpp and headless_main.cpp sit on top
-  from=$(floor "$dir")
-  if ((from < 0)); then bad "$file: folder $dir has no floor; add it to tests/layering.sh"; continue; fi
-  while IFS= read -r inc; do
-    to_dir="${inc%%/*}"
-    [[ "$inc" == */* ]] || continue
-    to=$(floor "$to_dir")
-    ((to >= 0)) || continue
-    [[ "$to_dir" == "$dir" ]] && continue
-    if ((from == 3 && to == 4)); then
-      [[ "$inc" == "game/game.h" ]] || bad "$file includes $inc: subsystems see only the game context record of game/"
-      continue
+  dir="${file%%/*}" to_dir="${inc%%/*}"
+  [[ -n "${floor[$dir]+x}" ]] || { bad "$file: folder $dir has no floor; add it to tests/layering.sh"; continue; }
+  [[ "$inc" == */* && -n "${floor[$to_dir]+x}" && "$to_dir" != "$dir" ]] || continue
+  from=${floor[$dir]} to=${floor[$to_dir]}
+  if ((from == 3 && to == 4)); then
+    if [[ "$inc" != "game/game.h" ]]; then
+      bad "$file includes $inc: subsystems see only the game context record of game/"
+    elif [[ "$file" == *.h ]]; then
+      private[$file]=1
     fi
-    if ((to > from)); then bad "$file includes $inc: $dir sits below $to_dir"; continue; fi
-    if ((from == 3 && to == 3)); then
-      [[ "$inc" == *.h ]] || bad "$file includes $inc: subsystems meet through headers only"
-      edges+="$dir $to_dir"$'\n'
-    fi
-  done < <(sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*@\1@p' "$file")
-done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%P\0' | sort -z)
+  elif ((to > from)); then
+    bad "$file includes $inc: $dir sits below $to_dir"
+  elif ((from == 3 && to == 3)); then
+    [[ "$inc" == *.h ]] || bad "$file includes $inc: subsystems meet through headers only"
+    edge["$dir $to_dir"]=1
+  fi
+done <<< "$includes"
 
 # Subsystem headers that need the whole game context serve their own folder only.
-for header in $(grep -rlE '^#include "game/game\.h"' --include='*.h' $subsystems 2>/dev/null || true); do
-  folder="${header%%/*}"
-  while IFS= read -r user; do
-    [[ "${user%%/*}" == "$folder" ]] || bad "$user includes $header, which is private to $folder/"
-  done < <(grep -rlF "#include \"$header\"" . --include='*.h' --include='*.cpp' --include='*.inc' | sed 's@^\./@@')
-done
+while read -r file inc; do
+  [[ -n "${private[$inc]+x}" && "${file%%/*}" != "${inc%%/*}" ]] &&
+    bad "$file includes $inc, which is private to ${inc%%/*}/"
+done <<< "$includes"
 
-# Cycles between subsystems (two folders that include each other, directly or not).
-pairs=$(printf '%s' "$edges" | sort -u)
-reach() {  # folders reachable from $1
-  local seen=" $1 " queue="$1" next n
+# Cycles between subsystems: two folders that reach each other through includes.
+declare -A reach=()
+for a in $subsystems; do
+  seen=" $a " queue="$a"
   while [[ -n "$queue" ]]; do
     next=""
     for n in $queue; do
-      for m in $(printf '%s\n' "$pairs" | awk -v n="$n" '$1 == n { print $2 }'); do
-        [[ "$seen" == *" $m "* ]] && continue
-        seen+="$m "
-        next+="$m "
+      for m in $subsystems; do
+        [[ -n "${edge["$n $m"]+x}" && "$seen" != *" $m "* ]] || continue
+        seen+="$m " next+="$m "
       done
     done
     queue="$next"
   done
-  echo "$seen"
-}
+  reach[$a]="$seen"
+done
 for a in $subsystems; do
-  ra=$(reach "$a")
   for b in $subsystems; do
-    [[ "$a" < "$b" ]] || continue
-    [[ "$ra" == *" $b "* ]] || continue
-    [[ "$(reach "$b")" == *" $a "* ]] || continue
+    [[ "$a" < "$b" && "${reach[$a]}" == *" $b "* && "${reach[$b]}" == *" $a "* ]] || continue
     if [[ " $known_cycles " == *" $a<->$b "* ]]; then
       echo "layering: known cycle $a <-> $b (being taken apart)"
     else

@@ -1,5 +1,4 @@
 #include "audio/music_player.h"
-#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void InitMusic(Game&) {}

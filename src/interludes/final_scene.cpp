@@ -1,5 +1,4 @@
 #include "interludes/final_scene.h"
-#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void StartFinalScene(Game&) {}

@@ -1,5 +1,4 @@
 #include "interludes/spaceship_minigame.h"
-#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void StartMinigame1(Game&) {}

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher_fixture.h"
+#include "launcher/launcher_fixture.h"
 
 TEST(ProfileFiles, NamesThatCanEndAFileName) {
   for (const std::string& ok :
