@@ -37,7 +37,7 @@
 #include "shell/random.h"
 #include "shell/settings.h"
 #include "world/dialog_script.h"
-#include "world/find_patch.h"
+#include "world/path_search.h"
 #include "world/scenery.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"

@@ -1,4 +1,4 @@
-#include "world/find_patch.h"
+#include "world/path_search.h"
 
 #include <cstdlib>
 
