@@ -29,6 +29,8 @@ includes=$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -p
 
 while read -r file inc; do
   [[ "$file" == */* ]] || continue  # main.cpp and headless_main.cpp sit on top
+  # The record subsystems may see must not lead them on to the game's operations.
+  [[ "$file" == "game/game.h" && "$inc" == game/* ]] && bad "$file includes $inc: the context record stays data only"
   dir="${file%%/*}" to_dir="${inc%%/*}"
   [[ -n "${floor[$dir]+x}" ]] || { bad "$file: folder $dir has no floor; add it to tests/layering.sh"; continue; }
   [[ "$inc" == */* && -n "${floor[$to_dir]+x}" && "$to_dir" != "$dir" ]] || continue
