@@ -5,7 +5,7 @@ set -uo pipefail
 runner="$1"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
-cp -r "$2" "$work/data"
+cp -r "$2" "$work/data" 2>/dev/null || true  # other tests may be writing profile files there
 cd "$work"
 fail=0
 run() {  # run ARGS...: stdout without timings in $out, stderr in $err, exit code in $rc
