@@ -2,7 +2,7 @@
 # --map takes the game's form or a real path to a file inside the data folder;
 # anything else, or a map the game refuses, is an error on stderr and a non-zero exit.
 set -uo pipefail
-runner="$1"
+runner="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
 cp -r "$2" "$work/data" 2>/dev/null || true  # other tests may be writing profile files there
