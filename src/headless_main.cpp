@@ -287,8 +287,10 @@ int main(int argc, char** argv) {
   const bool still_leaving = g.state.transition_active && !g.state.fading_in;
   const bool refused = !map_path.empty() && !reached_mission && !still_leaving;
   if (refused) {
-    std::string reason = "the game refused it";
-    if (!g.console.output.empty()) reason = g.console.output.back();
+    // The game says why in a message box or as the console's last error line.
+    std::string reason = platform.messages.empty() ? "the game refused it" : platform.messages.back();
+    for (const std::string& line : g.console.output)
+      if (const size_t at = line.find("Error: "); at != std::string::npos) reason = line.substr(at + 7);
     std::fprintf(stderr, "--map %s: the mission did not start: %s\n", o.map.c_str(), reason.c_str());
   }
   FormDestroy(g);

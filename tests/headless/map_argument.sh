@@ -55,6 +55,6 @@ if [ "$(id -u)" != 0 ]; then
   refuses "an unreadable file" "cannot read" --map "$work/data/maps/locked.map"
 fi
 head -c 300 /dev/urandom >"$work/data/maps/damaged.map"
-refuses "a damaged map" "did not start" --map "$work/data/maps/damaged.map"
-refuses "a story mission still locked" "did not start" --map 'data\maps\single\Map_002.map'
+refuses "a damaged map" "did not start: Invalid or damaged map" --map "$work/data/maps/damaged.map"
+refuses "a story mission still locked" "did not start: You cannot play this map" --map 'data\maps\single\Map_002.map'
 exit $fail
