@@ -22,7 +22,7 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "shell/paths.h"
-#include "shell/state_checksum.h"
+#include "game/state_checksum.h"
 
 namespace {
 

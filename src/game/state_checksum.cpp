@@ -1,4 +1,4 @@
-#include "shell/state_checksum.h"
+#include "game/state_checksum.h"
 
 #include <bit>
 #include <string>
