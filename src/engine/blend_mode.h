@@ -13,3 +13,13 @@ enum class BlendMode : uint8_t {
   Darken,        // 20, 32: dst * (1 - src)
   DarkenAlpha,   // 36: dst * (1 - a)
 };
+
+struct BlendState {
+  BlendMode mode = BlendMode::Alpha;
+  bool tint = false;
+  friend bool operator==(const BlendState&, const BlendState&) = default;
+};
+
+// Resolves an effect code against the last state: bits 64 and 128 are ignored,
+// +1 tints, unknown codes keep the previous mode.
+BlendState ResolveBlendEffect(int effect, BlendState last);

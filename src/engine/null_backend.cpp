@@ -1,3 +1,3 @@
-#include "engine/engine.h"
+#include "engine/null_backend.h"
 
 std::unique_ptr<RenderBackend> MakeNullBackend() { return std::make_unique<NullBackend>(); }

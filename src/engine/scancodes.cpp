@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "engine/engine.h"
-
 namespace {
 
 struct KeyRow {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // DirectInput-style scan codes (what key bindings store) against USB HID usage
 // numbers (what SDL scancodes are).
 namespace scan {
@@ -31,3 +33,5 @@ inline constexpr int kDelete = 211;
 // 0 when the key has no scan code of ours.
 int ScanFromUsb(int usb_usage);
 int UsbFromScan(int scan);
+// Human name of a scan code ("Left", "Space", "A"); empty for codes without a name.
+std::string KeyName(int scan);

@@ -1,41 +1,12 @@
-#include "engine/engine.h"
+#include "engine/device.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
-BlendState ResolveBlendEffect(int effect, BlendState last) {
-  const int code = effect & ~(64 | 128);
-  BlendState out = last;
-  out.tint = (code & 1) != 0;
-  switch (code & ~1) {
-    case 0: out.mode = BlendMode::Opaque; break;
-    case 2: out.mode = BlendMode::Add; break;
-    case 4: out.mode = BlendMode::Alpha; break;
-    case 6: out.mode = BlendMode::AddAlpha; break;
-    case 8: out.mode = BlendMode::SrcColour; break;
-    case 10: out.mode = BlendMode::SrcColourAdd; break;
-    case 16: out.mode = BlendMode::Multiply; break;
-    case 20:
-    case 32: out.mode = BlendMode::Darken; break;
-    case 36: out.mode = BlendMode::DarkenAlpha; break;
-    default: return last;  // unknown codes keep the previous state, tint included
-  }
-  return out;
-}
-
-bool SpriteImage::PatternRect(int pattern, int& sx, int& sy) const {
-  if (!loaded || pattern_count <= 0 || pattern_width <= 0) return false;
-  // Animations that run one frame past a short sheet wrap round instead of blinking out.
-  pattern %= pattern_count;
-  if (pattern < 0) pattern += pattern_count;
-  const int cols = image_width / pattern_width;
-  if (cols <= 0) return false;
-  sx = (pattern % cols) * pattern_width;
-  sy = (pattern / cols) * pattern_height;
-  return true;
-}
+#include "engine/colour.h"
+#include "engine/screen_size.h"
+#include "engine/text_layout.h"
 
 EngineDevice::EngineDevice(std::unique_ptr<RenderBackend> backend) : backend_(std::move(backend)) {}
 
@@ -455,105 +426,6 @@ void EngineDevice::ClearFonts() {
   fonts_.clear();
 }
 
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads "#$" + 8 hex digits at text[i]; returns the number of characters used (0 if none).
-size_t ReadColourMarkup(std::string_view text, size_t i, Colour& out) {
-  if (i + 10 > text.size() || text[i] != '#' || text[i + 1] != '$') return 0;
-  uint32_t v = 0;
-  for (size_t k = 0; k < 8; ++k) {
-    const int d = HexDigit(text[i + 2 + k]);
-    if (d < 0) return 0;
-    v = (v << 4) | static_cast<uint32_t>(d);
-  }
-  out = v;
-  return 10;
-}
-
-}  // namespace
-
-std::vector<PlacedGlyph> LayoutText(const FontMetrics& font, std::string_view text, float x, float y, Colour colour,
-                                    int line_step) {
-  std::vector<PlacedGlyph> out;
-  out.reserve(text.size());
-  float pen_x = x, pen_y = y, scale = 1.0f;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '^' && i + 1 < text.size()) {
-      const char m = text[i + 1];
-      if (m == '&') {
-        pen_x = x;
-        pen_y += static_cast<float>(line_step);
-        i += 2;
-        continue;
-      }
-      if (m == '$') {
-        scale += 0.3f;
-        i += 2;
-        continue;
-      }
-      if (m == '%') {
-        scale = 1.0f;
-        i += 2;
-        continue;
-      }
-    }
-    if (text[i] == '#') {
-      Colour c = 0;
-      if (const size_t used = ReadColourMarkup(text, i, c); used != 0) {
-        colour = c;
-        i += used;
-        continue;
-      }
-    }
-    const auto code = static_cast<uint8_t>(text[i]);
-    const FontGlyph& g = font.glyphs[code];
-    out.push_back({pen_x, pen_y, scale, code, colour});
-    pen_x += g.advance * scale;
-    ++i;
-  }
-  return out;
-}
-
-int MeasureText(const FontMetrics& font, std::string_view text) {
-  float widest = 0, pen = 0, scale = 1.0f;
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == '^' && i + 1 < text.size() && (text[i + 1] == '&' || text[i + 1] == '$' || text[i + 1] == '%')) {
-      if (text[i + 1] == '&') {
-        widest = std::max(widest, pen);
-        pen = 0;
-      } else {
-        scale = text[i + 1] == '$' ? scale + 0.3f : 1.0f;
-      }
-      i += 2;
-      continue;
-    }
-    Colour c = 0;
-    if (text[i] == '#') {
-      if (const size_t used = ReadColourMarkup(text, i, c); used != 0) {
-        i += used;
-        continue;
-      }
-    }
-    pen += font.glyphs[static_cast<uint8_t>(text[i])].advance * scale;
-    ++i;
-  }
-  return static_cast<int>(std::ceil(std::max(widest, pen)));
-}
-
-int MeasureTextHeight(const FontMetrics& font, std::string_view text, int line_step) {
-  int lines = 1;
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '^' && text[i + 1] == '&') ++lines;
-  return (lines - 1) * line_step + (font.line_height > 0 ? font.line_height : line_step);
-}
-
 void EngineDevice::DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom,
                             int line_step, int effect, bool gradient) {
   const Font* f = GetFont(font);
@@ -633,61 +505,3 @@ void EngineDevice::TextOutAligned(int font, std::string_view text, const Rect& r
   TextOut(font, text, static_cast<float>(x), static_cast<float>(y), colour, effect);
 }
 
-// ---- input ----
-
-void InputReader::SetKey(int scan, bool down) {
-  if (scan <= 0 || scan > 255) return;
-  if (down && !live_[scan]) went_down_live_[scan] = true;
-  live_[scan] = down;
-}
-
-void InputReader::ReleaseAll() { live_.fill(false); }
-
-void InputReader::PollInput() {
-  for (int i = 0; i < 256; ++i) {
-    // A tap shorter than a tick still counts as held for this tick.
-    down_[i] = live_[i] || went_down_live_[i];
-    pressed_[i] = went_down_live_[i];
-    went_down_live_[i] = false;
-  }
-}
-
-bool InputReader::IsKeyDown(int scan) const { return scan > 0 && scan < 256 && down_[scan]; }
-bool InputReader::WasKeyPressed(int scan) const { return scan > 0 && scan < 256 && pressed_[scan]; }
-
-// ---- frame timer ----
-
-void FrameTimer::Reset(int64_t now_us) {
-  last_us_ = now_us;
-  rate_window_start_us_ = now_us;
-  rate_frames_ = 0;
-  backlog_ = 0.0;
-}
-
-int FrameTimer::Advance(int64_t now_us) {
-  if (last_us_ < 0) Reset(now_us);
-  const int64_t elapsed = now_us - last_us_;
-  last_us_ = now_us;
-  if (elapsed > 2'000'000) {
-    // A long stall (a dragged window, a breakpoint) is dropped, not caught up.
-    backlog_ = 1.0;
-  } else {
-    backlog_ += static_cast<double>(elapsed) * kSpeed / 1'000'000.0;
-    backlog_ = std::min(backlog_, kMaxBacklog);
-  }
-  ++rate_frames_;
-  const int64_t window = now_us - rate_window_start_us_;
-  if (window >= 1'000'000) {
-    frame_rate_ = rate_frames_ * 1'000'000.0 / static_cast<double>(window);
-    rate_frames_ = 0;
-    rate_window_start_us_ = now_us;
-  }
-  const int ticks = static_cast<int>(std::floor(backlog_));
-  backlog_ -= ticks;
-  return ticks;
-}
-
-void NullPlatform::ShowMessageBox(const std::string& title, const std::string& text, bool error) {
-  messages.push_back(text);
-  std::fprintf(stderr, "%s%s: %s\n", error ? "error: " : "", title.c_str(), text.c_str());
-}
