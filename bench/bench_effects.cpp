@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "bench_arena.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
+#include "engine/screen_size.h"
 #include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "bench_arena.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 

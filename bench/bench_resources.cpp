@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
 #include "frontend/console.h"
 #include "game/game.h"
 #include "resources/image_loading.h"

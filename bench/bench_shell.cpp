@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
 #include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
 #include "formats/bitmap.h"
 #include "game/game.h"
 

@@ -16,13 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
 #include "engine/scancodes.h"
+#include "engine/screen_size.h"
 #include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "game/game_window.h"
-#include "shell/paths.h"
 #include "game/state_checksum.h"
+#include "shell/paths.h"
 
 namespace {
 

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/blend_mode.h"
+#include "engine/colour.h"
+#include "engine/device.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
+#include "engine/render_backend.h"
 #include "game/game.h"
 
 // The null device, keeping what is drawn: each call's vertices and/or the

@@ -4,7 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
+#include "engine/rect.h"
 
 struct Game;
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
 
 struct Game;
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
+#include "engine/sprite.h"
 
 struct Game;
 

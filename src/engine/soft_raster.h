@@ -11,7 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/blend_mode.h"
+#include "engine/colour.h"
+#include "engine/rect.h"
+#include "engine/render_backend.h"
 
 // One recorded step of a frame.
 struct RasterOp {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
 #include "shell/game_state.h"
 
 struct Game;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/scancodes.h"
+#include "engine/screen_size.h"
 #include "game/game.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
+#include "engine/screen_size.h"
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"

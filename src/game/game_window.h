@@ -2,7 +2,7 @@
 // The game window: start-up, shut-down and the window's events.
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/window_events.h"
 
 struct Game;
 

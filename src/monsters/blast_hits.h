@@ -1,7 +1,7 @@
 #pragma once
 // What the players, bombs and blasts ask of the monster families. Each family
 // fills in its part when it lands; until then the arena has no monsters.
-#include "engine/engine.h"
+#include "engine/rect.h"
 #include "monsters/game_classes.h"
 
 struct Game;

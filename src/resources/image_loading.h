@@ -7,7 +7,8 @@
 #include <span>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/device.h"
+#include "engine/sprite.h"
 #include "monsters/game_classes.h"
 
 struct Game;

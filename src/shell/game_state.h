@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
 
 enum class GameScreen : uint8_t { MainMenu = 0, Mission = 1, Minigame1 = 2, Minigame2 = 3, Options = 4, Credits = 5, FinalScene = 6 };
 

@@ -2,7 +2,7 @@
 // Hit and contact tests with the game's exact edge rules, and the clock text.
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/rect.h"
 
 struct Point {
   int x = 0, y = 0;

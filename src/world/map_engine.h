@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/rect.h"
+#include "engine/sprite.h"
 #include "shell/game_state.h"
 #include "world/map_records.h"
 

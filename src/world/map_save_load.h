@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/sprite.h"
 
 struct Game;
 struct MapTexture;

@@ -6,7 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/engine.h"
+#include "engine/colour.h"
+#include "engine/sprite.h"
 #include "world/map_records.h"
 
 struct Game;

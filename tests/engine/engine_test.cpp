@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include "engine/blend_mode.h"
+#include "engine/colour.h"
+#include "engine/device.h"
+#include "engine/frame_timer.h"
+#include "engine/input.h"
+#include "engine/null_backend.h"
+#include "engine/render_backend.h"
 #include "engine/scancodes.h"
+#include "engine/sprite.h"
+#include "engine/text_layout.h"
 #include "test_support.h"
 
 TEST(BlendEffect, CodesResolveAndUnknownKeepLastState) {

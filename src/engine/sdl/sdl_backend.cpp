@@ -1,5 +1,6 @@
 #include "engine/sdl/sdl_backend.h"
 
+#include "engine/screen_size.h"
 #include "engine/soft_raster.h"
 
 #include <SDL.h>

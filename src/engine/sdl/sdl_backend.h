@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/render_backend.h"
 
 struct SDL_Window;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/scancodes.h"
+#include "engine/screen_size.h"
 
 SdlPlatform::SdlPlatform() { video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/platform.h"
+#include "engine/window_events.h"
 
 struct SDL_Window;
 
