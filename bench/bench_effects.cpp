@@ -2,7 +2,6 @@
 // drawing that arena through the software device. The pictures come from the
 // data folder beside the binary when it is there (build the `data` target);
 // without it the draws cost only their geometry.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,8 +11,8 @@
 #include "bench_arena.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
+#include "engine/raster/raster_backend.h"
 #include "engine/screen_size.h"
-#include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "resources/image_loading.h"
@@ -101,9 +100,8 @@ static void BM_MissionTickParticles(benchmark::State& state) {
 BENCHMARK(BM_MissionTickParticles)->Unit(benchmark::kMicrosecond);
 
 static void BM_DrawArenaFrame(benchmark::State& state) {
-  SDL_Init(0);
   {
-    EngineDevice dev(MakeSdlBackend(nullptr, "software"));
+    EngineDevice dev(MakeRasterBackend());
     if (!dev.Initialize()) {
       state.SkipWithError("no software device");
       return;
@@ -138,7 +136,6 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
       if (dev.backend().ReadPixels(pixels)) WriteScreenshotPng(shot, pixels, kScreenWidth, kScreenHeight);
     }
   }
-  SDL_Quit();
 }
 // Arg 0: the whole mix; -1: the bare arena; a kind number: only that kind's share.
 BENCHMARK(BM_DrawArenaFrame)->Arg(0)->Arg(-1)->Unit(benchmark::kMillisecond);

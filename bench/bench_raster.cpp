@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/soft_raster.h"
+#include "engine/raster/soft_raster.h"
 
 namespace {
 

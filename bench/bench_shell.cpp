@@ -1,12 +1,10 @@
 // Shell costs: an empty mission tick, and a busy frame through the software device.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
-#include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 
@@ -23,9 +21,8 @@ static void BM_EmptyMissionTick(benchmark::State& state) {
 BENCHMARK(BM_EmptyMissionTick);
 
 static void BM_DrawSprites(benchmark::State& state) {
-  SDL_Init(0);
   {
-    EngineDevice dev(MakeSdlBackend(nullptr, "software"));
+    EngineDevice dev(MakeRasterBackend());
     if (!dev.Initialize()) {
       state.SkipWithError("no software device");
       return;
@@ -72,6 +69,5 @@ static void BM_DrawSprites(benchmark::State& state) {
       ++frame;
     }
   }
-  SDL_Quit();
 }
 BENCHMARK(BM_DrawSprites)->Unit(benchmark::kMillisecond);

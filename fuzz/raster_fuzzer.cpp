@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/soft_raster.h"
+#include "engine/raster/soft_raster.h"
 
 namespace {
 

@@ -39,9 +39,9 @@ if [ "$(uname -m)" = x86_64 ]; then
   raster_flags=("" "-DFERRODUNE_AVX2_SPANS -Wno-psabi" "-mavx2 -Wno-psabi" "-mavx2 -mavx512f -mavx512bw -Wno-psabi")
 fi
 for i in "${!raster_src[@]}"; do
-  src="$root/src/engine/${raster_src[$i]}"
+  src="$root/src/engine/raster/${raster_src[$i]}"
   obj="$out/obj/${raster_src[$i]%.cpp}.o"
-  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/engine" -maxdepth 1 -newer "$obj" -name 'soft_raster*')" ]; then
+  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/engine/raster" -maxdepth 1 -newer "$obj" -name 'soft_raster*')" ]; then
     # shellcheck disable=SC2086
     "$cxx" "${common[@]}" "${san[@]}" ${raster_flags[$i]} -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
   fi

@@ -1,6 +1,5 @@
 // ferrodune-headless: runs the real game code (same start-up, ticks and frames)
 // without a display, driven by scripted input. See README for the options.
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,15 +11,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
+#include "engine/raster/raster_backend.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
-#include "engine/sdl/sdl_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "game/game_window.h"
@@ -175,9 +175,8 @@ bool MapArgument(const PathRoots& roots, const std::string& arg, std::string& ga
   return true;
 }
 
-bool Shot(Game& g, const std::string& path) {
-  std::vector<uint32_t> px;
-  if (!g.device.backend().ReadPixels(px) || !WriteScreenshotPng(path, px, kScreenWidth, kScreenHeight)) {
+bool Shot(RasterBackend& raster, const std::string& path) {
+  if (!raster.SaveScreenshot(path)) {
     std::fprintf(stderr, "could not write screenshot %s\n", path.c_str());
     return false;
   }
@@ -209,9 +208,11 @@ int main(int argc, char** argv) {
   Script script;
   if (!o.input.empty() && !LoadScript(o.input, script)) return 2;
 
-  const bool software = !o.screenshot.empty() || o.shot_every > 0;
-  if (software) SDL_Init(0);
-  EngineDevice device(software ? MakeSdlBackend(nullptr, "software") : MakeNullBackend());
+  // Frames are drawn only when a picture is asked for.
+  std::unique_ptr<RasterBackend> raster;
+  if (!o.screenshot.empty() || o.shot_every > 0) raster = MakeRasterBackend();
+  RasterBackend* shots = raster.get();
+  EngineDevice device(raster != nullptr ? std::unique_ptr<RenderBackend>(std::move(raster)) : MakeNullBackend());
   NullPlatform platform;
   Game g(device, platform);
   g.roots.program_dir = ProgramDir();
@@ -267,10 +268,10 @@ int main(int argc, char** argv) {
     if (o.shot_every > 0 && (t + 1) % o.shot_every == 0) {
       char name[64];
       std::snprintf(name, sizeof name, "/frame_%06lld.png", static_cast<long long>(t + 1));
-      Shot(g, o.shot_dir + name);
+      Shot(*shots, o.shot_dir + name);
     }
   }
-  if (!o.screenshot.empty()) Shot(g, o.screenshot);
+  if (!o.screenshot.empty()) Shot(*shots, o.screenshot);
 
   std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
               static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
@@ -297,6 +298,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--map %s: the mission did not start: %s\n", o.map.c_str(), reason.c_str());
   }
   FormDestroy(g);
-  if (software) SDL_Quit();
   return refused ? 1 : 0;
 }

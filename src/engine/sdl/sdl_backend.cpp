@@ -1,11 +1,10 @@
 #include "engine/sdl/sdl_backend.h"
 
 #include "engine/screen_size.h"
-#include "engine/soft_raster.h"
+#include "engine/raster/soft_raster.h"
 
 #include <SDL.h>
 #include <dirent.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -474,54 +473,4 @@ class SdlBackend final : public RenderBackend {
 
 std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver) {
   return std::make_unique<SdlBackend>(window, driver, false);
-}
-
-namespace {
-
-// Kept apart so nothing that setjmp may rewind is changed after it.
-bool WritePng(std::FILE* f, const std::vector<uint32_t>& argb, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = argb[static_cast<size_t>(y) * width + x];
-      row[x * 3] = static_cast<uint8_t>(p >> 16);
-      row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-      row[x * 3 + 2] = static_cast<uint8_t>(p);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
-bool WriteScreenshotPng(const std::string& path, const std::vector<uint32_t>& argb, int width, int height) {
-  if (argb.size() < static_cast<size_t>(width) * height) return false;
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = WritePng(f, argb, width, height);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
 }

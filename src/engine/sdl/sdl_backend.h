@@ -12,6 +12,3 @@ struct SDL_Window;
 // into the window's surface. `driver`: "auto" (a GPU unless it is a software
 // GL), "software" (ours), or an SDL render driver name.
 std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver);
-
-// Writes 0xAARRGGBB pixels as a PNG (alpha forced opaque). False on failure.
-bool WriteScreenshotPng(const std::string& path, const std::vector<uint32_t>& argb, int width, int height);

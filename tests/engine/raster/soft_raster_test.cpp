@@ -1,4 +1,4 @@
-#include "engine/soft_raster.h"
+#include "engine/raster/soft_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/soft_raster_spans.h"
+#include "engine/raster/soft_raster_spans.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/soft_raster.h"
+#include "engine/raster/soft_raster.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/soft_raster_spans.h"
+#include "engine/raster/soft_raster_spans.h"
 
 using raster::Fetch;
 using raster::Shade;

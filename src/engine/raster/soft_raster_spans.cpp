@@ -1,6 +1,6 @@
 #define SPAN_NAMESPACE portable
 #define SPAN_PICK PickSpanPortable
-#include "engine/soft_raster_spans.inc"
+#include "engine/raster/soft_raster_spans.inc"
 
 namespace raster {
 #if !defined(FERRODUNE_AVX2_SPANS)
