@@ -6,9 +6,8 @@
 
 struct SDL_Window;
 
-// Renders the 800x600 picture and stretches it over the window at Present.
-// On a GPU it draws through an SDL renderer into a target texture; without one
-// (or with window == nullptr, offscreen) through our own software rasterizer
-// into the window's surface. `driver`: "auto" (a GPU unless it is a software
-// GL), "software" (ours), or an SDL render driver name.
+// The window's backend, picked when the device starts (only then is vsync
+// known): `driver` "software" is our own rasterizer presenting into the
+// window's surface; "auto" the GPU through SDL, unless there is none or it is a
+// software GL, then ours; any other name that SDL render driver.
 std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver);
