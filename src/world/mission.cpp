@@ -26,9 +26,8 @@ float ParseSpeed(std::string text, float def) {
   return static_cast<float>(v);
 }
 
-// Map-placed effects: the mission-start banner (kind 47) and the objects of
-// codes 20, 22 and 23.
-void SpawnMapParticle(Game& g, int kind, double x, double y) { SpawnParticle(g, kind, x, y); }
+// Map-placed effects: the mission-start mark and the objects of codes 20, 22 and 23.
+void SpawnMapParticle(Game& g, ParticleKind kind, double x, double y) { SpawnParticle(g, kind, x, y); }
 
 uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -64,9 +63,9 @@ void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, i
     case 17: SpawnMonster(g, K::Enemy12, c, r); break;
     case 18: PlaceSpawner(g, c, r, 0, 0); break;
     case 19: SpawnMonster(g, K::Enemy13, c, r); break;
-    case 20: SpawnMapParticle(g, 52, x, y); break;
-    case 22: SpawnMapParticle(g, 54, x, y); break;
-    case 23: SpawnMapParticle(g, 55, x, y); break;
+    case 20: SpawnMapParticle(g, ParticleKind::SpikeTrap, x, y); break;
+    case 22: SpawnMapParticle(g, ParticleKind::BossGate, x, y); break;
+    case 23: SpawnMapParticle(g, ParticleKind::Gate, x, y); break;
     case 24: SpawnMonster(g, K::Enemy15, c, r); break;
     case 25: PlaceSpawner(g, c, r, 1, 0); break;
     case 26: SpawnMonster(g, K::Enemy16, c, r); break;
@@ -149,7 +148,7 @@ void StartMap(Game& g) {
   // The switch clears the restart flag once the mission's images are settled.
   const bool restart = s.restart_same_map;
   if (p1_column >= 0) {
-    if (s.mode != GameMode::Training) SpawnMapParticle(g, 47, 0, 0);
+    if (s.mode != GameMode::Training) SpawnMapParticle(g, ParticleKind::StartMark, 0, 0);
     PlacePlayer(g, 1, p1_column, p1_row);
     if (s.mode == GameMode::Training || s.previous_mode == GameMode::NoMap) ResetPlayerValues(g, 1);
     if (!restart && s.mode == GameMode::Story && s.previous_mode == GameMode::Story) SaveCarryOver(g);
