@@ -37,41 +37,41 @@ const SpriteImage& FxSprite(const Game& g, FxImage image) {
     case FxImage::BombChunk2: return im.bomb_chunck_02;
     case FxImage::BombChunk3: return im.bomb_chunck_03;
     case FxImage::BombChunk4: return im.bomb_chunck_04;
-    case FxImage::RobotFire: return Sheet(g, K::Enemy2, S::Fire);
-    case FxImage::BomberChunk1: return Sheet(g, K::Enemy13, S::Chunk1);
-    case FxImage::BomberChunk2: return Sheet(g, K::Enemy13, S::Chunk2);
-    case FxImage::BomberChunk3: return Sheet(g, K::Enemy13, S::Chunk3);
+    case FxImage::RobotFire: return Sheet(g, K::ShootingRobot, S::Fire);
+    case FxImage::BomberChunk1: return Sheet(g, K::Bomber, S::Chunk1);
+    case FxImage::BomberChunk2: return Sheet(g, K::Bomber, S::Chunk2);
+    case FxImage::BomberChunk3: return Sheet(g, K::Bomber, S::Chunk3);
     case FxImage::Saliva: {
       // Whichever spitting kind loaded the drop picture.
-      for (K k : {K::Enemy3, K::Enemy15})
+      for (K k : {K::SalivaSpitter, K::SpittingBoss})
         if (Sheet(g, k, S::SalivaDrop).loaded) return Sheet(g, k, S::SalivaDrop);
-      return Sheet(g, K::Enemy3, S::SalivaDrop);
+      return Sheet(g, K::SalivaSpitter, S::SalivaDrop);
     }
     case FxImage::EmberSmall: {
-      for (K k : {K::Enemy8, K::Enemy15})
+      for (K k : {K::EmberSpitter, K::SpittingBoss})
         if (Sheet(g, k, S::Ember).loaded) return Sheet(g, k, S::Ember);
-      return Sheet(g, K::Enemy8, S::Ember);
+      return Sheet(g, K::EmberSpitter, S::Ember);
     }
-    case FxImage::SpittingBossDeath: return Sheet(g, K::Enemy15, S::Death);
-    case FxImage::GiantGlow: return Sheet(g, K::Enemy16, S::Glow);
-    case FxImage::GiantRemains: return Sheet(g, K::Enemy16, S::DeathMainpart);
-    case FxImage::GiantLegs: return Sheet(g, K::Enemy16, S::DeathPartLegs);
-    case FxImage::GiantParts: return Sheet(g, K::Enemy16, S::DeathParts);
-    case FxImage::GiantChunks: return Sheet(g, K::Enemy16, S::AfterdeathChunks);
-    case FxImage::GiantExplosion: return Sheet(g, K::Enemy16, S::Explode);
-    case FxImage::WandererDead: return Sheet(g, K::Enemy1, S::Dead);
-    case FxImage::RobotDead: return Sheet(g, K::Enemy2, S::Dead);
-    case FxImage::SalivaSpitterDead: return Sheet(g, K::Enemy3, S::Dead);
-    case FxImage::FireRayHunterDead: return Sheet(g, K::Enemy4, S::Dead);
-    case FxImage::HunterDead: return Sheet(g, K::Enemy5, S::Dead);
-    case FxImage::BroodlingDead: return Sheet(g, K::Enemy6, S::Dead);
-    case FxImage::ToughHunterDead: return Sheet(g, K::Enemy7, S::Dead);
-    case FxImage::EmberSpitterDead: return Sheet(g, K::Enemy8, S::Dead);
-    case FxImage::BroodMotherDead: return Sheet(g, K::Enemy9, S::Dead);
-    case FxImage::MineLayerDead: return Sheet(g, K::Enemy10, S::Dead);
-    case FxImage::FlameCasterDead: return Sheet(g, K::Enemy11, S::Dead);
-    case FxImage::BomberDead: return Sheet(g, K::Enemy13, S::Dead);
-    case FxImage::GiantDead: return Sheet(g, K::Enemy16, S::CompletelyDead);
+    case FxImage::SpittingBossDeath: return Sheet(g, K::SpittingBoss, S::Death);
+    case FxImage::GiantGlow: return Sheet(g, K::RevivingGiant, S::Glow);
+    case FxImage::GiantRemains: return Sheet(g, K::RevivingGiant, S::DeathMainpart);
+    case FxImage::GiantLegs: return Sheet(g, K::RevivingGiant, S::DeathPartLegs);
+    case FxImage::GiantParts: return Sheet(g, K::RevivingGiant, S::DeathParts);
+    case FxImage::GiantChunks: return Sheet(g, K::RevivingGiant, S::AfterdeathChunks);
+    case FxImage::GiantExplosion: return Sheet(g, K::RevivingGiant, S::Explode);
+    case FxImage::WandererDead: return Sheet(g, K::Wanderer, S::Dead);
+    case FxImage::RobotDead: return Sheet(g, K::ShootingRobot, S::Dead);
+    case FxImage::SalivaSpitterDead: return Sheet(g, K::SalivaSpitter, S::Dead);
+    case FxImage::FireRayHunterDead: return Sheet(g, K::FireRayHunter, S::Dead);
+    case FxImage::HunterDead: return Sheet(g, K::Hunter, S::Dead);
+    case FxImage::BroodlingDead: return Sheet(g, K::Broodling, S::Dead);
+    case FxImage::ToughHunterDead: return Sheet(g, K::ToughHunter, S::Dead);
+    case FxImage::EmberSpitterDead: return Sheet(g, K::EmberSpitter, S::Dead);
+    case FxImage::BroodMotherDead: return Sheet(g, K::BroodMother, S::Dead);
+    case FxImage::MineLayerDead: return Sheet(g, K::MineLayer, S::Dead);
+    case FxImage::FlameCasterDead: return Sheet(g, K::FlameCaster, S::Dead);
+    case FxImage::BomberDead: return Sheet(g, K::Bomber, S::Dead);
+    case FxImage::GiantDead: return Sheet(g, K::RevivingGiant, S::CompletelyDead);
     case FxImage::FirePlus: return im.fire_plus;
     case FxImage::HealthPlus: return im.health_plus;
     case FxImage::BombPlus: return im.bomb_plus;
@@ -88,7 +88,7 @@ const SpriteImage& FxSprite(const Game& g, FxImage image) {
     case FxImage::Lemon: return im.lemon;
     case FxImage::Bomb: return im.bomb;
     case FxImage::Bomb2: return im.bomb2;
-    case FxImage::BomberBomb: return Sheet(g, K::Enemy13, S::Bomb);
+    case FxImage::BomberBomb: return Sheet(g, K::Bomber, S::Bomb);
     case FxImage::Count: break;
   }
   return kEmpty;

@@ -238,20 +238,20 @@ bool MissionTick(Game& g) {
 
   try {
     using K = MonsterKind;
-    UpdateMonsterKind(g, K::Enemy5);
-    UpdateMonsterKind(g, K::Enemy1);
-    UpdateMonsterKind(g, K::Enemy3);  // with Enemy8
-    UpdateMonsterKind(g, K::Enemy2);
-    UpdateMonsterKind(g, K::Enemy10);
-    UpdateMonsterKind(g, K::Enemy4);
-    UpdateMonsterKind(g, K::Enemy6);
-    UpdateMonsterKind(g, K::Enemy7);
-    UpdateMonsterKind(g, K::Enemy9);
-    UpdateMonsterKind(g, K::Enemy11);
-    UpdateMonsterKind(g, K::Enemy13, 0);
-    UpdateMonsterKind(g, K::Enemy13, 1);
-    UpdateMonsterKind(g, K::Enemy15);
-    UpdateMonsterKind(g, K::Enemy16);
+    UpdateMonsterKind(g, K::Hunter);
+    UpdateMonsterKind(g, K::Wanderer);
+    UpdateMonsterKind(g, K::SalivaSpitter);  // with Enemy8
+    UpdateMonsterKind(g, K::ShootingRobot);
+    UpdateMonsterKind(g, K::MineLayer);
+    UpdateMonsterKind(g, K::FireRayHunter);
+    UpdateMonsterKind(g, K::Broodling);
+    UpdateMonsterKind(g, K::ToughHunter);
+    UpdateMonsterKind(g, K::BroodMother);
+    UpdateMonsterKind(g, K::FlameCaster);
+    UpdateMonsterKind(g, K::Bomber, 0);
+    UpdateMonsterKind(g, K::Bomber, 1);
+    UpdateMonsterKind(g, K::SpittingBoss);
+    UpdateMonsterKind(g, K::RevivingGiant);
   } catch (const std::exception&) {
     // A monster fault costs that tick's monster step and nothing more.
   }
@@ -267,7 +267,7 @@ bool MissionTick(Game& g) {
   }
   s.pulse_colour = WithAlpha(s.pulse_colour, pa);
 
-  UpdateMonsterKind(g, MonsterKind::Enemy12);
+  UpdateMonsterKind(g, MonsterKind::SegmentedCrawler);
   UpdateRayEffects(g);
   UpdateSpits(g);
   UpdateFlames(g);
@@ -398,13 +398,13 @@ void DrawMissionFrame(Game& g) {
         DrawParticleKinds(g, DrawSlot::FloorObjects);
         DrawBombs(g);
         DrawParticleKinds(g, DrawSlot::Kicked);
-        for (K k : {K::Enemy1, K::Enemy5, K::Enemy3, K::Enemy11, K::Enemy6}) DrawMonsterKind(g, k);
-        DrawMonsterKind(g, K::Enemy13, 1);
-        for (K k : {K::Enemy9, K::Enemy12, K::Enemy2, K::Enemy10, K::Enemy4, K::Enemy7, K::Enemy15})
+        for (K k : {K::Wanderer, K::Hunter, K::SalivaSpitter, K::FlameCaster, K::Broodling}) DrawMonsterKind(g, k);
+        DrawMonsterKind(g, K::Bomber, 1);
+        for (K k : {K::BroodMother, K::SegmentedCrawler, K::ShootingRobot, K::MineLayer, K::FireRayHunter, K::ToughHunter, K::SpittingBoss})
           DrawMonsterKind(g, k);
         DrawParticleKinds(g, DrawSlot::AmongMonsters);
-        DrawMonsterKind(g, K::Enemy13, 0);
-        DrawMonsterKind(g, K::Enemy16);
+        DrawMonsterKind(g, K::Bomber, 0);
+        DrawMonsterKind(g, K::RevivingGiant);
         DrawPlayers(g);
         DrawRayEffects(g);
         DrawParticleKinds(g, DrawSlot::Drops);
@@ -415,9 +415,9 @@ void DrawMissionFrame(Game& g) {
       }
       case 7: {
         DrawParticleKinds(g, DrawSlot::Sky);
-        DrawNameLabels(g, MonsterKind::Enemy1);
-        DrawNameLabels(g, MonsterKind::Enemy6);
-        DrawNameLabels(g, MonsterKind::Enemy10);
+        DrawNameLabels(g, MonsterKind::Wanderer);
+        DrawNameLabels(g, MonsterKind::Broodling);
+        DrawNameLabels(g, MonsterKind::MineLayer);
         DrawParticleKinds(g, DrawSlot::AboveLabels);
         DrawStatus(g);
         if (InventoryPanelOpen(g)) DrawInventoryPanel(g);
