@@ -5,8 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "arsenal/bomb_unit.h"
-#include "arsenal/players.h"
+#include "effects/play_hooks.h"
 #include "monsters/blast_hits.h"
 #include "monsters/monster_spawns.h"
 #include "shell/game.h"
@@ -250,7 +249,7 @@ void CParticleEngine::Init(Game& g, Particle& p) {
       p.aux1 = sp.extra1;
       p.aux2 = sp.extra2;
       // The sheet a laid bomb of that owner shows (monster bombs the second one).
-      p.image = sp.extra1 == kMonsterOwner ? FxImage::Bomb2 : FxImage::Bomb;
+      p.image = IsMonsterBombOwner(sp.extra1) ? FxImage::Bomb2 : FxImage::Bomb;
       break;
     case K::Flame:
       p.image = FxImage::Flame;
@@ -503,8 +502,7 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       bool hit = PointInSolid(g, cx, cy, true);
       for (int i = 1; i <= 2 && !hit; ++i) {
         if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, hot)) continue;
-        HurtPlayer(g, i, 1);
-        PlayerHit(g, i);
+        ParticleHurtsPlayer(g, i);
         hit = true;
       }
       if (!hit) return true;
@@ -587,7 +585,7 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       p.x = old_x;
       p.y = old_y;
       const int c = RoundHalfEven(p.x / kCellSize), r = RoundHalfEven(p.y / kCellSize);
-      if (InGrid(c, r)) LayBomb(g, p.aux1, std::max(1, p.aux2), p.colour, p.pattern, p.flag == 2, c, r);
+      if (InGrid(c, r)) SettleSlidingBomb(g, p.aux1, std::max(1, p.aux2), p.colour, p.pattern, p.flag == 2, c, r);
       return false;
     }
     case K::Flame:
@@ -611,8 +609,7 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       if (p.pattern != 0) {
         for (int i = 1; i <= 2; ++i) {
           if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, box)) continue;
-          HurtPlayer(g, i, 1);
-          PlayerHit(g, i);
+          ParticleHurtsPlayer(g, i);
           p.pattern = 0;
           p.timer = 100;
           break;
@@ -683,14 +680,14 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
         Spawn(g, K::GiantCorpse, p.x + 80, p.y + 80);
         for (int k = 0; k < 16; ++k)
           Spawn(g, K::GiantChunk, p.x + 80 + Fx(g, 60) - Fx(g, 60), p.y + 100 + Fx(g, 60) - Fx(g, 60));
-        if (slot != kNoBomb) ExplodeBomb(g, slot);
+        if (slot != kNoBomb) SetOffBomb(g, slot);
         Spawn(g, K::GiantEndBlast, p.x + 80, p.y + 80);
         AwardPoints(g, 5000, static_cast<int>(p.x), static_cast<int>(p.y));
         g.fx.boss_lock = false;
       } else {
         Spawn(g, K::GiantRiseBlast, p.x + 80, p.y + 80);
         // The giant rises again on its corner cell.
-        SpawnMonster(g, MonsterKind::Enemy16, p.aux1, p.aux2);
+        SpawnMonster(g, MonsterKind::RevivingGiant, p.aux1, p.aux2);
       }
       return false;
     }
