@@ -22,15 +22,21 @@ namespace {
 constexpr int kLiveParticles = 3000;
 
 // What a busy fight leaves behind: kind and how many of it (3000 in all).
+using K = ParticleKind;
 struct MixEntry {
-  int kind, count;
+  ParticleKind kind;
+  int count;
 };
 constexpr MixEntry kMix[] = {
-    {5, 420}, {6, 360}, {13, 162}, {7, 100}, {8, 100}, {25, 50},  {27, 50},  {10, 250}, {53, 200}, {14, 150},
-    {42, 100}, {24, 150}, {66, 50}, {46, 250}, {23, 80}, {56, 40}, {61, 30}, {2, 150},  {63, 55},  {64, 55},
-    {1, 30},  {30, 20},  {36, 50}, {38, 50},  {47, 5},  {9, 4},   {17, 3},   {18, 4},   {31, 3},   {40, 2},
-    {41, 2},  {43, 2},   {45, 2},  {48, 3},   {49, 2},  {50, 1},  {51, 2},   {67, 2},   {3, 3},    {52, 6},
-    {54, 2},  {55, 2},
+    {K::BloodStain, 420}, {K::SlimeStain, 360}, {K::SootStain, 162}, {K::WandererCorpse, 100}, {K::RobotCorpse, 100},
+    {K::SalivaSpitterCorpse, 50}, {K::HunterCorpse, 50}, {K::WallRubble, 250}, {K::CrateSplinter, 200},
+    {K::Gibs, 150}, {K::FrostChunk, 100}, {K::Smoke, 150}, {K::SmallSmoke, 50}, {K::Flame, 250},
+    {K::BombShrapnel, 80}, {K::SecondBombShrapnel, 40}, {K::BomberChunk, 30}, {K::RainDrop, 150}, {K::PickupRay, 55},
+    {K::PickupSpark, 55}, {K::ExplosionFlash, 30}, {K::ScorePopup, 20}, {K::SalivaDrop, 50}, {K::EmberDrop, 50},
+    {K::StartMark, 5}, {K::FirePowerBonus, 4}, {K::HealthBonus, 3}, {K::ExtraBombBonus, 4}, {K::SpeedBonus, 3},
+    {K::RemoteBombBonus, 2}, {K::FreezeBonus, 2}, {K::PushBonus, 2}, {K::ExtraLifeBonus, 2}, {K::Score50Item, 3},
+    {K::Score100Item, 2}, {K::Score200Item, 1}, {K::StopBombBonus, 2}, {K::LemonBonus, 2}, {K::FogBank, 3},
+    {K::SpikeTrap, 6}, {K::BossGate, 2}, {K::Gate, 2},
 };
 void BuildArena(Game& g) {
   BuildPillarArena(g);
@@ -41,15 +47,15 @@ void BuildArena(Game& g) {
   g.particles = std::make_unique<CParticleEngine>();
 }
 
-// `only` limits the top-up to one kind (0: the whole mix, -1: none).
+// `only` limits the top-up to the kind of that number (0: the whole mix, -1: none).
 void TopUp(Game& g, int& next, int only = 0) {
   for (const MixEntry& m : kMix) {
-    if (only != 0 && m.kind != only) continue;
+    if (only != 0 && KindNumber(m.kind) != only) continue;
     for (int n = g.particles->CountKind(m.kind); n < m.count; ++n) {
       const double x = 48 + (next * 37) % 700, y = 48 + (next * 53) % 500;
-      if (m.kind == 30) {
+      if (m.kind == K::ScorePopup) {
         SpawnScorePopup(g, x, y, 50, true, false, 0xfeffffff);
-      } else if (m.kind >= 52 && m.kind <= 55) {
+      } else if (m.kind == K::SpikeTrap || m.kind == K::CrateSplinter || m.kind == K::BossGate || m.kind == K::Gate) {
         // Traps and gates sit on free cells of their own.
         g.particles->Spawn(g, m.kind, CellWorldX(1 + 2 * (next % 7)), CellWorldY(3 + 2 * (next % 4)));
       } else {

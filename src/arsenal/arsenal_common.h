@@ -20,11 +20,11 @@ int TakeSlotEvicting(Pool& pool) {
 // A draw from the looks stream (particle offsets and counts).
 inline int FxRandom(Game& g, int n) { return g.fx_rng.random(n); }
 
-// True when a shield (particle kind 69) lies closer to (x, y) than 110 x its scale.
+// True when a shield (the giant's glow) lies closer to (x, y) than 110 x its scale.
 inline bool ShieldNear(const Game& g, double x, double y) {
   if (!g.particles) return false;
   for (const Particle& p : g.particles->list()) {
-    if (p.kind != 69) continue;
+    if (p.kind != ParticleKind::GiantGlow) continue;
     const double dx = p.x - x, dy = p.y - y;
     if (dx * dx + dy * dy < (110.0 * p.scale) * (110.0 * p.scale)) return true;
   }

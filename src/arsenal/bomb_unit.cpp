@@ -158,17 +158,17 @@ void ExplodeBomb(Game& g, int slot) {
   ReleaseCell(g, slot);
   const int c = CornerCell(b.x), r = CornerCell(b.y);
   for (int dir = 0; dir < 4; ++dir) BlastLine(g, c, r, dir, b.owner, b.power);
-  // Shrapnel (kind 23, or 56 for the second bomb; none for remote bombs), smoke and flames.
+  // Shrapnel (the second bomb has its own; none for remote bombs), smoke and flames.
   if (b.image != BombImage::Remote) {
-    const int kind = b.image == BombImage::Second ? 56 : 23;
+    const ParticleKind kind = b.image == BombImage::Second ? ParticleKind::SecondBombShrapnel : ParticleKind::BombShrapnel;
     const int n = 9 + FxRandom(g, 5);
     for (int k = 0; k < n; ++k)
       SpawnParticle(g, kind, b.x + 14 + FxRandom(g, 10) - FxRandom(g, 10), b.y + 14 + FxRandom(g, 10) - FxRandom(g, 10));
   }
   for (int k = 0; k < 5; ++k)
-    SpawnParticle(g, 24, b.x + 19 + FxRandom(g, 15) - FxRandom(g, 15), b.y + 19 + FxRandom(g, 15) - FxRandom(g, 15));
+    SpawnParticle(g, ParticleKind::Smoke, b.x + 19 + FxRandom(g, 15) - FxRandom(g, 15), b.y + 19 + FxRandom(g, 15) - FxRandom(g, 15));
   for (int k = 0; k < 5; ++k)
-    SpawnParticle(g, 46, b.x + FxRandom(g, 8) - FxRandom(g, 8), b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
+    SpawnParticle(g, ParticleKind::Flame, b.x + FxRandom(g, 8) - FxRandom(g, 8), b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
   ClearBombCell(g, slot);
   MarkDanger(g);
   PlaySound(g, kSoundExplosion);
@@ -239,7 +239,7 @@ void ClearDanger(Game& g, int slot) {
 
 void ClearBombs(Game& g) { g.bombs = BombPool{}; }
 
-bool IsSlidingBomb(const Particle& p) { return p.kind == kSlidingBombKind; }
+bool IsSlidingBomb(const Particle& p) { return p.kind == ParticleKind::SlidingBomb; }
 int SlidingOwner(const Particle& p) { return p.aux1; }
 bool SlidingRemote(const Particle& p) { return p.flag == 2; }
 
@@ -260,7 +260,7 @@ void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker) {
   // Player 2's and the monsters' bombs travel as monster bombs.
   sp.extra1 = (b.owner == 2 || b.owner == kMonsterOwner) ? kMonsterOwner : kicker;
   sp.extra2 = kicker_power;
-  SpawnParticle(g, kSlidingBombKind, b.x, b.y);
+  SpawnParticle(g, ParticleKind::SlidingBomb, b.x, b.y);
 }
 
 int StopSlidingBomb(Game& g, int index) {

@@ -11,7 +11,6 @@ struct Game;
 struct Particle;
 
 inline constexpr int kBombSlots = 31;
-inline constexpr int kSlidingBombKind = 44;  // the particle a kicked bomb travels as
 inline constexpr int kNoSlot = -1;
 inline constexpr int kBombInset = 8;
 inline constexpr int kMonsterOwner = 13;
@@ -58,7 +57,7 @@ int StageReload(const Game& g, int owner);
 // Empties the pool and the sliding bombs (map clear).
 void ClearBombs(Game& g);
 
-// Kicked bombs travel as particles (kind 44): value the heading (0 up, 1 down,
+// Kicked bombs travel as sliding-bomb particles: value the heading (0 up, 1 down,
 // 2 right, 3 left), variant the fuse pattern, flag 2 for a remote bomb, extra1
 // the owner, extra2 the power.
 void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker);

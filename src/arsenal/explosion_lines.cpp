@@ -18,9 +18,9 @@ int FindWallAt(const Game& g, int c, int r) {
 
 // The families whose stores take a blast's hit, in the order they are asked.
 constexpr MonsterKind kBlastOrder[] = {
-    MonsterKind::Enemy9,  MonsterKind::Enemy12, MonsterKind::Enemy11, MonsterKind::Enemy10, MonsterKind::Enemy7,
-    MonsterKind::Enemy4,  MonsterKind::Enemy3,  MonsterKind::Enemy5,  MonsterKind::Enemy6,  MonsterKind::Enemy13,
-    MonsterKind::Enemy15, MonsterKind::Enemy16,
+    MonsterKind::BroodMother,  MonsterKind::SegmentedCrawler, MonsterKind::FlameCaster, MonsterKind::MineLayer, MonsterKind::ToughHunter,
+    MonsterKind::FireRayHunter,  MonsterKind::SalivaSpitter,  MonsterKind::Hunter,  MonsterKind::Broodling,  MonsterKind::Bomber,
+    MonsterKind::SpittingBoss, MonsterKind::RevivingGiant,
 };
 
 }  // namespace
@@ -105,8 +105,8 @@ void UpdateBlasts(Game& g) {
     }
     const bool by_player = b.owner != kMonsterOwner;
     for (MonsterKind k : kBlastOrder) HitByBlast(g, k, b.hit_rect, by_player);
-    HitPoolByBlast(g, MonsterKind::Enemy1, b.hit_rect, b.owner);
-    HitPoolByBlast(g, MonsterKind::Enemy2, b.hit_rect, b.owner);
+    HitPoolByBlast(g, MonsterKind::Wanderer, b.hit_rect, b.owner);
+    HitPoolByBlast(g, MonsterKind::ShootingRobot, b.hit_rect, b.owner);
     HitMinesByBlast(g, b.hit_rect);
     if (b.from_wall) continue;
     for (int p = 1; p <= 2; ++p) {

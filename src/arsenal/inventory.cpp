@@ -8,23 +8,28 @@
 
 namespace {
 
-// Particle kind per choice index; 0 lays nothing (3 and 15..20).
-constexpr std::array<int, kBonusChoiceCount> kChoiceKinds = {18, 40, 9, 0, 17, 45, 31, 43, 41, 48, 49,
-                                                             50, 51, 60, 67, 0,  0,  0,  0,  0,  0};
+// Particle kind per choice index; choices 3 and 15..20 lay nothing.
+using K = ParticleKind;
+constexpr K kNothing = K::Unused0;
+constexpr std::array<K, kBonusChoiceCount> kChoiceKinds = {
+    K::ExtraBombBonus, K::RemoteBombBonus, K::FirePowerBonus, kNothing,        K::HealthBonus,  K::ExtraLifeBonus,
+    K::SpeedBonus,     K::PushBonus,       K::FreezeBonus,    K::Score50Item,  K::Score100Item, K::Score200Item,
+    K::StopBombBonus,  K::TicksBonus,      K::LemonBonus,     kNothing,        kNothing,        kNothing,
+    kNothing,          kNothing,           kNothing};
 
 constexpr int kClass0[] = {0, 2, 9, 4};
 constexpr int kClass1[] = {6, 10, 7, 5, 12, 13, 6, 0, 2};  // speed is listed twice
 constexpr int kClass2[] = {11, 8, 5};
 
 void LayChoice(Game& g, int choice, int c, int r) {
-  const int kind = BonusKindOfChoice(choice);
-  if (kind != 0) SpawnParticle(g, kind, CellWorldX(c), CellWorldY(r));
+  const ParticleKind kind = BonusKindOfChoice(choice);
+  if (kind != kNothing) SpawnParticle(g, kind, CellWorldX(c), CellWorldY(r));
 }
 
 }  // namespace
 
-int BonusKindOfChoice(int choice) {
-  if (choice < 0 || choice >= kBonusChoiceCount) return 0;
+ParticleKind BonusKindOfChoice(int choice) {
+  if (choice < 0 || choice >= kBonusChoiceCount) return kNothing;
   return kChoiceKinds[static_cast<size_t>(choice)];
 }
 

@@ -5,12 +5,14 @@
 //
 // The inventory panel is left out on purpose: nothing in the game ever puts an
 // item into it, so the entry points below stay closed and draw nothing.
+#include "effects/particle_kinds.h"
+
 struct Game;
 
 inline constexpr int kBonusChoiceCount = 21;  // choices 0..20
 
-// The particle kind a choice lays, or 0 when it lays nothing.
-int BonusKindOfChoice(int choice);
+// The particle kind a choice lays, or Unused0 when it lays nothing.
+ParticleKind BonusKindOfChoice(int choice);
 // Map start: lays the bonus that cell (c, r) of the bonus grid asks for.
 void LayBonusesAtStart(Game& g, int c, int r);
 // A random bonus of drop class 0, 1 or 2 at cell (c, r).

@@ -209,7 +209,7 @@ void UpdateOne(Game& g, int i) {
   Player& p = g.players.p[i];
   PlayersState& ps = g.players;
 
-  if (p.health == 1 && FxRandom(g, 500) == 0) SpawnParticle(g, 5, p.x, p.y);  // a hurt player bleeds
+  if (p.health == 1 && FxRandom(g, 500) == 0) SpawnParticle(g, ParticleKind::BloodStain, p.x, p.y);  // a hurt player bleeds
   if (p.invulnerable >= 1) {
     --p.invulnerable;
     p.blink_alpha = std::abs(RoundHalfEven(std::sin(static_cast<double>(g.state.now_ms)) * 255));
@@ -368,14 +368,14 @@ void PlayerHit(Game& g, int i) {
   if (p.invulnerable != 0) return;
   if (p.health > 0) {
     for (int k = 0; k < 5; ++k)
-      SpawnParticle(g, 5, p.x + FxRandom(g, 30) - FxRandom(g, 30), p.y + FxRandom(g, 30) - FxRandom(g, 30));
+      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 30) - FxRandom(g, 30), p.y + FxRandom(g, 30) - FxRandom(g, 30));
     return;
   }
   if (p.lives <= 0) {
     for (int k = 0; k < 20; ++k)
-      SpawnParticle(g, 5, p.x + FxRandom(g, 40) - FxRandom(g, 40), p.y + FxRandom(g, 40) - FxRandom(g, 40));
+      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 40) - FxRandom(g, 40), p.y + FxRandom(g, 40) - FxRandom(g, 40));
     for (int k = 0; k < 15; ++k)
-      SpawnParticle(g, 14, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10), p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
+      SpawnParticle(g, ParticleKind::Gibs, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10), p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
     // The pending points join the score here (FlushPendingScore) once scoring lands.
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1) {
@@ -388,10 +388,10 @@ void PlayerHit(Game& g, int i) {
   --p.lives;
   p.health = g.players.default_health;
   if (g.state.mode == GameMode::Survival) {
-    // Each lost upgrade floats up as its icon (particle kind 59).
+    // Each lost upgrade floats up as its icon.
     auto lost = [&](int icon) {
       g.fx.params.value = icon;
-      SpawnParticle(g, 59, p.x, p.y);
+      SpawnParticle(g, ParticleKind::LostBonusMarker, p.x, p.y);
     };
     if (p.bomb_limit > 1) {
       --p.bomb_limit;

@@ -51,7 +51,7 @@ void UpdateWorms(Game& g) {
     if (rng.random(30) == 0) w.y += 0.8;
     if (!w.squashed && SquashedBy(g, w) != 0) {
       w.squashed = true;
-      SpawnParticle(g, 6, w.x - 21, w.y - 16);
+      SpawnParticle(g, ParticleKind::SlimeStain, w.x - 21, w.y - 16);
     }
     if (w.squashed) {
       // A worm squashed before it showed at all has nothing to fade; the step

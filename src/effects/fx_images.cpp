@@ -21,10 +21,10 @@ const SpriteImage& FxSprite(const Game& g, FxImage image) {
     case FxImage::Fog: return im.fog;
     case FxImage::BloodBox: return im.blood_box;
     case FxImage::GibsBox: return im.gibs_box;
-    case FxImage::Chunck1: return im.chunck_01;
-    case FxImage::Chunck2: return im.chunck_02;
-    case FxImage::Chunck3: return im.chunck_03;
-    case FxImage::FreezeChunck: return im.freeze_chunck;
+    case FxImage::RockChunk1: return im.chunck_01;
+    case FxImage::RockChunk2: return im.chunck_02;
+    case FxImage::MetalShard: return im.chunck_03;
+    case FxImage::FreezeChunk: return im.freeze_chunck;
     case FxImage::Light: return im.light;
     case FxImage::Smoke: return im.smoke;
     case FxImage::Flame: return im.flame;
@@ -33,45 +33,45 @@ const SpriteImage& FxSprite(const Game& g, FxImage image) {
     case FxImage::Ray3: return im.ray_03;
     case FxImage::Gate1: return im.gate_01;
     case FxImage::Gate2: return im.gate_02;
-    case FxImage::BombChunck1: return im.bomb_chunck_01;
-    case FxImage::BombChunck2: return im.bomb_chunck_02;
-    case FxImage::BombChunck3: return im.bomb_chunck_03;
-    case FxImage::BombChunck4: return im.bomb_chunck_04;
-    case FxImage::Enemy2Fire: return Sheet(g, K::Enemy2, S::Fire);
-    case FxImage::Enemy13Chunck1: return Sheet(g, K::Enemy13, S::Chunk1);
-    case FxImage::Enemy13Chunck2: return Sheet(g, K::Enemy13, S::Chunk2);
-    case FxImage::Enemy13Chunck3: return Sheet(g, K::Enemy13, S::Chunk3);
+    case FxImage::BombChunk1: return im.bomb_chunck_01;
+    case FxImage::BombChunk2: return im.bomb_chunck_02;
+    case FxImage::BombChunk3: return im.bomb_chunck_03;
+    case FxImage::BombChunk4: return im.bomb_chunck_04;
+    case FxImage::RobotFire: return Sheet(g, K::ShootingRobot, S::Fire);
+    case FxImage::BomberChunk1: return Sheet(g, K::Bomber, S::Chunk1);
+    case FxImage::BomberChunk2: return Sheet(g, K::Bomber, S::Chunk2);
+    case FxImage::BomberChunk3: return Sheet(g, K::Bomber, S::Chunk3);
     case FxImage::Saliva: {
       // Whichever spitting kind loaded the drop picture.
-      for (K k : {K::Enemy3, K::Enemy15})
+      for (K k : {K::SalivaSpitter, K::SpittingBoss})
         if (Sheet(g, k, S::SalivaDrop).loaded) return Sheet(g, k, S::SalivaDrop);
-      return Sheet(g, K::Enemy3, S::SalivaDrop);
+      return Sheet(g, K::SalivaSpitter, S::SalivaDrop);
     }
     case FxImage::EmberSmall: {
-      for (K k : {K::Enemy8, K::Enemy15})
+      for (K k : {K::EmberSpitter, K::SpittingBoss})
         if (Sheet(g, k, S::Ember).loaded) return Sheet(g, k, S::Ember);
-      return Sheet(g, K::Enemy8, S::Ember);
+      return Sheet(g, K::EmberSpitter, S::Ember);
     }
-    case FxImage::Enemy15Death: return Sheet(g, K::Enemy15, S::Death);
-    case FxImage::Enemy16Glow: return Sheet(g, K::Enemy16, S::Glow);
-    case FxImage::DeathMainpart: return Sheet(g, K::Enemy16, S::DeathMainpart);
-    case FxImage::DeathPartLegs: return Sheet(g, K::Enemy16, S::DeathPartLegs);
-    case FxImage::DeathParts: return Sheet(g, K::Enemy16, S::DeathParts);
-    case FxImage::AfterdeathChunks: return Sheet(g, K::Enemy16, S::AfterdeathChunks);
-    case FxImage::Enemy16Explode: return Sheet(g, K::Enemy16, S::Explode);
-    case FxImage::Dead1: return Sheet(g, K::Enemy1, S::Dead);
-    case FxImage::Dead2: return Sheet(g, K::Enemy2, S::Dead);
-    case FxImage::Dead3: return Sheet(g, K::Enemy3, S::Dead);
-    case FxImage::Dead4: return Sheet(g, K::Enemy4, S::Dead);
-    case FxImage::Dead5: return Sheet(g, K::Enemy5, S::Dead);
-    case FxImage::Dead6: return Sheet(g, K::Enemy6, S::Dead);
-    case FxImage::Dead7: return Sheet(g, K::Enemy7, S::Dead);
-    case FxImage::Dead8: return Sheet(g, K::Enemy8, S::Dead);
-    case FxImage::Dead9: return Sheet(g, K::Enemy9, S::Dead);
-    case FxImage::Dead10: return Sheet(g, K::Enemy10, S::Dead);
-    case FxImage::Dead11: return Sheet(g, K::Enemy11, S::Dead);
-    case FxImage::Dead13: return Sheet(g, K::Enemy13, S::Dead);
-    case FxImage::Dead16: return Sheet(g, K::Enemy16, S::CompletelyDead);
+    case FxImage::SpittingBossDeath: return Sheet(g, K::SpittingBoss, S::Death);
+    case FxImage::GiantGlow: return Sheet(g, K::RevivingGiant, S::Glow);
+    case FxImage::GiantRemains: return Sheet(g, K::RevivingGiant, S::DeathMainpart);
+    case FxImage::GiantLegs: return Sheet(g, K::RevivingGiant, S::DeathPartLegs);
+    case FxImage::GiantParts: return Sheet(g, K::RevivingGiant, S::DeathParts);
+    case FxImage::GiantChunks: return Sheet(g, K::RevivingGiant, S::AfterdeathChunks);
+    case FxImage::GiantExplosion: return Sheet(g, K::RevivingGiant, S::Explode);
+    case FxImage::WandererDead: return Sheet(g, K::Wanderer, S::Dead);
+    case FxImage::RobotDead: return Sheet(g, K::ShootingRobot, S::Dead);
+    case FxImage::SalivaSpitterDead: return Sheet(g, K::SalivaSpitter, S::Dead);
+    case FxImage::FireRayHunterDead: return Sheet(g, K::FireRayHunter, S::Dead);
+    case FxImage::HunterDead: return Sheet(g, K::Hunter, S::Dead);
+    case FxImage::BroodlingDead: return Sheet(g, K::Broodling, S::Dead);
+    case FxImage::ToughHunterDead: return Sheet(g, K::ToughHunter, S::Dead);
+    case FxImage::EmberSpitterDead: return Sheet(g, K::EmberSpitter, S::Dead);
+    case FxImage::BroodMotherDead: return Sheet(g, K::BroodMother, S::Dead);
+    case FxImage::MineLayerDead: return Sheet(g, K::MineLayer, S::Dead);
+    case FxImage::FlameCasterDead: return Sheet(g, K::FlameCaster, S::Dead);
+    case FxImage::BomberDead: return Sheet(g, K::Bomber, S::Dead);
+    case FxImage::GiantDead: return Sheet(g, K::RevivingGiant, S::CompletelyDead);
     case FxImage::FirePlus: return im.fire_plus;
     case FxImage::HealthPlus: return im.health_plus;
     case FxImage::BombPlus: return im.bomb_plus;
@@ -88,7 +88,7 @@ const SpriteImage& FxSprite(const Game& g, FxImage image) {
     case FxImage::Lemon: return im.lemon;
     case FxImage::Bomb: return im.bomb;
     case FxImage::Bomb2: return im.bomb2;
-    case FxImage::Enemy13Bomb: return Sheet(g, K::Enemy13, S::Bomb);
+    case FxImage::BomberBomb: return Sheet(g, K::Bomber, S::Bomb);
     case FxImage::Count: break;
   }
   return kEmpty;

@@ -5,8 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "arsenal/bomb_unit.h"
-#include "arsenal/players.h"
+#include "effects/play_hooks.h"
 #include "monsters/blast_hits.h"
 #include "monsters/monster_spawns.h"
 #include "game/game.h"
@@ -69,84 +68,27 @@ bool RectMeetsBlock(const Game& g, const Rect& r) {
   return false;
 }
 
-// ---------------------------------------------------------------- kind tables
+// ---------------------------------------------------------------- kind table
 
-// The bonus items: picture, points, animation and glow.
-struct BonusInfo {
-  int kind;
-  FxImage image;
-  int points;
-  int patterns;  // 0: it rocks instead of animating
-  int delay;
-  int low, high, step;
-  Colour colour;
-};
+using K = ParticleKind;
 
-constexpr BonusInfo kBonuses[] = {
-    {9, FxImage::FirePlus, 5, 30, 4, 145, 246, 1, 0xb0ffffff},
-    {17, FxImage::HealthPlus, 5, 24, 4, 145, 246, 1, 0xb0ffffff},
-    {18, FxImage::BombPlus, 5, 24, 4, 145, 246, 1, 0xb0ffffff},
-    {31, FxImage::SpeedPlus, 5, 24, 3, 113, 245, 2, 0xb0005000},
-    {40, FxImage::DistBomb, 5, 24, 3, 129, 149, 1, 0x80ffffff},
-    {41, FxImage::Freeze, 5, 16, 3, 145, 149, 1, 0xf0ff0000},
-    {43, FxImage::PushBomb, 5, 14, 4, 113, 149, 1, 0xf0ff0000},
-    {45, FxImage::LivePlus, 5, 30, 3, 129, 149, 1, 0x80ffffff},
-    {48, FxImage::Scores50, 100, 30, 3, 129, 149, 1, 0x80ffffff},
-    {49, FxImage::Scores100, 150, 30, 3, 129, 149, 1, 0x80ffffff},
-    {50, FxImage::Scores200, 250, 30, 3, 129, 149, 1, 0x80ffffff},
-    {51, FxImage::StopBomb, 5, 26, 5, 129, 149, 1, 0x80ff1111},
-    {60, FxImage::BonusTicks, 5, 0, 0, 129, 149, 1, 0x80ff1111},
-    {67, FxImage::Lemon, 10, 16, 5, 129, 149, 1, 0x80ffffff},
-};
-
-const BonusInfo* BonusOf(int kind) {
-  for (const BonusInfo& b : kBonuses)
-    if (b.kind == kind) return &b;
-  return nullptr;
-}
-
-// The family picture of each corpse kind.
-FxImage CorpseImage(int kind) {
-  switch (kind) {
-    case 7: return FxImage::Dead1;
-    case 8: return FxImage::Dead2;
-    case 25: return FxImage::Dead3;
-    case 26: return FxImage::Dead4;
-    case 27: return FxImage::Dead5;
-    case 28: return FxImage::Dead6;
-    case 29: return FxImage::Dead7;
-    case 32: return FxImage::Dead8;
-    case 33: return FxImage::Dead9;
-    case 34: return FxImage::Dead10;
-    case 35: return FxImage::Dead11;
-    case 62: return FxImage::Dead13;
-    case 76: return FxImage::Dead16;
-    case 68: return FxImage::Enemy15Death;
-    default: return FxImage::None;
-  }
-}
-
-bool IsCorpse(int kind) { return CorpseImage(kind) != FxImage::None; }
-bool IsStain(int kind) { return kind == 5 || kind == 6 || kind == 13; }
-bool IsDebris(int kind) {
-  return kind == 10 || kind == 14 || kind == 42 || kind == 53 || kind == 71 || kind == 72 || kind == 73;
+const ParticleKindInfo& Info(ParticleKind kind) { return KindInfo(kind); }
+bool IsCorpse(ParticleKind kind) { return Info(kind).body == ParticleBody::Corpse; }
+bool IsStain(ParticleKind kind) { return Info(kind).body == ParticleBody::Stain; }
+bool IsDebris(ParticleKind kind) { return Info(kind).body == ParticleBody::Debris; }
+const BonusLook* BonusOf(ParticleKind kind) {
+  return Info(kind).family == ParticleFamily::FloorItem ? &Info(kind).bonus : nullptr;
 }
 
 // Spawns the settings refuse.
-bool Refused(const Game& g, int kind) {
+bool Refused(const Game& g, ParticleKind kind) {
   const ConsoleState& con = g.console;
-  switch (kind) {
-    case 2: return con.gfx_rain == 0 || !g.map.rain_allowed;
-    case 3: return con.gfx_fog == 0 || !g.map.fog_allowed;
-    case 5:
-    case 6:
-    case 13:
-    case 14: return g.settings.enable_blood == 0;
-    default: break;
-  }
-  if (kind == 10 && con.gfx_chunks == 0) return true;
-  if ((kind == 10 || kind == 23 || kind == 24 || kind == 46 || kind == 53 || kind == 56) && con.gfx_fx_effects != 1)
-    return true;
+  const uint8_t needs = Info(kind).refused;
+  if ((needs & kNeedsRain) && (con.gfx_rain == 0 || !g.map.rain_allowed)) return true;
+  if ((needs & kNeedsFog) && (con.gfx_fog == 0 || !g.map.fog_allowed)) return true;
+  if ((needs & kNeedsBlood) && g.settings.enable_blood == 0) return true;
+  if ((needs & kNeedsChunks) && con.gfx_chunks == 0) return true;
+  if ((needs & kNeedsFx) && con.gfx_fx_effects != 1) return true;
   return false;
 }
 
@@ -154,18 +96,20 @@ void PlaySoundFlat(Game& g, int id) { PlaySound(g, id); }
 
 }  // namespace
 
-bool IsBonusKind(int kind) { return BonusOf(kind) != nullptr; }
+bool IsBonusKind(ParticleKind kind) { return BonusOf(kind) != nullptr; }
 
 // ---------------------------------------------------------------- spawn
 
-int CParticleEngine::Spawn(Game& g, int kind, double x, double y) {
-  // Kinds 0, 4 and 12 do nothing and would only lie in the list for ever.
-  if (kind <= 0 || kind >= kParticleKinds || kind == 4 || kind == 12) return -1;
+int CParticleEngine::Spawn(Game& g, ParticleKind kind, double x, double y) {
+  // Unused kinds do nothing and would only lie in the list for ever.
+  if (!IsParticleKind(KindNumber(kind)) || Info(kind).family == ParticleFamily::Unused) return -1;
   if (Refused(g, kind)) return -1;
   Particle p;
-  p.kind = static_cast<uint16_t>(kind);
+  p.kind = kind;
   p.x = static_cast<float>(x);
   p.y = static_cast<float>(y);
+  p.image = Info(kind).image;
+  p.colour = Info(kind).colour;
   Init(g, p);
   list_.push_back(p);
   return static_cast<int>(list_.size()) - 1;
@@ -174,17 +118,12 @@ int CParticleEngine::Spawn(Game& g, int kind, double x, double y) {
 void CParticleEngine::Init(Game& g, Particle& p) {
   const SpawnParams& sp = g.fx.params;
   const bool survival = g.state.mode == GameMode::Survival;
-  const int kind = p.kind;
+  const ParticleKind kind = p.kind;
 
-  if (const BonusInfo* b = BonusOf(kind)) {
-    p.image = b->image;
-    p.colour = b->colour;
-    return;
-  }
+  if (BonusOf(kind)) return;
   if (IsCorpse(kind)) {
-    p.image = CorpseImage(kind);
     p.timer = static_cast<uint16_t>(survival ? Fx(g, 200) + 600 : Fx(g, 1000) + 2000);
-    const int a = kind == 7 ? 40 : 30;
+    const int a = kind == K::WandererCorpse ? 40 : 30;
     p.spin = Fx(g, a) - Fx(g, a);
     return;
   }
@@ -194,11 +133,11 @@ void CParticleEngine::Init(Game& g, Particle& p) {
   }
 
   switch (kind) {
-    case 1:
+    case K::ExplosionFlash:
       p.image = FxImage::Explosion;
       p.scale = 0.8f;
       break;
-    case 2:
+    case K::RainDrop:
       if (g.fx.blood_shower) {
         p.image = FxImage::BloodBox;
         p.pattern = static_cast<uint16_t>(Fx(g, 25));
@@ -209,90 +148,90 @@ void CParticleEngine::Init(Game& g, Particle& p) {
       }
       p.life = Fx(g, 10) + 20;
       break;
-    case 3:
+    case K::FogBank:
       p.image = FxImage::Fog;
       p.colour = 0x0280ff80;
       p.scale = 0;
       break;
-    case 5:
-    case 6:
-    case 13:
+    case K::BloodStain:
+    case K::SlimeStain:
+    case K::SootStain:
       p.image = FxImage::BloodBox;
       p.pattern = static_cast<uint16_t>(Fx(g, 25));
-      p.colour = kind == 5 ? 0x90ffffff : (kind == 6 ? 0xb000ff20 : 0xb0101010);
-      if (kind == 6) p.scale = 0.9f;
+      p.colour = kind == K::BloodStain ? 0x90ffffff : (kind == K::SlimeStain ? 0xb000ff20 : 0xb0101010);
+      if (kind == K::SlimeStain) p.scale = 0.9f;
       p.timer = static_cast<uint16_t>(Fx(g, 500) + 1000);
       break;
-    case 14:
+    case K::Gibs:
       p.image = FxImage::GibsBox;
       p.pattern = static_cast<uint16_t>(Fx(g, 16));
       p.life = Fx(g, 200) + 200;
       break;
-    case 10:
+    case K::WallRubble:
       if (Fx(g, 2) == 0) {
-        p.image = FxImage::Chunck1;
+        p.image = FxImage::RockChunk1;
         p.pattern = static_cast<uint16_t>(Fx(g, 25));
       } else {
-        p.image = FxImage::Chunck2;
+        p.image = FxImage::RockChunk2;
         p.pattern = static_cast<uint16_t>(Fx(g, 13));
       }
       p.life = survival ? Fx(g, 100) + 100 : Fx(g, 200) + 200;
       break;
-    case 53:
-      p.image = FxImage::Chunck3;
+    case K::CrateSplinter:
+      p.image = FxImage::MetalShard;
       p.pattern = static_cast<uint16_t>(Fx(g, 4));
       p.life = survival ? Fx(g, 100) + 100 : Fx(g, 200) + 200;
       break;
-    case 42:
-      p.image = FxImage::FreezeChunck;
+    case K::FrostChunk:
+      p.image = FxImage::FreezeChunk;
       p.pattern = static_cast<uint16_t>(Fx(g, 4));
       p.life = Fx(g, 200) + 200;
       break;
-    case 11:
-      p.image = FxImage::Enemy2Fire;
+    case K::RobotFireShot:
+      p.image = FxImage::RobotFire;
       p.pattern = static_cast<uint16_t>(sp.value & 3);
       break;
-    case 23:
-    case 56:
-    case 61: {
-      if (kind == 23)
-        p.image = Fx(g, 2) == 0 ? FxImage::BombChunck1 : FxImage::BombChunck2;
-      else if (kind == 56)
-        p.image = Fx(g, 2) == 0 ? FxImage::BombChunck3 : FxImage::BombChunck4;
+    case K::BombShrapnel:
+    case K::SecondBombShrapnel:
+    case K::BomberChunk: {
+      if (kind == K::BombShrapnel)
+        p.image = Fx(g, 2) == 0 ? FxImage::BombChunk1 : FxImage::BombChunk2;
+      else if (kind == K::SecondBombShrapnel)
+        p.image = Fx(g, 2) == 0 ? FxImage::BombChunk3 : FxImage::BombChunk4;
       else
-        p.image = static_cast<FxImage>(static_cast<int>(FxImage::Enemy13Chunck1) + Fx(g, 3));
+        p.image = static_cast<FxImage>(static_cast<int>(FxImage::BomberChunk1) + Fx(g, 3));
       p.pattern = static_cast<uint16_t>(Fx(g, 12));
       p.heading = 90 + Fx(g, 65) - Fx(g, 65);
       p.timer = static_cast<uint16_t>(Fx(g, 4) + 2);
       p.speed = static_cast<float>(Fx(g, 3) + 2.6);
       break;
     }
-    case 24:
-    case 66:
+    case K::Smoke:
+    case K::SmallSmoke:
       p.image = FxImage::Smoke;
       p.spin = Fx(g, 360);
       p.colour = 0x60ffffff;
-      p.scale = kind == 24 ? 1.5f : 0.8f;
+      p.scale = kind == K::Smoke ? 1.5f : 0.8f;
       p.heading = Fx(g, 2);
       break;
-    case 30:
+    case K::ScorePopup:
       // A score popup: the points, its monster and wall flags and its colour.
       p.life = sp.value;
       p.colour = sp.colour;
       p.spin = sp.variant != 0 ? 1 : 0;
       p.flag = sp.flag;
       break;
-    case 59:
+    case K::LostBonusMarker:
       p.life = sp.value;  // which upgrade was lost: 0 bombs, 1 power, 2 speed, 3 push
       break;
-    case 36:
-    case 37:
-    case 38:
-    case 39: {
-      const bool spit = kind == 36 || kind == 37;
+    case K::SalivaDrop:
+    case K::SalivaScatter:
+    case K::EmberDrop:
+    case K::EmberScatter: {
+      const bool spit = kind == K::SalivaDrop || kind == K::SalivaScatter;
       p.image = spit ? FxImage::Saliva : FxImage::EmberSmall;
       p.colour = spit ? 0xf0005000 : 0xf0000050;
-      if (kind == 37 || kind == 39) {
+      if (kind == K::SalivaScatter || kind == K::EmberScatter) {
         p.scale = static_cast<float>(Fx(g, 15) / 8.0);
         p.timer = 1;
         p.heading = Fx(g, 360);
@@ -301,7 +240,7 @@ void CParticleEngine::Init(Game& g, Particle& p) {
       }
       break;
     }
-    case 44:
+    case K::SlidingBomb:
       // A kicked bomb: direction, its pattern, colour, picture, owner and power.
       p.heading = sp.value;
       p.pattern = static_cast<uint16_t>(sp.variant);
@@ -310,38 +249,38 @@ void CParticleEngine::Init(Game& g, Particle& p) {
       p.aux1 = sp.extra1;
       p.aux2 = sp.extra2;
       // The sheet a laid bomb of that owner shows (monster bombs the second one).
-      p.image = sp.extra1 == kMonsterOwner ? FxImage::Bomb2 : FxImage::Bomb;
+      p.image = IsMonsterBombOwner(sp.extra1) ? FxImage::Bomb2 : FxImage::Bomb;
       break;
-    case 46:
+    case K::Flame:
       p.image = FxImage::Flame;
       p.scale = static_cast<float>(Fx(g, 3) / 10.0 + 0.1);
       p.aux1 = Fx(g, 200) + 50;
       p.pattern = static_cast<uint16_t>(Fx(g, 16));
       break;
-    case 47:
-    case 65:
+    case K::StartMark:
+    case K::AttentionMark:
       p.colour = 0xff0000ff;
       p.aux1 = 5;
       break;
-    case 52:
+    case K::SpikeTrap:
       p.image = FxImage::Shipes;
       p.timer = static_cast<uint16_t>(g.rng.random(200));  // decides when the spikes bite: play stream
       p.flag = 1;
       break;
-    case 54:
-    case 55: {
-      p.image = kind == 54 ? FxImage::Gate1 : FxImage::Gate2;
+    case K::BossGate:
+    case K::Gate: {
+      p.image = kind == K::BossGate ? FxImage::Gate1 : FxImage::Gate2;
       p.cell_col = RoundHalfEven(p.x - kArenaOffsetX + 24) / kCellSize;
       p.cell_row = RoundHalfEven(p.y - kArenaOffsetY + 24) / kCellSize;
       if (InGrid(p.cell_col, p.cell_row)) g.map.cell(p.cell_col, p.cell_row).solid = true;
       p.flag = 1;
       break;
     }
-    case 63:
-    case 77:
-    case 64:
-    case 78: {
-      const bool ray = kind == 63 || kind == 77;
+    case K::PickupRay:
+    case K::FireworkRay:
+    case K::PickupSpark:
+    case K::FireworkSpark: {
+      const bool ray = kind == K::PickupRay || kind == K::FireworkRay;
       p.image = Fx(g, 2) == 0 ? FxImage::Ray1 : FxImage::Ray3;
       p.colour = WithAlpha(MakeColour(Fx(g, 256), Fx(g, 256), Fx(g, 256)), ray ? 219 : 220);
       if (ray) {
@@ -360,36 +299,36 @@ void CParticleEngine::Init(Game& g, Particle& p) {
       }
       break;
     }
-    case 69:
-      p.image = FxImage::Enemy16Glow;
+    case K::GiantGlow:
+      p.image = FxImage::GiantGlow;
       p.scale = 0.7f;
       break;
-    case 70:
-      p.image = FxImage::DeathMainpart;
+    case K::GiantRemains:
+      p.image = FxImage::GiantRemains;
       p.aux1 = sp.value;
       p.aux2 = sp.variant;
       p.timer = 700;
       break;
-    case 71:
-      p.image = FxImage::DeathPartLegs;
+    case K::GiantLegs:
+      p.image = FxImage::GiantLegs;
       p.pattern = static_cast<uint16_t>(std::max(0, sp.value));
       p.timer = 680;
       break;
-    case 72:
-      p.image = FxImage::DeathParts;
+    case K::GiantParts:
+      p.image = FxImage::GiantParts;
       p.pattern = static_cast<uint16_t>(std::max(0, sp.value));
       p.timer = 680;
       break;
-    case 73:
-      p.image = FxImage::AfterdeathChunks;
+    case K::GiantChunk:
+      p.image = FxImage::GiantChunks;
       p.pattern = static_cast<uint16_t>(Fx(g, 4));
       break;
-    case 74:
-      p.image = FxImage::Enemy16Explode;
+    case K::GiantRiseBlast:
+      p.image = FxImage::GiantExplosion;
       p.colour = 0xffffc000;
       break;
-    case 75:
-      p.image = FxImage::Enemy16Explode;
+    case K::GiantEndBlast:
+      p.image = FxImage::GiantExplosion;
       break;
     default: break;  // minigame kinds are set up by their screens
   }
@@ -400,7 +339,7 @@ void CParticleEngine::Init(Game& g, Particle& p) {
 namespace {
 
 // Bonus item: pick-up by either player, then animation and glow. False when taken.
-bool TickBonus(Game& g, CParticleEngine& engine, Particle& p, const BonusInfo& b) {
+bool TickBonus(Game& g, CParticleEngine& engine, Particle& p, const BonusLook& b) {
   const Rect box = ItemBox(p.x, p.y);
   bool taken = false;
   for (int i = 1; i <= 2; ++i) {
@@ -409,24 +348,24 @@ bool TickBonus(Game& g, CParticleEngine& engine, Particle& p, const BonusInfo& b
     if (!RectsTouch(pl.core_rect, box)) continue;
     int sound = 8 + Fx(g, 2);
     switch (p.kind) {
-      case 9: pl.bomb_power = static_cast<uint8_t>(std::min(255, pl.bomb_power + 1)); break;
-      case 17:
+      case K::FirePowerBonus: pl.bomb_power = static_cast<uint8_t>(std::min(255, pl.bomb_power + 1)); break;
+      case K::HealthBonus:
         if (pl.health >= 3) continue;  // a full-health player leaves it lying
         ++pl.health;
         break;
-      case 18: pl.bomb_limit = static_cast<uint8_t>(std::min(255, pl.bomb_limit + 1)); break;
-      case 31:
+      case K::ExtraBombBonus: pl.bomb_limit = static_cast<uint8_t>(std::min(255, pl.bomb_limit + 1)); break;
+      case K::SpeedBonus:
         pl.speed += 0.15f;
         if (pl.speed > 3.0f) pl.speed = 3.0f;
         sound = 10;
         break;
-      case 40: pl.remote_stock = pl.bomb_limit; break;
-      case 41: g.state.freeze_timer = 1000; break;
-      case 43: pl.can_push = true; break;
-      case 45: ++pl.lives; break;
-      case 51: pl.stop_timer += 2000; break;
-      case 60: pl.line_timer += 2000; break;
-      case 67:
+      case K::RemoteBombBonus: pl.remote_stock = pl.bomb_limit; break;
+      case K::FreezeBonus: g.state.freeze_timer = 1000; break;
+      case K::PushBonus: pl.can_push = true; break;
+      case K::ExtraLifeBonus: ++pl.lives; break;
+      case K::StopBombBonus: pl.stop_timer += 2000; break;
+      case K::TicksBonus: pl.line_timer += 2000; break;
+      case K::LemonBonus:
         pl.haste_timer += 2000;
         sound = 11;
         break;
@@ -486,15 +425,15 @@ int SpikeWait(const Game& g) {
 }  // namespace
 
 bool CParticleEngine::Tick(Game& g, Particle& p) {
-  const int kind = p.kind;
-  if (const BonusInfo* b = BonusOf(kind)) return TickBonus(g, *this, p, *b);
+  const ParticleKind kind = p.kind;
+  if (const BonusLook* b = BonusOf(kind)) return TickBonus(g, *this, p, *b);
 
   if (IsStain(kind) || IsCorpse(kind)) {
-    if (kind == 8 && ++p.life >= 9) {
+    if (kind == K::RobotCorpse && ++p.life >= 9) {
       p.life = 0;
       p.pattern = static_cast<uint16_t>((p.pattern + 1) % 4);
     }
-    if (kind == 68 && p.pattern < 15 && ++p.life >= 8) {
+    if (kind == K::SpittingBossCorpse && p.pattern < 15 && ++p.life >= 8) {
       p.life = 0;
       ++p.pattern;
     }
@@ -507,21 +446,21 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
   }
 
   switch (kind) {
-    case 1:
+    case K::ExplosionFlash:
       ++p.pattern;
       p.scale += 0.04f;
       AddAlpha(p, -16);
       return Alpha(p) >= 17;
-    case 2:
+    case K::RainDrop:
       --p.life;
       p.x += 1;
       p.y += 8;
       if (p.life <= 0) {
-        if (p.image == FxImage::BloodBox) Spawn(g, 5, p.x, p.y);
+        if (p.image == FxImage::BloodBox) Spawn(g, K::BloodStain, p.x, p.y);
         return false;
       }
       return true;
-    case 3:
+    case K::FogBank:
       p.x += 0.5f;
       if (p.scale == 0) {
         if (Fx(g, 5) == 0) AddAlpha(p, 1);
@@ -530,10 +469,10 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       }
       AddAlpha(p, -1);
       return Alpha(p) != 1;
-    case 10:
-    case 14:
-    case 42:
-    case 53:
+    case K::WallRubble:
+    case K::Gibs:
+    case K::FrostChunk:
+    case K::CrateSplinter:
       MoveDebris(g, p, 1.06f);
       if (p.life > 0) {
         --p.life;
@@ -541,15 +480,15 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       }
       AddAlpha(p, -1);
       return Alpha(p) != 0;
-    case 71:
-    case 72:
+    case K::GiantLegs:
+    case K::GiantParts:
       MoveDebris(g, p, 1.04f);
       if (p.timer > 0) --p.timer;
       return p.timer != 0;
-    case 73:
+    case K::GiantChunk:
       MoveDebris(g, p, 1.04f);
       return true;  // the giant's chunks stay for the rest of the mission
-    case 11: {
+    case K::RobotFireShot: {
       const int step = g.state.difficulty == Difficulty::Normal ? 2 : 3;
       switch (p.pattern) {
         case 0: p.x -= step; break;
@@ -563,18 +502,17 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       bool hit = PointInSolid(g, cx, cy, true);
       for (int i = 1; i <= 2 && !hit; ++i) {
         if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, hot)) continue;
-        HurtPlayer(g, i, 1);
-        PlayerHit(g, i);
+        ParticleHurtsPlayer(g, i);
         hit = true;
       }
       if (!hit) return true;
       PlaySoundFlat(g, 2);
-      for (int k = 0; k < 5; ++k) Spawn(g, 46, p.x + 16 + Fx(g, 16) - Fx(g, 16), p.y + 16 + Fx(g, 16) - Fx(g, 16));
+      for (int k = 0; k < 5; ++k) Spawn(g, K::Flame, p.x + 16 + Fx(g, 16) - Fx(g, 16), p.y + 16 + Fx(g, 16) - Fx(g, 16));
       return false;
     }
-    case 23:
-    case 56:
-    case 61:
+    case K::BombShrapnel:
+    case K::SecondBombShrapnel:
+    case K::BomberChunk:
       p.x += static_cast<float>(p.timer * PolarX(p.heading));
       p.y += static_cast<float>(p.speed * PolarY(p.heading));
       p.speed -= 0.1f;
@@ -584,16 +522,16 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
         p.pattern = static_cast<uint16_t>((p.pattern + 1) % 12);
         ++p.spin;
       }
-      if (kind == 61 && Fx(g, 25) == 0) Spawn(g, 46, p.x, p.y);
+      if (kind == K::BomberChunk && Fx(g, 25) == 0) Spawn(g, K::Flame, p.x, p.y);
       return p.scale > 0.2f;
-    case 37:
-    case 39:
+    case K::SalivaScatter:
+    case K::EmberScatter:
       p.x += static_cast<float>(p.timer * PolarX(p.heading));
       p.y += static_cast<float>(p.timer * PolarY(p.heading));
       AddAlpha(p, -8);
       return Alpha(p) != 0;
-    case 63:
-    case 77:
+    case K::PickupRay:
+    case K::FireworkRay:
       p.x += static_cast<float>(p.speed * PolarX(p.heading));
       p.y += static_cast<float>(p.speed * PolarY(p.heading));
       p.speed -= 0.005f;
@@ -601,34 +539,34 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       p.spin -= 4;
       AddAlpha(p, -6);
       return Alpha(p) != 3;
-    case 64:
-    case 78:
+    case K::PickupSpark:
+    case K::FireworkSpark:
       p.x += static_cast<float>(p.timer * PolarX(p.heading));
       p.y += static_cast<float>(p.speed * PolarY(p.heading));
       p.speed -= 0.065f;
       ++p.spin;
       AddAlpha(p, -5);
       return Alpha(p) != 0;
-    case 24:
-    case 66:
+    case K::Smoke:
+    case K::SmallSmoke:
       p.x += 0.5f - static_cast<float>(p.heading);
       if (g.state.screen == GameScreen::Minigame2) p.y += 4;
       AddAlpha(p, -2);
       return Alpha(p) != 0;
-    case 30:
-    case 59: {
+    case K::ScorePopup:
+    case K::LostBonusMarker: {
       const double t = static_cast<double>(g.state.now_ms);
       p.x += static_cast<float>(std::sin(t / 300.0) / 6.0);
-      p.y -= kind == 30 ? 0.8f : 0.4f;
-      AddAlpha(p, kind == 30 ? -3 : -1);
-      return Alpha(p) != (kind == 30 ? 2 : 0);
+      p.y -= kind == K::ScorePopup ? 0.8f : 0.4f;
+      AddAlpha(p, kind == K::ScorePopup ? -3 : -1);
+      return Alpha(p) != (kind == K::ScorePopup ? 2 : 0);
     }
-    case 36:
-    case 38:
+    case K::SalivaDrop:
+    case K::EmberDrop:
       p.y += 0.8f;
       AddAlpha(p, -4);
       return Alpha(p) != 0;
-    case 44: {
+    case K::SlidingBomb: {
       const float old_x = p.x, old_y = p.y;
       switch (p.heading) {
         case 0: p.y -= 10; break;
@@ -647,10 +585,10 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       p.x = old_x;
       p.y = old_y;
       const int c = RoundHalfEven(p.x / kCellSize), r = RoundHalfEven(p.y / kCellSize);
-      if (InGrid(c, r)) LayBomb(g, p.aux1, std::max(1, p.aux2), p.colour, p.pattern, p.flag == 2, c, r);
+      if (InGrid(c, r)) SettleSlidingBomb(g, p.aux1, std::max(1, p.aux2), p.colour, p.pattern, p.flag == 2, c, r);
       return false;
     }
-    case 46:
+    case K::Flame:
       if (--p.step_delay <= 0) {
         p.pattern = static_cast<uint16_t>((p.pattern + 1) % 16);
         p.step_delay = Fx(g, 3) + 1;
@@ -661,18 +599,17 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       }
       AddAlpha(p, -2);
       return Alpha(p) != 1;
-    case 47:
-    case 65:
+    case K::StartMark:
+    case K::AttentionMark:
       ++p.aux1;
       AddAlpha(p, -2);
       return Alpha(p) != 1;
-    case 52: {
+    case K::SpikeTrap: {
       const Rect box = ItemBox(p.x, p.y);
       if (p.pattern != 0) {
         for (int i = 1; i <= 2; ++i) {
           if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, box)) continue;
-          HurtPlayer(g, i, 1);
-          PlayerHit(g, i);
+          ParticleHurtsPlayer(g, i);
           p.pattern = 0;
           p.timer = 100;
           break;
@@ -697,8 +634,8 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       }
       return true;
     }
-    case 54:
-    case 55: {
+    case K::BossGate:
+    case K::Gate: {
       bool near = false;
       for (int i = 1; i <= 2; ++i) {
         const Player& pl = g.players.p[static_cast<size_t>(i)];
@@ -707,7 +644,7 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
             90)
           near = true;
       }
-      const bool open = near && !(kind == 54 && g.fx.boss_lock);
+      const bool open = near && !(kind == K::BossGate && g.fx.boss_lock);
       MapCell* cell = InGrid(p.cell_col, p.cell_row) ? &g.map.cell(p.cell_col, p.cell_row) : nullptr;
       if (open) {
         if (cell) cell->solid = false;
@@ -720,12 +657,12 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       }
       return true;
     }
-    case 69:
+    case K::GiantGlow:
       p.scale += 0.015f;
       ++p.spin;
       AddAlpha(p, -3);
       return Alpha(p) != 3;
-    case 70: {
+    case K::GiantRemains: {
       if (p.timer > 0) --p.timer;
       if (p.timer < 100) {
         if (p.step_delay > 0) {
@@ -740,27 +677,27 @@ bool CParticleEngine::Tick(Game& g, Particle& p) {
       const int c = p.aux1 + 1, r = p.aux2 + 1;
       if (InGrid(c, r) && g.map.cell(c, r).has_bomb) {
         const int slot = g.map.cell(c, r).bomb_slot;
-        Spawn(g, 76, p.x + 80, p.y + 80);
+        Spawn(g, K::GiantCorpse, p.x + 80, p.y + 80);
         for (int k = 0; k < 16; ++k)
-          Spawn(g, 73, p.x + 80 + Fx(g, 60) - Fx(g, 60), p.y + 100 + Fx(g, 60) - Fx(g, 60));
-        if (slot != kNoBomb) ExplodeBomb(g, slot);
-        Spawn(g, 75, p.x + 80, p.y + 80);
+          Spawn(g, K::GiantChunk, p.x + 80 + Fx(g, 60) - Fx(g, 60), p.y + 100 + Fx(g, 60) - Fx(g, 60));
+        if (slot != kNoBomb) SetOffBomb(g, slot);
+        Spawn(g, K::GiantEndBlast, p.x + 80, p.y + 80);
         AwardPoints(g, 5000, static_cast<int>(p.x), static_cast<int>(p.y));
         g.fx.boss_lock = false;
       } else {
-        Spawn(g, 74, p.x + 80, p.y + 80);
+        Spawn(g, K::GiantRiseBlast, p.x + 80, p.y + 80);
         // The giant rises again on its corner cell.
-        SpawnMonster(g, MonsterKind::Enemy16, p.aux1, p.aux2);
+        SpawnMonster(g, MonsterKind::RevivingGiant, p.aux1, p.aux2);
       }
       return false;
     }
-    case 74:
-    case 75:
+    case K::GiantRiseBlast:
+    case K::GiantEndBlast:
       if (p.timer > 0) {
         --p.timer;
       } else {
         ++p.pattern;
-        p.timer = kind == 74 ? 4 : 6;
+        p.timer = kind == K::GiantRiseBlast ? 4 : 6;
       }
       return p.pattern < 15;
     default: return true;  // minigame kinds move on their own screens
@@ -778,7 +715,7 @@ void CParticleEngine::UpdateParticles(Game& g) {
   // Walk from the last record to the first; records spawned meanwhile are
   // appended behind and first move on the next tick. The dead are marked and
   // dropped in one pass afterwards, keeping the order of the survivors.
-  constexpr uint16_t kDead = 0xffff;
+  constexpr ParticleKind kDead = static_cast<ParticleKind>(0xff);
   const size_t n = list_.size();
   for (size_t k = n; k-- > 0;) {
     Particle p = list_[k];
@@ -789,7 +726,7 @@ void CParticleEngine::UpdateParticles(Game& g) {
   }
   std::erase_if(list_, [](const Particle& p) { return p.kind == kDead; });
 
-  if (g.state.screen == GameScreen::Mission && Fx(g, 500) == 0) Spawn(g, 3, -256, Fx(g, 600) - 100);
+  if (g.state.screen == GameScreen::Mission && Fx(g, 500) == 0) Spawn(g, K::FogBank, -256, Fx(g, 600) - 100);
 
   RainShower& rs = g.fx.shower;
   if (g.console.rain_on) {
@@ -814,7 +751,7 @@ void CParticleEngine::UpdateParticles(Game& g) {
     chance = 2;
   else if (rs.counter > 1500)
     chance = 10;
-  if (chance != 0 && Fx(g, chance) == 0) Spawn(g, 2, Fx(g, 800) - 100, Fx(g, 600) - 100);
+  if (chance != 0 && Fx(g, chance) == 0) Spawn(g, K::RainDrop, Fx(g, 800) - 100, Fx(g, 600) - 100);
   if (rs.counter >= 2000) {
     rs.active = false;
     rs.counter = 0;
@@ -823,7 +760,7 @@ void CParticleEngine::UpdateParticles(Game& g) {
   }
 }
 
-void CParticleEngine::Burst(Game& g, double x, double y, int ray_kind, int spark_kind) {
+void CParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, ParticleKind spark_kind) {
   if (g.console.gfx_fx_effects != 1) return;
   for (int a = 0; a <= 350; a += 35) {
     g.fx.params.value = a;
@@ -832,21 +769,21 @@ void CParticleEngine::Burst(Game& g, double x, double y, int ray_kind, int spark
   for (int i = 0; i < 11; ++i) Spawn(g, spark_kind, x, y);
 }
 
-void CParticleEngine::PickupFlash(Game& g, double x, double y) { Burst(g, x, y, 63, 64); }
-void CParticleEngine::AwardFireworks(Game& g, double x, double y) { Burst(g, x, y, 77, 78); }
+void CParticleEngine::PickupFlash(Game& g, double x, double y) { Burst(g, x, y, K::PickupRay, K::PickupSpark); }
+void CParticleEngine::AwardFireworks(Game& g, double x, double y) { Burst(g, x, y, K::FireworkRay, K::FireworkSpark); }
 
-int CParticleEngine::CountKind(int kind) const {
+int CParticleEngine::CountKind(ParticleKind kind) const {
   return static_cast<int>(std::count_if(list_.begin(), list_.end(), [kind](const Particle& p) { return p.kind == kind; }));
 }
 
 int CParticleEngine::CountMonsterPopups(bool wall) const {
   int n = 0;
   for (const Particle& p : list_)
-    if (p.kind == 30 && p.spin != 0 && (p.flag != 0) == wall) ++n;
+    if (p.kind == K::ScorePopup && p.spin != 0 && (p.flag != 0) == wall) ++n;
   return n;
 }
 
-void CParticleEngine::RemoveKind(int kind) {
+void CParticleEngine::RemoveKind(ParticleKind kind) {
   std::erase_if(list_, [kind](const Particle& p) { return p.kind == kind; });
 }
 
@@ -856,7 +793,7 @@ namespace {
 
 std::string IntText(int v) { return std::to_string(v); }
 
-void DrawBonus(Game& g, const Particle& p, const BonusInfo& b) {
+void DrawBonus(Game& g, const Particle& p, const BonusLook& b) {
   const int c = RoundHalfEven(p.x + 24) / kCellSize, r = RoundHalfEven(p.y + 24) / kCellSize;
   // Hidden under a breakable wall until the wall goes.
   if (InGrid(c, r) && g.map.cell(c, r).destructible) return;
@@ -865,9 +802,9 @@ void DrawBonus(Game& g, const Particle& p, const BonusInfo& b) {
   const double swing = std::clamp((Alpha(p) - b.low) / static_cast<double>(std::max(1, b.high - b.low)), 0.0, 1.0);
   d.DrawSpriteRotatedColored(FxSprite(g, FxImage::Light), cx, cy, 0, static_cast<float>(1.5 + 0.3 * swing), 0,
                              p.colour, 7);
-  const SpriteImage& img = FxSprite(g, b.image);
+  const SpriteImage& img = FxSprite(g, p.image);
   int angle = 0;
-  if (p.kind == 48 || p.kind == 49 || p.kind == 50) {
+  if (p.kind == K::Score50Item || p.kind == K::Score100Item || p.kind == K::Score200Item) {
     angle = static_cast<int>(std::lround(std::sin(static_cast<double>(g.state.now_ms) / 400.0) * 12.0));
     d.DrawSpriteRotatedColored(img, cx + 3, cy + 3, angle, 1.0f, p.pattern, 0x50000000, 37);
   } else if (b.patterns == 0) {
@@ -880,38 +817,38 @@ void DrawBonus(Game& g, const Particle& p, const BonusInfo& b) {
 
 void CParticleEngine::Draw(Game& g, const Particle& p) const {
   EngineDevice& d = g.device;
-  const int kind = p.kind;
+  const ParticleKind kind = p.kind;
   const float sx = p.x - kArenaOffsetX, sy = p.y - kArenaOffsetY;
   const float cx = sx + 24, cy = sy + 24;  // centre of the cell-sized box of rotated kinds
-  if (const BonusInfo* b = BonusOf(kind)) {
+  if (const BonusLook* b = BonusOf(kind)) {
     DrawBonus(g, p, *b);
     return;
   }
   const SpriteImage& img = FxSprite(g, p.image);
-  if (IsCorpse(kind) || IsDebris(kind) || kind == 23 || kind == 56 || kind == 61) {
+  if (IsCorpse(kind) || IsDebris(kind) || kind == K::BombShrapnel || kind == K::SecondBombShrapnel || kind == K::BomberChunk) {
     d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 5);
     return;
   }
   switch (kind) {
-    case 5:
-    case 6:
-    case 13: d.DrawSpriteScaledColored(img, sx, sy, p.pattern, p.scale, p.colour, 5); break;
-    case 1:
-    case 69: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 7); break;
-    case 2: d.DrawSpriteColored(img, sx, sy, p.pattern, p.colour, 5); break;
-    case 3:
+    case K::BloodStain:
+    case K::SlimeStain:
+    case K::SootStain: d.DrawSpriteScaledColored(img, sx, sy, p.pattern, p.scale, p.colour, 5); break;
+    case K::ExplosionFlash:
+    case K::GiantGlow: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 7); break;
+    case K::RainDrop: d.DrawSpriteColored(img, sx, sy, p.pattern, p.colour, 5); break;
+    case K::FogBank:
       // A wide soft bank: the picture drawn twice its size.
       d.DrawSpriteScaledColored(img, sx, sy, 0, 2.0f, p.colour, 5);
       break;
-    case 11: d.DrawSprite(img, sx, sy, p.pattern, 6); break;
-    case 24:
-    case 66: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, 0, p.colour, 5); break;
-    case 30:
+    case K::RobotFireShot: d.DrawSprite(img, sx, sy, p.pattern, 6); break;
+    case K::Smoke:
+    case K::SmallSmoke: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, 0, p.colour, 5); break;
+    case K::ScorePopup:
       // Popups live in screen pixels already.
       d.TextOut(0, "+ " + IntText(p.life), static_cast<float>(RoundHalfEven(p.x)),
                 static_cast<float>(RoundHalfEven(p.y)), p.colour, 5);
       break;
-    case 59: {
+    case K::LostBonusMarker: {
       d.TextOut(0, "-1", static_cast<float>(RoundHalfEven(sx)), static_cast<float>(RoundHalfEven(sy)), p.colour, 5);
       static constexpr FxImage kIcons[4] = {FxImage::BombPlus, FxImage::FirePlus, FxImage::SpeedPlus,
                                             FxImage::PushBomb};
@@ -920,11 +857,11 @@ void CParticleEngine::Draw(Game& g, const Particle& p) const {
                                   WithAlpha(0xffffff, Alpha(p)), 5);
       break;
     }
-    case 36:
-    case 37:
-    case 38:
-    case 39: d.DrawSpriteRotatedColored(img, sx + 8, sy + 8, 0, p.scale, 0, p.colour, 7); break;
-    case 44: {
+    case K::SalivaDrop:
+    case K::SalivaScatter:
+    case K::EmberDrop:
+    case K::EmberScatter: d.DrawSpriteRotatedColored(img, sx + 8, sy + 8, 0, p.scale, 0, p.colour, 7); break;
+    case K::SlidingBomb: {
       // Remote bombs use the patterns after the six fuse stages of the sheet.
       constexpr int kRemotePatternBase = 6;
       const int pattern = p.flag == 2 ? kRemotePatternBase + p.pattern : p.pattern;
@@ -932,19 +869,19 @@ void CParticleEngine::Draw(Game& g, const Particle& p) const {
                           static_cast<float>(RoundHalfEven(p.y) - kArenaOffsetY), pattern, p.colour, 5);
       break;
     }
-    case 46: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 7); break;
-    case 47:
-    case 65: {
+    case K::Flame: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 7); break;
+    case K::StartMark:
+    case K::AttentionMark: {
       const float mx = sx + 16, my = sy + 16;
       d.DrawCircle(mx, my, static_cast<float>(p.aux1), p.colour, 5);
       d.TextOut(0, "!", mx - 2, my - 7, p.colour, 5);
       break;
     }
-    case 52: d.DrawSprite(img, sx, sy, p.pattern, 4); break;
-    case 54:
-    case 55: {
+    case K::SpikeTrap: d.DrawSprite(img, sx, sy, p.pattern, 4); break;
+    case K::BossGate:
+    case K::Gate: {
       const bool shadow = g.shadow_switch;
-      if (kind == 54) {
+      if (kind == K::BossGate) {
         if (shadow)
           d.DrawSpriteColored(img, sx + 3, sy - 6, p.pattern, 0x50ffffff, 37);
         else
@@ -957,24 +894,32 @@ void CParticleEngine::Draw(Game& g, const Particle& p) const {
       }
       break;
     }
-    case 63:
-    case 77:
-    case 64:
-    case 78: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, 0, p.colour, 7); break;
-    case 70: d.DrawSpriteColored(img, sx, sy, p.pattern, p.colour, 5); break;
-    case 74:
-    case 75: d.DrawSpriteRotatedColored(img, cx, cy, 0, p.scale, p.pattern, p.colour, 7); break;
+    case K::PickupRay:
+    case K::FireworkRay:
+    case K::PickupSpark:
+    case K::FireworkSpark: d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, 0, p.colour, 7); break;
+    case K::GiantRemains: d.DrawSpriteColored(img, sx, sy, p.pattern, p.colour, 5); break;
+    case K::GiantRiseBlast:
+    case K::GiantEndBlast: d.DrawSpriteRotatedColored(img, cx, cy, 0, p.scale, p.pattern, p.colour, 7); break;
     default: break;
   }
 }
 
-void CParticleEngine::DrawParticles(Game& g, int kind) {
-  if (kind < 0 || kind >= kParticleKinds) return;
+void CParticleEngine::DrawParticles(Game& g, ParticleKind kind) {
+  if (!IsParticleKind(KindNumber(kind))) return;
   for (const Particle& p : list_)
     if (p.kind == kind) Draw(g, p);
 }
 
-int SpawnParticle(Game& g, int kind, double x, double y) {
+void CParticleEngine::DrawInSlot(Game& g, DrawSlot slot) {
+  for (ParticleKind k : SlotKinds(slot)) DrawParticles(g, k);
+}
+
+void CParticleEngine::DrawShadows(Game& g) {
+  for (ParticleKind k : ShadowKinds()) DrawParticles(g, k);
+}
+
+int SpawnParticle(Game& g, ParticleKind kind, double x, double y) {
   if (!g.particles) return -1;
   return g.particles->Spawn(g, kind, x, y);
 }
@@ -985,5 +930,5 @@ int SpawnScorePopup(Game& g, double x, double y, int points, bool monster, bool 
   sp.variant = monster ? 1 : 0;
   sp.flag = wall ? 1 : 0;
   sp.colour = colour;
-  return SpawnParticle(g, 30, x, y);
+  return SpawnParticle(g, ParticleKind::ScorePopup, x, y);
 }

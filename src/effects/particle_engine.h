@@ -2,44 +2,29 @@
 // Particles, floor items, score popups, gates and spike traps: every short-lived
 // thing of a mission or minigame that is not a player, monster, bomb or blast.
 // One engine per mission or minigame, made by the screen switch; what a
-// particle does is decided by its kind number in the spawn, tick and draw steps.
+// particle does is decided by its kind, whose row in effects/particle_kinds.h
+// holds what every step asks of it.
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "effects/particle_kinds.h"
 #include "engine/colour.h"
 #include "engine/sprite.h"
 
 struct Game;
 
-inline constexpr int kParticleKinds = 79;  // 0..78
-
-// Which picture a particle draws. Resolved against the game's image slots at
-// draw time (effects/fx_images.cpp), so a record never holds a pointer.
-enum class FxImage : uint8_t {
-  None,
-  Explosion, Rain, Fog, BloodBox, GibsBox, Chunck1, Chunck2, Chunck3, FreezeChunck, Light, Smoke, Flame,
-  Shipes, Ray1, Ray3, Gate1, Gate2,
-  BombChunck1, BombChunck2, BombChunck3, BombChunck4,
-  Enemy2Fire, Enemy13Chunck1, Enemy13Chunck2, Enemy13Chunck3, Saliva, EmberSmall,
-  Enemy15Death, Enemy16Glow, DeathMainpart, DeathPartLegs, DeathParts, AfterdeathChunks, Enemy16Explode,
-  Dead1, Dead2, Dead3, Dead4, Dead5, Dead6, Dead7, Dead8, Dead9, Dead10, Dead11, Dead13, Dead16,
-  FirePlus, HealthPlus, BombPlus, SpeedPlus, DistBomb, Freeze, PushBomb, LivePlus, Scores50, Scores100,
-  Scores200, StopBomb, BonusTicks, Lemon,
-  Bomb, Bomb2, Enemy13Bomb,
-  Count
-};
-
 const SpriteImage& FxSprite(const Game& g, FxImage image);
 
 // Field order and types as the game keeps them; x, y are world pixels.
 struct Particle {
-  uint16_t kind = 0;
+  ParticleKind kind = ParticleKind::Unused0;
   float x = 0, y = 0;
   float vx = 0, vy = 0;
   FxImage image = FxImage::None;
   uint16_t pattern = 0;
   Colour colour = 0xffffffff;
-  int32_t spin = 0;  // rotation; kind 30 keeps its monster flag here
+  int32_t spin = 0;  // rotation; score popups keep their monster flag here
   float scale = 1.0f;
   int32_t heading = 0;
   int32_t life = 0;
@@ -69,7 +54,7 @@ struct RainShower {
 struct ParticleShared {
   SpawnParams params;
   RainShower shower;
-  bool boss_lock = false;  // the enemy16 giant lives: gates of kind 54 stay shut
+  bool boss_lock = false;  // the reviving giant lives: boss gates stay shut
   bool blood_shower = false;
 };
 
@@ -77,37 +62,41 @@ class CParticleEngine {
  public:
   // Appends a particle of `kind` at (x, y), unless the settings refuse it.
   // The index of the new record (valid until the next UpdateParticles), or -1.
-  int Spawn(Game& g, int kind, double x, double y);
+  int Spawn(Game& g, ParticleKind kind, double x, double y);
   void UpdateParticles(Game& g);
-  void DrawParticles(Game& g, int kind);
-  // Eleven rays and eleven sparks (kinds 63/64 for a pick-up, 77/78 for fireworks).
+  void DrawParticles(Game& g, ParticleKind kind);
+  // Every kind of one slot of the mission frame, in its order.
+  void DrawInSlot(Game& g, DrawSlot slot);
+  // The kinds that cast shadows, drawn as their shadows.
+  void DrawShadows(Game& g);
+  // Eleven rays and eleven sparks (pick-up rays and sparks, or the fireworks).
   void PickupFlash(Game& g, double x, double y);
   void AwardFireworks(Game& g, double x, double y);
 
   int live_count() const { return static_cast<int>(list_.size()); }
   const std::vector<Particle>& list() const { return list_; }
   std::vector<Particle>& list() { return list_; }
-  int CountKind(int kind) const;
-  // Live score popups (kind 30) with the monster flag set whose wall flag is `wall`.
+  int CountKind(ParticleKind kind) const;
+  // Live score popups with the monster flag set whose wall flag is `wall`.
   int CountMonsterPopups(bool wall) const;
   // Drops every particle of `kind` (used when a map object is taken back).
-  void RemoveKind(int kind);
+  void RemoveKind(ParticleKind kind);
 
  private:
   void Init(Game& g, Particle& p);
   // False when the particle died this tick.
   bool Tick(Game& g, Particle& p);
   void Draw(Game& g, const Particle& p) const;
-  void Burst(Game& g, double x, double y, int ray_kind, int spark_kind);
+  void Burst(Game& g, double x, double y, ParticleKind ray, ParticleKind spark);
 
   std::vector<Particle> list_;
   bool sets_requested_ = false;
 };
 
 // Spawn through the current engine; -1 when there is none or it refuses.
-int SpawnParticle(Game& g, int kind, double x, double y);
-// A score popup (kind 30) of `points` in `colour` with its two flags.
+int SpawnParticle(Game& g, ParticleKind kind, double x, double y);
+// A score popup of `points` in `colour` with its two flags.
 int SpawnScorePopup(Game& g, double x, double y, int points, bool monster, bool wall, Colour colour);
 
 // True for the particle kinds that are bonus items lying on the floor.
-bool IsBonusKind(int kind);
+bool IsBonusKind(ParticleKind kind);

@@ -37,20 +37,20 @@ bool MissionTick(Game& g) {
 
   try {
     using K = MonsterKind;
-    UpdateMonsterKind(g, K::Enemy5);
-    UpdateMonsterKind(g, K::Enemy1);
-    UpdateMonsterKind(g, K::Enemy3);  // with Enemy8
-    UpdateMonsterKind(g, K::Enemy2);
-    UpdateMonsterKind(g, K::Enemy10);
-    UpdateMonsterKind(g, K::Enemy4);
-    UpdateMonsterKind(g, K::Enemy6);
-    UpdateMonsterKind(g, K::Enemy7);
-    UpdateMonsterKind(g, K::Enemy9);
-    UpdateMonsterKind(g, K::Enemy11);
-    UpdateMonsterKind(g, K::Enemy13, 0);
-    UpdateMonsterKind(g, K::Enemy13, 1);
-    UpdateMonsterKind(g, K::Enemy15);
-    UpdateMonsterKind(g, K::Enemy16);
+    UpdateMonsterKind(g, K::Hunter);
+    UpdateMonsterKind(g, K::Wanderer);
+    UpdateMonsterKind(g, K::SalivaSpitter);  // with Enemy8
+    UpdateMonsterKind(g, K::ShootingRobot);
+    UpdateMonsterKind(g, K::MineLayer);
+    UpdateMonsterKind(g, K::FireRayHunter);
+    UpdateMonsterKind(g, K::Broodling);
+    UpdateMonsterKind(g, K::ToughHunter);
+    UpdateMonsterKind(g, K::BroodMother);
+    UpdateMonsterKind(g, K::FlameCaster);
+    UpdateMonsterKind(g, K::Bomber, 0);
+    UpdateMonsterKind(g, K::Bomber, 1);
+    UpdateMonsterKind(g, K::SpittingBoss);
+    UpdateMonsterKind(g, K::RevivingGiant);
   } catch (const std::exception&) {
     // A monster fault costs that tick's monster step and nothing more.
   }
@@ -66,7 +66,7 @@ bool MissionTick(Game& g) {
   }
   s.pulse_colour = WithAlpha(s.pulse_colour, pa);
 
-  UpdateMonsterKind(g, MonsterKind::Enemy12);
+  UpdateMonsterKind(g, MonsterKind::SegmentedCrawler);
   UpdateRayEffects(g);
   UpdateSpits(g);
   UpdateFlames(g);
@@ -158,9 +158,8 @@ void DrawMissionPointer(Game& g) {
                              WithAlpha(0xffffffff, ia), 5);
 }
 
-void DrawParticleKinds(Game& g, std::initializer_list<int> kinds) {
-  if (!g.particles) return;
-  for (int k : kinds) g.particles->DrawParticles(g, k);
+void DrawParticleKinds(Game& g, DrawSlot slot) {
+  if (g.particles) g.particles->DrawInSlot(g, slot);
 }
 
 void DrawMissionFrame(Game& g) {
@@ -171,60 +170,60 @@ void DrawMissionFrame(Game& g) {
     DrawSceneryLayer(g, layer);
     switch (layer) {
       case 3:
-        DrawParticleKinds(g, {5, 6, 13});
+        DrawParticleKinds(g, DrawSlot::Stains);
         DrawDroppings(g);
-        DrawParticleKinds(g, {7, 8, 25, 32, 26, 27, 28, 29, 35, 33, 62, 71});
+        DrawParticleKinds(g, DrawSlot::Corpses);
         DrawWorms(g);
-        DrawParticleKinds(g, {52});
+        DrawParticleKinds(g, DrawSlot::Traps);
         break;
       case 4:
-        DrawParticleKinds(g, {10, 53, 14, 42});
+        DrawParticleKinds(g, DrawSlot::Debris);
         DrawMines(g);
         if (g.console.gfx_shadows == 1) {
           DrawWallShadows(g);
           DrawDestWallShadows(g);
           g.shadow_switch = true;
-          DrawParticleKinds(g, {54, 55});
+          if (g.particles) g.particles->DrawShadows(g);
         }
-        DrawParticleKinds(g, {34, 46});
+        DrawParticleKinds(g, DrawSlot::UnderWalls);
         DrawWalls(g);
         break;
       case 5: {
         using K = MonsterKind;
-        DrawParticleKinds(g, {24, 66});
+        DrawParticleKinds(g, DrawSlot::Smoke);
         DrawFloorItems(g);
         DrawDestWalls(g);
         g.shadow_switch = false;
-        DrawParticleKinds(g, {54, 55, 9, 17, 18, 31, 40, 41, 43, 45, 48, 49, 50, 51, 60, 67, 72, 73, 70, 76});
+        DrawParticleKinds(g, DrawSlot::FloorObjects);
         DrawBombs(g);
-        DrawParticleKinds(g, {44});
-        for (K k : {K::Enemy1, K::Enemy5, K::Enemy3, K::Enemy11, K::Enemy6}) DrawMonsterKind(g, k);
-        DrawMonsterKind(g, K::Enemy13, 1);
-        for (K k : {K::Enemy9, K::Enemy12, K::Enemy2, K::Enemy10, K::Enemy4, K::Enemy7, K::Enemy15})
+        DrawParticleKinds(g, DrawSlot::Kicked);
+        for (K k : {K::Wanderer, K::Hunter, K::SalivaSpitter, K::FlameCaster, K::Broodling}) DrawMonsterKind(g, k);
+        DrawMonsterKind(g, K::Bomber, 1);
+        for (K k : {K::BroodMother, K::SegmentedCrawler, K::ShootingRobot, K::MineLayer, K::FireRayHunter, K::ToughHunter, K::SpittingBoss})
           DrawMonsterKind(g, k);
-        DrawParticleKinds(g, {68});
-        DrawMonsterKind(g, K::Enemy13, 0);
-        DrawMonsterKind(g, K::Enemy16);
+        DrawParticleKinds(g, DrawSlot::AmongMonsters);
+        DrawMonsterKind(g, K::Bomber, 0);
+        DrawMonsterKind(g, K::RevivingGiant);
         DrawPlayers(g);
         DrawRayEffects(g);
-        DrawParticleKinds(g, {36, 37, 38, 39});
+        DrawParticleKinds(g, DrawSlot::Drops);
         DrawSpits(g);
         DrawFlames(g);
         DrawBlasts(g);
         break;
       }
       case 7: {
-        DrawParticleKinds(g, {3, 11, 1});
-        DrawNameLabels(g, MonsterKind::Enemy1);
-        DrawNameLabels(g, MonsterKind::Enemy6);
-        DrawNameLabels(g, MonsterKind::Enemy10);
-        DrawParticleKinds(g, {23, 56, 61, 63, 64, 69, 74, 75, 2});
+        DrawParticleKinds(g, DrawSlot::Sky);
+        DrawNameLabels(g, MonsterKind::Wanderer);
+        DrawNameLabels(g, MonsterKind::Broodling);
+        DrawNameLabels(g, MonsterKind::MineLayer);
+        DrawParticleKinds(g, DrawSlot::AboveLabels);
         DrawStatus(g);
         if (InventoryPanelOpen(g)) DrawInventoryPanel(g);
         d.DrawSprite(g.images.rare, 320, static_cast<float>(std::max(s.rare_slide, 510)), 0, 4);
-        DrawParticleKinds(g, {30, 59});
+        DrawParticleKinds(g, DrawSlot::Popups);
         DrawScoreDisplay(g);
-        DrawParticleKinds(g, {47, 65});
+        DrawParticleKinds(g, DrawSlot::Marks);
         if (g.online.connecting) {
           d.DrawSprite(g.images.connect, 310, 55, 0, 0);
           d.TextOut(3, "Connecting...", 335, 50, 0xff20ff9f, 0);
@@ -308,10 +307,7 @@ void AsphyreTimer1Render(Game& g) {
   if (s.paused) d.TextOut(0, "Paused", 5, 580, 0xff00ff00, 0);
   DrawTavikPicture(g);
   DrawResultsPanel(g);
-  if (g.results.open && g.particles) {
-    g.particles->DrawParticles(g, 77);
-    g.particles->DrawParticles(g, 78);
-  }
+  if (g.results.open) DrawParticleKinds(g, DrawSlot::ResultsPanel);
   DrawEscMenu(g);
   if (g.console.visible) ConsoleDraw(g);
   d.DrawSprite(g.images.console_tab, 0, static_cast<float>(g.console.height), 0, 4);

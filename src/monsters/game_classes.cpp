@@ -1,6 +1,8 @@
 #include "monsters/game_classes.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
+// Filled in when this subsystem lands; the frame loop already calls it. Each
+// kind's unit is a file named after the creature (monsters/brood_mother.cpp,
+// monsters/reviving_giant.cpp, ...) that these dispatch to by MonsterKind.
 void UpdateMonsterKind(Game&, MonsterKind, int) {}
 void DrawMonsterKind(Game&, MonsterKind, int) {}
 void DrawNameLabels(Game&, MonsterKind) {}

@@ -7,8 +7,8 @@
 struct Game;
 
 // Pooled kinds take world pixels.
-void SpawnEnemy1(Game& g, uint32_t tint, double speed, double x, double y);
-void SpawnEnemy2(Game& g, double speed, double x, double y);
+void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y);
+void SpawnShootingRobot(Game& g, double speed, double x, double y);
 // Any other kind on cell (column, row). `variant`: Enemy3 1 and Enemy8 2;
 // Enemy5 1 cautious, 2 bold; ignored by the others.
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant = 0);

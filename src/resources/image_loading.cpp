@@ -341,8 +341,8 @@ const KindSheetSpec kEnemy16[] = {
     {S::DeathMainpart, Img("data\\graph\\enemy16\\death_mainpart.ajpg", 192, 192, 1024, 1024)},
 };
 
-constexpr MonsterKind kSurvivalKinds[] = {K::Enemy1, K::Enemy2,  K::Enemy3,  K::Enemy4,  K::Enemy5, K::Enemy6,
-                                          K::Enemy7, K::Enemy10, K::Enemy11, K::Enemy12, K::Enemy13};
+constexpr MonsterKind kSurvivalKinds[] = {K::Wanderer, K::ShootingRobot,  K::SalivaSpitter,  K::FireRayHunter,  K::Hunter, K::Broodling,
+                                          K::ToughHunter, K::MineLayer, K::FlameCaster, K::SegmentedCrawler, K::Bomber};
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
   const std::string tail(suffix);
@@ -438,21 +438,21 @@ std::span<const MonsterKind> SurvivalKinds() { return kSurvivalKinds; }
 
 std::span<const KindSheetSpec> KindImageTable(MonsterKind kind) {
   switch (kind) {
-    case K::Enemy1: return kEnemy1;
-    case K::Enemy2: return kEnemy2;
-    case K::Enemy3: return kEnemy3;
-    case K::Enemy4: return kEnemy4;
-    case K::Enemy5: return kEnemy5;
-    case K::Enemy6: return kEnemy6;
-    case K::Enemy7: return kEnemy7;
-    case K::Enemy8: return kEnemy8;
-    case K::Enemy9: return kEnemy9;
-    case K::Enemy10: return kEnemy10;
-    case K::Enemy11: return kEnemy11;
-    case K::Enemy12: return kEnemy12;
-    case K::Enemy13: return kEnemy13;
-    case K::Enemy15: return kEnemy15;
-    case K::Enemy16: return kEnemy16;
+    case K::Wanderer: return kEnemy1;
+    case K::ShootingRobot: return kEnemy2;
+    case K::SalivaSpitter: return kEnemy3;
+    case K::FireRayHunter: return kEnemy4;
+    case K::Hunter: return kEnemy5;
+    case K::Broodling: return kEnemy6;
+    case K::ToughHunter: return kEnemy7;
+    case K::EmberSpitter: return kEnemy8;
+    case K::BroodMother: return kEnemy9;
+    case K::MineLayer: return kEnemy10;
+    case K::FlameCaster: return kEnemy11;
+    case K::SegmentedCrawler: return kEnemy12;
+    case K::Bomber: return kEnemy13;
+    case K::SpittingBoss: return kEnemy15;
+    case K::RevivingGiant: return kEnemy16;
   }
   return {};
 }

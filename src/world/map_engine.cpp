@@ -92,7 +92,7 @@ void DestroyWall(Game& g, int index, bool scoring) {
   const DestructibleWall w = g.map.dest_walls[static_cast<size_t>(index)];
   g.map.dest_walls.erase(g.map.dest_walls.begin() + index);
   // Debris only decorates: its scatter comes from the looks stream.
-  const int kind = w.kind == 2 ? 53 : 10;
+  const ParticleKind kind = w.kind == 2 ? ParticleKind::CrateSplinter : ParticleKind::WallRubble;
   const int count = w.kind == 2 ? 21 : 11;
   for (int i = 0; i < count; ++i) {
     const int a = g.fx_rng.random(30), b = g.fx_rng.random(30), d = g.fx_rng.random(30), e = g.fx_rng.random(30);

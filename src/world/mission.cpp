@@ -26,9 +26,8 @@ float ParseSpeed(std::string text, float def) {
   return static_cast<float>(v);
 }
 
-// Map-placed effects: the mission-start banner (kind 47) and the objects of
-// codes 20, 22 and 23.
-void SpawnMapParticle(Game& g, int kind, double x, double y) { SpawnParticle(g, kind, x, y); }
+// Map-placed effects: the mission-start mark and the objects of codes 20, 22 and 23.
+void SpawnMapParticle(Game& g, ParticleKind kind, double x, double y) { SpawnParticle(g, kind, x, y); }
 
 uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -49,27 +48,27 @@ void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, i
       p2_column = c;
       p2_row = r;
       break;
-    case 5: SpawnEnemy1(g, 0xffffffff, 0.6, x, y); break;
-    case 6: SpawnEnemy2(g, 0.8, x, y); break;
-    case 7: SpawnMonster(g, K::Enemy3, c, r, 1); break;
-    case 8: SpawnMonster(g, K::Enemy4, c, r); break;
-    case 9: SpawnMonster(g, K::Enemy5, c, r, 1); break;
-    case 10: SpawnMonster(g, K::Enemy5, c, r, 2); break;
-    case 11: SpawnMonster(g, K::Enemy7, c, r); break;
-    case 12: SpawnMonster(g, K::Enemy6, c, r); break;
-    case 13: SpawnMonster(g, K::Enemy8, c, r, 2); break;
-    case 14: SpawnMonster(g, K::Enemy9, c, r); break;
-    case 15: SpawnMonster(g, K::Enemy10, c, r); break;
-    case 16: SpawnMonster(g, K::Enemy11, c, r); break;
-    case 17: SpawnMonster(g, K::Enemy12, c, r); break;
+    case 5: SpawnWanderer(g, 0xffffffff, 0.6, x, y); break;
+    case 6: SpawnShootingRobot(g, 0.8, x, y); break;
+    case 7: SpawnMonster(g, K::SalivaSpitter, c, r, 1); break;
+    case 8: SpawnMonster(g, K::FireRayHunter, c, r); break;
+    case 9: SpawnMonster(g, K::Hunter, c, r, 1); break;
+    case 10: SpawnMonster(g, K::Hunter, c, r, 2); break;
+    case 11: SpawnMonster(g, K::ToughHunter, c, r); break;
+    case 12: SpawnMonster(g, K::Broodling, c, r); break;
+    case 13: SpawnMonster(g, K::EmberSpitter, c, r, 2); break;
+    case 14: SpawnMonster(g, K::BroodMother, c, r); break;
+    case 15: SpawnMonster(g, K::MineLayer, c, r); break;
+    case 16: SpawnMonster(g, K::FlameCaster, c, r); break;
+    case 17: SpawnMonster(g, K::SegmentedCrawler, c, r); break;
     case 18: PlaceSpawner(g, c, r, 0, 0); break;
-    case 19: SpawnMonster(g, K::Enemy13, c, r); break;
-    case 20: SpawnMapParticle(g, 52, x, y); break;
-    case 22: SpawnMapParticle(g, 54, x, y); break;
-    case 23: SpawnMapParticle(g, 55, x, y); break;
-    case 24: SpawnMonster(g, K::Enemy15, c, r); break;
+    case 19: SpawnMonster(g, K::Bomber, c, r); break;
+    case 20: SpawnMapParticle(g, ParticleKind::SpikeTrap, x, y); break;
+    case 22: SpawnMapParticle(g, ParticleKind::BossGate, x, y); break;
+    case 23: SpawnMapParticle(g, ParticleKind::Gate, x, y); break;
+    case 24: SpawnMonster(g, K::SpittingBoss, c, r); break;
     case 25: PlaceSpawner(g, c, r, 1, 0); break;
-    case 26: SpawnMonster(g, K::Enemy16, c, r); break;
+    case 26: SpawnMonster(g, K::RevivingGiant, c, r); break;
     case 27: PlaceSpawner(g, c, r, 0, 1); break;
     default: break;  // 0, 3, walls (4, 21) and unknown codes place nothing here
   }
@@ -149,7 +148,7 @@ void StartMap(Game& g) {
   // The switch clears the restart flag once the mission's images are settled.
   const bool restart = s.restart_same_map;
   if (p1_column >= 0) {
-    if (s.mode != GameMode::Training) SpawnMapParticle(g, 47, 0, 0);
+    if (s.mode != GameMode::Training) SpawnMapParticle(g, ParticleKind::StartMark, 0, 0);
     PlacePlayer(g, 1, p1_column, p1_row);
     if (s.mode == GameMode::Training || s.previous_mode == GameMode::NoMap) ResetPlayerValues(g, 1);
     if (!restart && s.mode == GameMode::Story && s.previous_mode == GameMode::Story) SaveCarryOver(g);

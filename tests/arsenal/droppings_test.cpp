@@ -67,14 +67,14 @@ TEST_F(FxTest, WormSquashedByPlayerTwoSplashesOnceAndFades) {
   w.y = p2.y + 24;
   UpdateWorms(g);
   EXPECT_TRUE(w.squashed);
-  EXPECT_EQ(Count(6), 1);
+  EXPECT_EQ(Count(ParticleKind::SlimeStain), 1);
   int ticks = 1;
   while (w.active && ticks < 500) {
     UpdateWorms(g);
     ++ticks;
   }
   EXPECT_EQ(ticks, 51);
-  EXPECT_EQ(Count(6), 1);
+  EXPECT_EQ(Count(ParticleKind::SlimeStain), 1);
 }
 
 TEST_F(FxTest, WormSquashedBeforeItShowsIsGoneAtOnce) {
@@ -89,7 +89,7 @@ TEST_F(FxTest, WormDiesOfAgeByFading) {
   AddWorm(g, 400, 400, 100);
   for (int i = 0; i < 100; ++i) UpdateWorms(g);
   EXPECT_TRUE(g.worms.slots[0].squashed);
-  EXPECT_EQ(Count(6), 0);  // no splash for an old worm
+  EXPECT_EQ(Count(ParticleKind::SlimeStain), 0);  // no splash for an old worm
 }
 
 }  // namespace

@@ -47,5 +47,5 @@ class FxTest : public ::testing::Test {
   void Update(int n = 1) {
     for (int k = 0; k < n; ++k) E().UpdateParticles(g);
   }
-  int Count(int kind) const { return g.particles->CountKind(kind); }
+  int Count(ParticleKind kind) const { return g.particles->CountKind(kind); }
 };

@@ -6,12 +6,14 @@
 
 namespace {
 
+using K = ParticleKind;
+
 TEST_F(FxTest, ScorePopupFromAlpha254LivesExactly84Ticks) {
   SpawnScorePopup(g, 100, 100, 5, true, false, 0xfeffffff);
   Update(83);
-  EXPECT_EQ(Count(30), 1);
+  EXPECT_EQ(Count(K::ScorePopup), 1);
   Update();
-  EXPECT_EQ(Count(30), 0);
+  EXPECT_EQ(Count(K::ScorePopup), 0);
 }
 
 TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
@@ -21,11 +23,11 @@ TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
   for (int tick = 0; tick < 2000; ++tick) {
     // Old drops are marked so that this tick's new ones can be told apart.
     for (Particle& p : E().list())
-      if (p.kind == 2) p.flag = 1;
+      if (p.kind == K::RainDrop) p.flag = 1;
     Update();
     const int counter = g.fx.shower.active ? g.fx.shower.counter : 2000;
     for (const Particle& p : E().list())
-      if (p.kind == 2 && p.flag == 0) ++spawned[static_cast<size_t>(counter)];
+      if (p.kind == K::RainDrop && p.flag == 0) ++spawned[static_cast<size_t>(counter)];
   }
   EXPECT_FALSE(g.fx.shower.active);
   EXPECT_EQ(g.fx.shower.counter, 0);
@@ -44,43 +46,45 @@ TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
 
 TEST_F(FxTest, RainAndFogNeedBothTheSwitchAndTheMap) {
   struct Case {
-    int kind;
+    ParticleKind kind;
     bool map_allows;
     int sw;
     bool spawns;
   };
-  const Case cases[] = {{2, true, 1, true}, {2, false, 1, false}, {2, true, 0, false},
-                        {3, true, 1, true}, {3, false, 1, false}, {3, true, 0, false}};
+  const Case cases[] = {{K::RainDrop, true, 1, true},  {K::RainDrop, false, 1, false}, {K::RainDrop, true, 0, false},
+                        {K::FogBank, true, 1, true}, {K::FogBank, false, 1, false},  {K::FogBank, true, 0, false}};
   for (const Case& c : cases) {
     g.map.rain_allowed = g.map.fog_allowed = c.map_allows;
     g.console.gfx_rain = g.console.gfx_fog = c.sw;
-    EXPECT_EQ(E().Spawn(g, c.kind, 0, 0) >= 0, c.spawns) << "kind " << c.kind;
+    EXPECT_EQ(E().Spawn(g, c.kind, 0, 0) >= 0, c.spawns) << "kind " << KindNumber(c.kind);
   }
 }
 
 TEST_F(FxTest, MinimalEffectsRefuseTheExtrasButKeepCorpsesAndItems) {
   g.console.gfx_fx_effects = 0;
-  for (int kind : {10, 23, 24, 46, 53, 56}) EXPECT_EQ(E().Spawn(g, kind, 50, 50), -1) << kind;
+  for (K kind : {K::WallRubble, K::BombShrapnel, K::Smoke, K::Flame, K::CrateSplinter, K::SecondBombShrapnel})
+    EXPECT_EQ(E().Spawn(g, kind, 50, 50), -1) << KindNumber(kind);
   E().PickupFlash(g, 50, 50);
   E().AwardFireworks(g, 50, 50);
   EXPECT_EQ(E().live_count(), 0);
-  for (int kind : {7, 9, 14, 42}) EXPECT_GE(E().Spawn(g, kind, 50, 50), 0) << kind;
+  for (K kind : {K::WandererCorpse, K::FirePowerBonus, K::Gibs, K::FrostChunk})
+    EXPECT_GE(E().Spawn(g, kind, 50, 50), 0) << KindNumber(kind);
 
   g.console.gfx_fx_effects = 1;
   E().PickupFlash(g, 50, 50);
-  EXPECT_EQ(Count(63), 11);
-  EXPECT_EQ(Count(64), 11);
+  EXPECT_EQ(Count(K::PickupRay), 11);
+  EXPECT_EQ(Count(K::PickupSpark), 11);
 }
 
 TEST_F(FxTest, BloodAndChunkSwitchesRefuseTheirKinds) {
   g.settings.enable_blood = 0;
-  for (int kind : {5, 6, 13, 14}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << kind;
+  for (K kind : {K::BloodStain, K::SlimeStain, K::SootStain, K::Gibs}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << KindNumber(kind);
   g.settings.enable_blood = 1;
   g.console.gfx_chunks = 0;
-  EXPECT_EQ(E().Spawn(g, 10, 0, 0), -1);
-  EXPECT_GE(E().Spawn(g, 53, 0, 0), 0);
+  EXPECT_EQ(E().Spawn(g, K::WallRubble, 0, 0), -1);
+  EXPECT_GE(E().Spawn(g, K::CrateSplinter, 0, 0), 0);
   // Kinds that do nothing, and numbers past the table, never enter the list.
-  for (int kind : {0, 4, 12, 79, 500, -1}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << kind;
+  for (int kind : {0, 4, 12, 79, 255}) EXPECT_EQ(E().Spawn(g, static_cast<K>(kind), 0, 0), -1) << kind;
 }
 
 TEST_F(FxTest, KickedBombStopsBeforeAWallOrTheOtherPlayer) {
@@ -101,21 +105,21 @@ TEST_F(FxTest, KickedBombStopsBeforeAWallOrTheOtherPlayer) {
     sp.colour = 0xffffffff;
     sp.extra1 = 1;
     sp.extra2 = 2;
-    E().Spawn(g, 44, CellWorldX(2), CellWorldY(5));
+    E().Spawn(g, K::SlidingBomb, CellWorldX(2), CellWorldY(5));
     Update(40);
-    EXPECT_EQ(Count(44), 0) << (c.wall ? "wall" : "player");
+    EXPECT_EQ(Count(K::SlidingBomb), 0) << (c.wall ? "wall" : "player");
     EXPECT_TRUE(g.map.cell(6, 5).has_bomb) << (c.wall ? "wall" : "player");
     EXPECT_FALSE(g.map.cell(5, 5).has_bomb);
   }
 }
 
-TEST_F(FxTest, GateOpensForANearPlayerUnlessTheBossLocksKind54) {
+TEST_F(FxTest, BossGateOpensForANearPlayerUnlessTheBossLives) {
   struct Case {
-    int kind;
+    ParticleKind kind;
     bool boss_lock;
     bool opens;
   };
-  const Case cases[] = {{54, false, true}, {54, true, false}, {55, true, true}, {55, false, true}};
+  const Case cases[] = {{K::BossGate, false, true}, {K::BossGate, true, false}, {K::Gate, true, true}, {K::Gate, false, true}};
   for (const Case& c : cases) {
     SetUp();
     g.fx.boss_lock = c.boss_lock;
@@ -123,13 +127,13 @@ TEST_F(FxTest, GateOpensForANearPlayerUnlessTheBossLocksKind54) {
     EXPECT_TRUE(g.map.cell(5, 5).solid);
     PutPlayer(1, CellWorldX(5), CellWorldY(6));
     Update(15);
-    EXPECT_EQ(!g.map.cell(5, 5).solid, c.opens) << c.kind << " lock " << c.boss_lock;
+    EXPECT_EQ(!g.map.cell(5, 5).solid, c.opens) << KindNumber(c.kind) << " lock " << c.boss_lock;
     EXPECT_EQ(E().list().front().pattern, c.opens ? 11 : 0);
   }
 }
 
 TEST_F(FxTest, GateClosesAgainWhenThePlayerWalksAway) {
-  E().Spawn(g, 55, CellWorldX(5), CellWorldY(5));
+  E().Spawn(g, K::Gate, CellWorldX(5), CellWorldY(5));
   Player& p = PutPlayer(1, CellWorldX(5), CellWorldY(6));
   Update(15);
   ASSERT_FALSE(g.map.cell(5, 5).solid);
@@ -140,7 +144,7 @@ TEST_F(FxTest, GateClosesAgainWhenThePlayerWalksAway) {
 
 TEST_F(FxTest, DebrisBouncesOffAWall) {
   Solid(6, 5);
-  const int i = E().Spawn(g, 53, CellWorldX(4), CellWorldY(5) - 24);
+  const int i = E().Spawn(g, K::CrateSplinter, CellWorldX(4), CellWorldY(5) - 24);
   ASSERT_GE(i, 0);
   Particle& p = E().list()[static_cast<size_t>(i)];
   p.vx = 5;
@@ -159,18 +163,18 @@ TEST_F(FxTest, RecordsSpawnedDuringTheWalkFirstMoveOnTheNextTick) {
   // A blood drop ending this tick leaves a stain that is not ticked yet.
   g.map.rain_allowed = true;
   g.fx.blood_shower = true;
-  const int i = E().Spawn(g, 2, 100, 100);
+  const int i = E().Spawn(g, K::RainDrop, 100, 100);
   E().list()[static_cast<size_t>(i)].life = 1;
   Update();
-  ASSERT_EQ(Count(5), 1);
+  ASSERT_EQ(Count(K::BloodStain), 1);
   const Particle& stain = E().list().back();
-  EXPECT_EQ(stain.kind, 5);
+  EXPECT_EQ(stain.kind, K::BloodStain);
   EXPECT_GE(stain.timer, 1000);
   EXPECT_EQ(stain.x, 101);
 }
 
 TEST_F(FxTest, SpikesRiseBiteOncePerRiseAndWaitLongerOnNormal) {
-  const int i = E().Spawn(g, 52, CellWorldX(5), CellWorldY(5));
+  const int i = E().Spawn(g, K::SpikeTrap, CellWorldX(5), CellWorldY(5));
   E().list()[static_cast<size_t>(i)].timer = 0;
   Update(10);
   EXPECT_EQ(E().list().front().pattern, 9);
@@ -201,15 +205,15 @@ TEST_F(FxTest, GiantRemainsEndForGoodOnlyWithABombOnTheirCentre) {
     g.fx.boss_lock = true;
     g.fx.params.value = 5;  // the remains' corner cell
     g.fx.params.variant = 5;
-    const int i = E().Spawn(g, 70, CellWorldX(5) - 23, CellWorldY(5) - 35);
+    const int i = E().Spawn(g, K::GiantRemains, CellWorldX(5) - 23, CellWorldY(5) - 35);
     E().list()[static_cast<size_t>(i)].timer = 1;  // skip the long wait
     if (bombed) {
       ASSERT_NE(LayBomb(g, 1, 1, 0xffffffff, 0, false, 6, 6), kNoSlot);
     }
     Update(60);
-    EXPECT_EQ(Count(70), 0);
-    EXPECT_EQ(Count(76), bombed ? 1 : 0);
-    EXPECT_EQ(Count(74), bombed ? 0 : 1);
+    EXPECT_EQ(Count(K::GiantRemains), 0);
+    EXPECT_EQ(Count(K::GiantCorpse), bombed ? 1 : 0);
+    EXPECT_EQ(Count(K::GiantRiseBlast), bombed ? 0 : 1);
     EXPECT_EQ(g.fx.boss_lock, !bombed);
     EXPECT_FALSE(g.map.cell(6, 6).has_bomb);
   }

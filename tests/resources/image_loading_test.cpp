@@ -64,15 +64,15 @@ TEST(GraphicsUnit, MissingSystemImageLeavesABlankAndOneConsoleLine) {
 TEST(GraphicsUnit, MonsterKindReadsItsFilesOnce) {
   TestGame t;
   Game& g = t.g;
-  for (const KindSheetSpec& row : KindImageTable(MonsterKind::Enemy3)) WriteImage(g, row.spec);
+  for (const KindSheetSpec& row : KindImageTable(MonsterKind::SalivaSpitter)) WriteImage(g, row.spec);
   CreateImageSlots(g);
 
-  LoadKindImages(g, MonsterKind::Enemy3);
+  LoadKindImages(g, MonsterKind::SalivaSpitter);
   const int64_t reads = g.images.files_read;
-  EXPECT_EQ(reads, static_cast<int64_t>(KindImageTable(MonsterKind::Enemy3).size()));
-  LoadKindImages(g, MonsterKind::Enemy3);
+  EXPECT_EQ(reads, static_cast<int64_t>(KindImageTable(MonsterKind::SalivaSpitter).size()));
+  LoadKindImages(g, MonsterKind::SalivaSpitter);
   EXPECT_EQ(g.images.files_read, reads);
-  const KindImages& kind = g.images.kind(MonsterKind::Enemy3);
+  const KindImages& kind = g.images.kind(MonsterKind::SalivaSpitter);
   EXPECT_TRUE(kind.loaded);
   EXPECT_TRUE(kind[KindSheet::GoLeft].loaded);
   EXPECT_TRUE(kind[KindSheet::SalivaDrop].loaded);
@@ -83,7 +83,7 @@ TEST(GraphicsUnit, MonsterKindReadsItsFilesOnce) {
   FreeMissionImages(g);
   EXPECT_FALSE(kind.loaded);
   EXPECT_FALSE(kind[KindSheet::GoLeft].loaded);
-  LoadKindImages(g, MonsterKind::Enemy3);
+  LoadKindImages(g, MonsterKind::SalivaSpitter);
   EXPECT_EQ(g.images.files_read, 2 * reads);
 }
 
@@ -92,11 +92,11 @@ TEST(GraphicsUnit, RestartOfTheSameMapNeitherFreesNorReloads) {
   Game& g = t.g;
   for (const SlotSpec& row : MissionImageTable()) WriteImage(g, row.spec);
   for (const SlotSpec& row : BombImageTable()) WriteImage(g, row.spec);
-  for (const KindSheetSpec& row : KindImageTable(MonsterKind::Enemy12)) WriteImage(g, row.spec);
+  for (const KindSheetSpec& row : KindImageTable(MonsterKind::SegmentedCrawler)) WriteImage(g, row.spec);
   CreateImageSlots(g);
   g.state.mode = GameMode::Training;
   LoadMissionImages(g);
-  LoadKindImages(g, MonsterKind::Enemy12);
+  LoadKindImages(g, MonsterKind::SegmentedCrawler);
   EXPECT_TRUE(g.images.bomb_loaded);  // the mission group brings the bomb set
   EXPECT_EQ(GraphicsErrors(g), 0);
   const int64_t reads = g.images.files_read;
@@ -109,7 +109,7 @@ TEST(GraphicsUnit, RestartOfTheSameMapNeitherFreesNorReloads) {
   LoadMissionImages(g);
   EXPECT_EQ(g.images.files_read, reads);
   EXPECT_TRUE(g.images.explosion.loaded);
-  EXPECT_TRUE(g.images.kind(MonsterKind::Enemy12).loaded);
+  EXPECT_TRUE(g.images.kind(MonsterKind::SegmentedCrawler).loaded);
 
   // Any other switch frees everything of the mission.
   g.state.restart_same_map = false;
@@ -117,7 +117,7 @@ TEST(GraphicsUnit, RestartOfTheSameMapNeitherFreesNorReloads) {
   EXPECT_FALSE(g.images.explosion.loaded);
   EXPECT_FALSE(g.images.bomb.loaded);
   EXPECT_FALSE(g.images.bomb_loaded);
-  EXPECT_FALSE(g.images.kind(MonsterKind::Enemy12).loaded);
+  EXPECT_FALSE(g.images.kind(MonsterKind::SegmentedCrawler).loaded);
 }
 
 TEST(GraphicsUnit, SurvivalMapsLoadTheMarkedKinds) {
@@ -127,8 +127,8 @@ TEST(GraphicsUnit, SurvivalMapsLoadTheMarkedKinds) {
   g.state.mode = GameMode::Survival;
   LoadMissionImages(g);  // nothing on disk: every slot stays empty, the kinds count as loaded
   for (MonsterKind k : SurvivalKinds()) EXPECT_TRUE(g.images.kind(k).loaded);
-  EXPECT_FALSE(g.images.kind(MonsterKind::Enemy9).loaded);
-  EXPECT_FALSE(g.images.kind(MonsterKind::Enemy16).loaded);
+  EXPECT_FALSE(g.images.kind(MonsterKind::BroodMother).loaded);
+  EXPECT_FALSE(g.images.kind(MonsterKind::RevivingGiant).loaded);
 }
 
 TEST(GraphicsUnit, FontsFillTheirSlots) {
