@@ -10,9 +10,9 @@ inline constexpr const char* kProfilesListPath = "data\\profiles.list";
 inline constexpr const char* kCurrentProfilePath = "data\\current_profile";
 
 // A profile name ends several file names, so it is capped well below the
-// file-system limit of 255 bytes: the longest names it ends are the settings
-// file's temporary twin ("gamecfg.ini." + name + ".tmp") and a map's
-// carry-over file (map file name + "." + name).
+// file-system limit of 255 bytes: the longest names it ends are the
+// temporaries of the files it names (about 30 bytes longer, formats/file_io.h)
+// and a map's carry-over file (map file name + "." + name).
 inline constexpr size_t kMaxProfileNameBytes = 128;
 
 // True when `name` can stand at the end of a file name: not empty, not too

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
+#include "formats/file_io.h"
 #include "shell/core.h"
 #include "shell/game.h"
 
@@ -98,6 +99,7 @@ bool CreateDeviceAndImages(Game& g) {
 
 bool FormCreate(Game& g) {
   g.log = std::make_unique<TLog>(g.log_path);
+  RemoveStaleTemporaries(g.Path("data"));  // left by a run killed while writing
   InitConsole(g);
   if (!CreateDeviceAndImages(g)) return false;
   InitSound(g);

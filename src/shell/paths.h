@@ -24,7 +24,7 @@ std::string ProgramDir();
 
 // Reads a whole file; false on failure.
 bool ReadWholeFile(const std::string& real_path, std::string& out);
-// Writes a whole file through a temporary file and a rename.
+// Writes a whole file through a uniquely named temporary file and a rename.
 bool WriteWholeFile(const std::string& real_path, const std::string& bytes);
 
 // Lower-cased copy (ASCII).

@@ -20,6 +20,7 @@ TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
 TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   TestGame t;
   t.dir.Write("data/current_profile", "[player]\r\nname=\"Red Dust\"\r\n");
+  const std::string stale = t.dir.Write("data/gamecfg.ini.Red Dust.tmp:999999999-0", "killed mid-write");
   WriteTestFonts(t.g);
   ASSERT_TRUE(FormCreate(t.g)) << (t.platform.messages.empty() ? "" : t.platform.messages[0]);
   EXPECT_EQ(t.g.state.profile_name, "Red Dust");
@@ -31,6 +32,7 @@ TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 85);
   EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 60);
+  EXPECT_FALSE(FileExists(stale));
   FormDestroy(t.g);
   // Shut-down writes the key bindings and closes the log.
   EXPECT_TRUE(FileExists(t.g.Path("data\\configkey.ini")));
