@@ -57,6 +57,13 @@ void AddOutput(ConsoleState& c, std::string line) {
   c.scroll = std::min(c.scroll, std::max(0, static_cast<int>(c.output.size()) - 1));
 }
 
+// A log that stopped (a full disk) is said once, in the console only: logging
+// the report would fail again.
+void ReportLogFailure(Game& g) {
+  std::string failure;
+  if (g.log && g.log->TakeFailureReport(failure)) AddOutput(g.console, kErrorPrefix + CleanLine(failure));
+}
+
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 void RunSwitch(Game& g, const SwitchDef& sw, const std::string& arg) {
@@ -266,12 +273,14 @@ void ConsolePrint(Game& g, const std::string& text) {
   std::string line = CleanLine(text);
   if (g.log) g.log->LogLine(line);
   AddOutput(g.console, std::move(line));
+  ReportLogFailure(g);
 }
 
 void ConsoleError(Game& g, const std::string& text, bool with_sound) {
   const std::string line = CleanLine(text);
   if (g.log) g.log->LogError(line);
   AddOutput(g.console, kErrorPrefix + line);
+  ReportLogFailure(g);
   if (with_sound) PlaySound(g, kErrorSound);
 }
 

@@ -99,6 +99,8 @@ bool CreateDeviceAndImages(Game& g) {
 
 bool FormCreate(Game& g) {
   g.log = std::make_unique<TLog>(g.log_path);
+  // Without a log the game still runs; the player hears of it once.
+  if (std::string failure; g.log->TakeFailureReport(failure)) g.platform.ShowMessageBox("Ferrodune", failure, false);
   RemoveStaleTemporaries(g.Path("data"));  // left by a run killed while writing
   InitConsole(g);
   if (!CreateDeviceAndImages(g)) return false;
