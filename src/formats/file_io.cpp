@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -20,6 +19,39 @@ namespace {
 
 constexpr const char* kTempMark = ".tmp:";
 
+template <typename Buffer>
+FileReadStatus ReadInto(const std::string& path, size_t max_bytes, Buffer& out, bool prefix_only) {
+  FileReadStatus status = FileReadStatus::Ok;
+  const int fd = OpenRegularFile(path, status);
+  if (fd < 0) return status;
+  struct stat st{};
+  const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  // The size is only a hint: the file may grow while it is read.
+  const size_t want = prefix_only ? max_bytes : max_bytes + 1;
+  Buffer buf;
+  buf.resize(std::min(expected, want));
+  size_t have = 0;
+  for (;;) {
+    if (have == buf.size()) {
+      if (buf.size() >= want) break;
+      buf.resize(std::min(want, std::max<size_t>(buf.size() * 2, 4096)));
+    }
+    const ssize_t n = ::read(fd, buf.data() + have, buf.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return FileReadStatus::Unreadable;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (have > max_bytes) return FileReadStatus::TooLarge;
+  buf.resize(have);
+  out = std::move(buf);
+  return FileReadStatus::Ok;
+}
+
 bool AllDigits(const std::string& s, size_t from, size_t to) {
   if (from >= to) return false;
   for (size_t i = from; i < to; ++i)
@@ -29,16 +61,50 @@ bool AllDigits(const std::string& s, size_t from, size_t to) {
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw std::runtime_error("Cannot read file \"" + path + "\"");
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw std::runtime_error("Cannot read file \"" + path + "\"");
+const char* FileReadStatusText(FileReadStatus status) {
+  switch (status) {
+    case FileReadStatus::Ok: return "ok";
+    case FileReadStatus::Missing: return "cannot open file";
+    case FileReadStatus::NotRegular: return "not a regular file";
+    case FileReadStatus::TooLarge: return "file too large";
+    case FileReadStatus::Unreadable: return "cannot read file";
+  }
+  return "cannot read file";
+}
+
+int OpenRegularFile(const std::string& path, FileReadStatus& status) {
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    status = FileReadStatus::Missing;
+    return -1;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    status = FileReadStatus::NotRegular;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  status = FileReadStatus::Ok;
+  return fd;
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::string& out, bool prefix_only) {
+  return ReadInto(path, max_bytes, out, prefix_only);
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out,
+                               bool prefix_only) {
+  return ReadInto(path, max_bytes, out, prefix_only);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t max_bytes) {
+  std::vector<uint8_t> bytes;
+  const FileReadStatus status = ReadRegularFile(path, max_bytes, bytes);
+  if (status != FileReadStatus::Ok)
+    throw std::runtime_error(std::string(FileReadStatusText(status)) + " \"" + path + "\"");
   return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scancodes.h"
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
+#include "formats/file_io.h"
 #include "shell/core.h"
 #include "shell/game.h"
 #include "shell/game_window.h"
@@ -150,7 +151,8 @@ void LoadTavikPicture(Game& g) {
   if (img.loaded) return;
   try {
     std::string bytes;
-    if (!ReadWholeFile(g.Path("data\\system\\font.jpg"), bytes)) throw FormatError("cannot read system\\font.jpg");
+    if (ReadRegularFile(g.Path("data\\system\\font.jpg"), kMaxImageFileBytes, bytes) != FileReadStatus::Ok)
+      throw FormatError("cannot read system\\font.jpg");
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     UnscrambleBytes(data, scramble_keys::kOther);
     TBitmapExAJPG pic;
@@ -346,14 +348,13 @@ void ConsoleExec(Game& g, const std::string& name) {
     ConsoleError(g, "exec " + file + ": scripts nested deeper than " + std::to_string(kConsoleMaxScriptDepth), true);
     return;
   }
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(real, ec);
-  if (ec || size > kConsoleMaxScriptBytes) {
+  std::string text;
+  const FileReadStatus read = ReadRegularFile(real, kConsoleMaxScriptBytes, text);
+  if (read == FileReadStatus::TooLarge) {
     ConsoleError(g, file + " is too large for a script", true);
     return;
   }
-  std::string text;
-  if (!ReadWholeFile(real, text)) {
+  if (read != FileReadStatus::Ok) {
     ConsoleError(g, file + " could not be read", true);
     return;
   }

@@ -4,8 +4,6 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "formats/file_io.h"
@@ -99,13 +97,7 @@ bool IsSafeDataName(const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& real_path, std::string& out) {
-  std::ifstream in(real_path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
+  return ReadRegularFile(real_path, kMaxIniFileBytes, out) == FileReadStatus::Ok;
 }
 
 bool WriteWholeFile(const std::string& real_path, const std::string& bytes) {
