@@ -7,6 +7,7 @@
 #include "monsters/monster_spawns.h"
 #include "progression/profile_map_system.h"
 #include "shell/game.h"
+#include "world/carried_values.h"
 
 namespace {
 
@@ -16,21 +17,9 @@ std::string SpeedText(float speed) {
   return std::string(buf, res.ptr);
 }
 
-// Accepts either decimal separator: files written under another locale still read.
-float ParseSpeed(std::string text, float def) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || !std::isfinite(v)) return def;
-  return static_cast<float>(v);
-}
-
 // Map-placed effects: the mission-start banner (kind 47) and the objects of
 // codes 20, 22 and 23.
 void SpawnMapParticle(Game& g, int kind, double x, double y) { SpawnParticle(g, kind, x, y); }
-
-uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Acts on one file cell's object code (walls come after, in StartMap).
 void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, int& p2_column, int& p2_row) {
@@ -115,16 +104,17 @@ void SaveCarryOver(Game& g) {
 bool LoadCarryOver(Game& g) {
   IniFile ini;
   if (!ReadCarryOver(g, g.state.map_file, ini)) return false;
+  const CarriedValues v = ReadCarriedValues(ini, g.players.default_health);
   Player& p = g.players.p[1];
-  p.bomb_limit = ClampByte(ini.ReadInteger("player", "bombs_count", 0));
-  p.bomb_power = ClampByte(ini.ReadInteger("player", "bomb_power", 1));
-  p.speed = ParseSpeed(ini.ReadString("player", "speed", "1.8"), 1.8f);
-  p.health = ini.ReadInteger("player", "health", g.players.default_health);
-  p.remote_stock = ClampByte(ini.ReadInteger("player", "dist_bombs_count", 0));
-  p.lives = ini.ReadInteger("player", "lives", 0);
-  g.score.Score = ini.ReadInteger("player", "scores_fact", 0);
-  g.score.PendingPoints = ini.ReadInteger("player", "scores_inc", 0);
-  g.score.PopupSum = ini.ReadInteger("player", "scores_show", 0);
+  p.bomb_limit = static_cast<uint8_t>(v.bomb_limit);
+  p.bomb_power = static_cast<uint8_t>(v.bomb_power);
+  p.speed = v.speed;
+  p.health = v.health;
+  p.remote_stock = static_cast<uint8_t>(v.remote_stock);
+  p.lives = v.lives;
+  g.score.Score = v.score;
+  g.score.PendingPoints = v.pending;
+  g.score.PopupSum = v.popup;
   return true;
 }
 
