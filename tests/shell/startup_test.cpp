@@ -58,3 +58,20 @@ TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {
   EXPECT_EQ(t.g.console.gfx_fx_effects, 0);  // minimal effects default on at game start
   FormDestroy(t.g);
 }
+
+TEST(StartUp, SettingCommandsInAutoexecChangeMemoryOnly) {
+  TestGame t;
+  t.dir.Write("data/current_profile", "[player]\r\nname=ann\r\n");
+  t.dir.Write("data/autoexec.cfg", "sound_volume 40\r\nmusic_volume 10\r\n");
+  WriteTestFonts(t.g);
+  ASSERT_TRUE(FormCreate(t.g));
+  // The script ran before the profile was known: no settings file for an empty name.
+  EXPECT_FALSE(std::filesystem::exists(t.dir.path() + "/data/gamecfg.ini."));
+  // ann has no settings file, so the script's volumes stand and become hers.
+  EXPECT_EQ(t.g.console.sound_volume, 80);
+  IniFile ini(t.g.Path("data\\gamecfg.ini.ann"));
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 40);
+  EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 10);
+  FormDestroy(t.g);
+}
