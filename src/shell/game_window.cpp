@@ -8,6 +8,7 @@
 #include "formats/file_io.h"
 #include "shell/core.h"
 #include "shell/game.h"
+#include "shell/profile_name.h"
 
 namespace {
 
@@ -24,10 +25,11 @@ std::string ReadCurrentProfileRaw(Game& g) {
   return ini.ReadString("player", "name", "");
 }
 
-// The name becomes part of file names: one the launcher would refuse counts as none.
-std::string ReadCurrentProfile(Game& g) {
+// The name becomes part of file names: one the launcher would refuse is not taken.
+std::string ReadCurrentProfile(Game& g, std::string& problem) {
   std::string name = ReadCurrentProfileRaw(g);
-  return IsValidProfileName(name) ? name : std::string();
+  problem = name.empty() ? std::string() : ProfileNameProblem(name);
+  return problem.empty() ? name : std::string();
 }
 
 }  // namespace
@@ -73,7 +75,9 @@ namespace {
 
 // Device, settings and image objects (start-up step 6).
 bool CreateDeviceAndImages(Game& g) {
-  g.state.profile_name = ReadCurrentProfile(g);
+  std::string problem;
+  g.state.profile_name = ReadCurrentProfile(g, problem);
+  if (!problem.empty()) return Fatal(g, "Could not start game with this profile! " + problem);
   if (g.state.profile_name.empty()) return Fatal(g, "Could not start game with empty profile!");
 
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));

@@ -5,13 +5,23 @@
 #include "test_support.h"
 
 TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
-  for (const char* name : {"", "../../etc/x", "a/b"}) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "Could not start game with empty profile!"},
+      {"../../etc/x", "Could not start game with this profile! A profile name may not contain \"..\"."},
+      {"a/b", "Could not start game with this profile! A profile name may not contain any of / \\ : * ? \" < > | "
+              "(it contains /)."},
+  };
+  for (const auto& [name, message] : cases) {
     TestGame t;
     t.dir.Write("data/current_profile", std::string("[player]\r\nname=") + name + "\r\n");
     EXPECT_FALSE(FormCreate(t.g)) << name;
     EXPECT_TRUE(t.g.terminate);
     ASSERT_EQ(t.platform.messages.size(), 1u);
-    EXPECT_EQ(t.platform.messages[0], "Could not start game with empty profile!");
+    EXPECT_EQ(t.platform.messages[0], message);
     FormDestroy(t.g);
     EXPECT_FALSE(FileExists(t.g.Path("data\\configkey.ini")));  // nothing written for a refused start
   }
