@@ -10,7 +10,7 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster)
+[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over)
 
 cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++20 -g -O1 -I"$root/src" $(pkg-config --cflags libpng zlib))
@@ -28,6 +28,18 @@ for s in "${sources[@]}"; do
     "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
   fi
   objs+=("$obj")
+done
+
+# The few game files the text-file readers need (no game context, no engine).
+game_objs=()
+for s in shell/settings shell/paths world/carried_values; do
+  src="$root/src/$s.cpp"
+  obj="$out/obj/${s//\//_}.o"
+  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/shell" "$root/src/world" "$root/src/formats" -name '*.h' -newer "$obj")" ] \
+      || [ "$src" -nt "$obj" ]; then
+    "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
+  fi
+  game_objs+=("$obj")
 done
 
 # The software rasterizer, with every build of its inner loops on x86-64.
@@ -55,9 +67,11 @@ status=0
 for t in "${targets[@]}"; do
   extra=()
   [ "$t" = raster ] && extra=("${raster_objs[@]}" -pthread)
+  case "$t" in ini | carry_over) extra=("${game_objs[@]}") ;; esac
   "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer "$root/fuzz/${t}_fuzzer.cpp" "${objs[@]}" "${extra[@]}" \
     "${libs[@]}" -o "$out/${t}_fuzzer"
   mkdir -p "$out/corpus/$t" "$out/seeds/$t"
+  [ -d "$root/fuzz/seeds/$t" ] && cp "$root/fuzz/seeds/$t"/* "$out/seeds/$t"/
   echo "== $t: ${secs}s"
   if ! "$out/${t}_fuzzer" "$out/corpus/$t" "$out/seeds/$t" -max_total_time="$secs" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \

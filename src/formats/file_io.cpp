@@ -1,46 +1,192 @@
 #include "formats/file_io.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw std::runtime_error("Cannot read file \"" + path + "\"");
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-    throw std::runtime_error("Cannot read file \"" + path + "\"");
+namespace {
+
+constexpr const char* kTempMark = ".tmp:";
+
+template <typename Buffer>
+FileReadStatus ReadInto(const std::string& path, size_t max_bytes, Buffer& out, bool prefix_only) {
+  FileReadStatus status = FileReadStatus::Ok;
+  const int fd = OpenRegularFile(path, status);
+  if (fd < 0) return status;
+  struct stat st{};
+  const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  // The size is only a hint: the file may grow while it is read.
+  const size_t want = prefix_only ? max_bytes : max_bytes + 1;
+  Buffer buf;
+  buf.resize(std::min(expected, want));
+  size_t have = 0;
+  for (;;) {
+    if (have == buf.size()) {
+      if (buf.size() >= want) break;
+      buf.resize(std::min(want, std::max<size_t>(buf.size() * 2, 4096)));
+    }
+    const ssize_t n = ::read(fd, buf.data() + have, buf.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return FileReadStatus::Unreadable;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (have > max_bytes) return FileReadStatus::TooLarge;
+  buf.resize(have);
+  out = std::move(buf);
+  return FileReadStatus::Ok;
+}
+
+bool AllDigits(const std::string& s, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+const char* FileReadStatusText(FileReadStatus status) {
+  switch (status) {
+    case FileReadStatus::Ok: return "ok";
+    case FileReadStatus::Missing: return "cannot open file";
+    case FileReadStatus::NotRegular: return "not a regular file";
+    case FileReadStatus::TooLarge: return "file too large";
+    case FileReadStatus::Unreadable: return "cannot read file";
+  }
+  return "cannot read file";
+}
+
+int OpenRegularFile(const std::string& path, FileReadStatus& status) {
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    status = FileReadStatus::Missing;
+    return -1;
+  }
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    status = FileReadStatus::NotRegular;
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  status = FileReadStatus::Ok;
+  return fd;
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::string& out, bool prefix_only) {
+  return ReadInto(path, max_bytes, out, prefix_only);
+}
+
+FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out,
+                               bool prefix_only) {
+  return ReadInto(path, max_bytes, out, prefix_only);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t max_bytes) {
+  std::vector<uint8_t> bytes;
+  const FileReadStatus status = ReadRegularFile(path, max_bytes, bytes);
+  if (status != FileReadStatus::Ok)
+    throw std::runtime_error(std::string(FileReadStatusText(status)) + " \"" + path + "\"");
   return bytes;
 }
 
+int CreateTemporaryBeside(const std::string& path, std::string& temp, int& error) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = path + kTempMark + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem + std::to_string(counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  return -1;
+}
+
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  std::string temp;
+  int create_error = 0;
+  const int fd = CreateTemporaryBeside(path, temp, create_error);
+  if (fd < 0) {
+    error = "cannot create \"" + temp + "\": " + std::strerror(create_error);
+    return false;
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const int write_errno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (done != bytes.size() || !closed) {
+    error = "cannot write \"" + temp + "\": " + std::strerror(done != bytes.size() ? write_errno : errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = "cannot replace \"" + path + "\": " + std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-  // The pid keeps two processes writing the same file from sharing a temp name.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create file \"" + temp + "\"");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      throw std::runtime_error("Cannot write file \"" + temp + "\"");
-    }
-  }
+  std::string error;
+  if (!ReplaceFileContents(path, bytes, error)) throw std::runtime_error(error);
+}
+
+bool IsTemporaryFileName(const std::string& file_name) {
+  const size_t mark = file_name.rfind(kTempMark);
+  if (mark == std::string::npos || mark == 0) return false;
+  const size_t pid_at = mark + std::strlen(kTempMark);
+  const size_t dash = file_name.find('-', pid_at);
+  return dash != std::string::npos && AllDigits(file_name, pid_at, dash) &&
+         AllDigits(file_name, dash + 1, file_name.size()) && dash - pid_at <= 10;
+}
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    throw std::runtime_error("Cannot replace file \"" + path + "\": " + ec.message());
+  if (!fs::is_directory(folder, ec)) return 0;
+  std::vector<fs::path> stale;
+  // Folder links are not followed: nothing outside `folder` is touched.
+  for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_symlink(type_ec) || !it->is_regular_file(type_ec)) continue;
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryFileName(name)) continue;
+    const size_t pid_at = name.rfind(kTempMark) + std::strlen(kTempMark);
+    const long pid = std::strtol(name.c_str() + pid_at, nullptr, 10);
+    // A live process may be writing it right now (another copy of the game).
+    if (pid <= 0 || pid > INT_MAX || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(it->path());
   }
+  int removed = 0;
+  for (const fs::path& p : stale) {
+    std::error_code rm_ec;
+    if (fs::remove(p, rm_ec)) ++removed;
+  }
+  return removed;
 }

@@ -11,6 +11,7 @@
 #include "engine/scancodes.h"
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
+#include "formats/file_io.h"
 #include "frontend/profile_look.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
@@ -55,6 +56,13 @@ void AddOutput(ConsoleState& c, std::string line) {
   c.output.insert(c.output.begin(), std::move(line));
   if (c.output.size() > kConsoleMaxOutput) c.output.pop_back();
   c.scroll = std::min(c.scroll, std::max(0, static_cast<int>(c.output.size()) - 1));
+}
+
+// A log that stopped (a full disk) is said once, in the console only: logging
+// the report would fail again.
+void ReportLogFailure(Game& g) {
+  std::string failure;
+  if (g.log && g.log->TakeFailureReport(failure)) AddOutput(g.console, kErrorPrefix + CleanLine(failure));
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -143,7 +151,8 @@ void LoadTavikPicture(Game& g) {
   if (img.loaded) return;
   try {
     std::string bytes;
-    if (!ReadWholeFile(g.Path("data\\system\\font.jpg"), bytes)) throw FormatError("cannot read system\\font.jpg");
+    if (ReadRegularFile(g.Path("data\\system\\font.jpg"), kMaxImageFileBytes, bytes) != FileReadStatus::Ok)
+      throw FormatError("cannot read system\\font.jpg");
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     UnscrambleBytes(data, scramble_keys::kOther);
     TBitmapExAJPG pic;
@@ -266,12 +275,14 @@ void ConsolePrint(Game& g, const std::string& text) {
   std::string line = CleanLine(text);
   if (g.log) g.log->LogLine(line);
   AddOutput(g.console, std::move(line));
+  ReportLogFailure(g);
 }
 
 void ConsoleError(Game& g, const std::string& text, bool with_sound) {
   const std::string line = CleanLine(text);
   if (g.log) g.log->LogError(line);
   AddOutput(g.console, kErrorPrefix + line);
+  ReportLogFailure(g);
   if (with_sound) PlaySound(g, kErrorSound);
 }
 
@@ -337,14 +348,13 @@ void ConsoleExec(Game& g, const std::string& name) {
     ConsoleError(g, "exec " + file + ": scripts nested deeper than " + std::to_string(kConsoleMaxScriptDepth), true);
     return;
   }
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(real, ec);
-  if (ec || size > kConsoleMaxScriptBytes) {
+  std::string text;
+  const FileReadStatus read = ReadRegularFile(real, kConsoleMaxScriptBytes, text);
+  if (read == FileReadStatus::TooLarge) {
     ConsoleError(g, file + " is too large for a script", true);
     return;
   }
-  std::string text;
-  if (!ReadWholeFile(real, text)) {
+  if (read != FileReadStatus::Ok) {
     ConsoleError(g, file + " could not be read", true);
     return;
   }

@@ -147,8 +147,10 @@ void MainMenuClick(Game& g) {
     for (int n = 40; n >= 0; --n) {
       char two[8];
       std::snprintf(two, sizeof two, "%02d", n);
-      if (FileExists(g.Path(std::string("data\\maps\\single\\map_0") + two + ".map." + s.profile_name))) {
-        s.map_file = std::string("data\\maps\\single\\map_0") + two + ".map";
+      const std::string map = std::string("data\\maps\\single\\map_0") + two + ".map";
+      // A carry-over file outlives a map that was removed: go on to one that exists.
+      if (FileExists(g.Path(map + "." + s.profile_name)) && FileExists(g.Path(map))) {
+        s.map_file = map;
         RequestTransition(g, TransitionTarget::ToMission);
         return;
       }

@@ -13,6 +13,7 @@ void ReadDisplayLook(Game& g) {
 }
 
 void WriteDisplayLook(Game& g) {
+  if (g.state.profile_name.empty()) return;  // before the profile is known (autoexec): memory only
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
   ini.Load();
   ini.WriteInteger("display", "brightness", g.settings.brightness);
@@ -30,6 +31,7 @@ void ReadVolumes(Game& g) {
 }
 
 void WriteVolumes(Game& g) {
+  if (g.state.profile_name.empty()) return;  // before the profile is known (autoexec): memory only
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
   ini.Load();
   ini.WriteInteger("sound", "sound_volume", g.console.sound_volume / 2);

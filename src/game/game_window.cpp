@@ -9,6 +9,8 @@
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
+#include "formats/file_io.h"
+#include "shell/profile_name.h"
 
 namespace {
 
@@ -25,10 +27,11 @@ std::string ReadCurrentProfileRaw(Game& g) {
   return ini.ReadString("player", "name", "");
 }
 
-// The name becomes part of file names: one the launcher would refuse counts as none.
-std::string ReadCurrentProfile(Game& g) {
+// The name becomes part of file names: one the launcher would refuse is not taken.
+std::string ReadCurrentProfile(Game& g, std::string& problem) {
   std::string name = ReadCurrentProfileRaw(g);
-  return IsValidProfileName(name) ? name : std::string();
+  problem = name.empty() ? std::string() : ProfileNameProblem(name);
+  return problem.empty() ? name : std::string();
 }
 
 }  // namespace
@@ -39,7 +42,9 @@ namespace {
 
 // Device, settings and image objects (start-up step 6).
 bool CreateDeviceAndImages(Game& g) {
-  g.state.profile_name = ReadCurrentProfile(g);
+  std::string problem;
+  g.state.profile_name = ReadCurrentProfile(g, problem);
+  if (!problem.empty()) return Fatal(g, "Could not start game with this profile! " + problem);
   if (g.state.profile_name.empty()) return Fatal(g, "Could not start game with empty profile!");
 
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
@@ -67,6 +72,9 @@ bool CreateDeviceAndImages(Game& g) {
 
 bool FormCreate(Game& g) {
   g.log = std::make_unique<TLog>(g.log_path);
+  // Without a log the game still runs; the player hears of it once.
+  if (std::string failure; g.log->TakeFailureReport(failure)) g.platform.ShowMessageBox("Ferrodune", failure, false);
+  RemoveStaleTemporaries(g.Path("data"));  // left by a run killed while writing
   InitConsole(g);
   if (!CreateDeviceAndImages(g)) return false;
   InitSound(g);

@@ -28,7 +28,11 @@ bool TForm2::StartClick() {
 
 void TForm2::CreateProfileClick() {
   const std::string name = dialogs_.AskNewProfileName();
-  if (!IsValidProfileName(name)) return;
+  if (name.empty()) return;  // cancelled
+  if (const std::string problem = ProfileNameProblem(name); !problem.empty()) {
+    dialogs_.Message(kProfileManagerCaption, problem);
+    return;
+  }
   const int existing = IndexOf(name);
   if (existing >= 0) {
     selected_ = existing;

@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "game/game.h"
+#include "formats/file_io.h"
 
 std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 
 void LoadProgress(Game& g) {
   std::string bytes;
-  if (!ReadWholeFile(g.Path(ProgressFilePath(g.state.profile_name)), bytes)) return;
+  // Only the record is read: a longer file (or one that never ends) costs nothing more.
+  if (ReadRegularFile(g.Path(ProgressFilePath(g.state.profile_name)), g.progress.bytes.size(), bytes, true) !=
+      FileReadStatus::Ok)
+    return;
   const size_t n = std::min(bytes.size(), g.progress.bytes.size());
   std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()), n, g.progress.bytes.begin());
 }

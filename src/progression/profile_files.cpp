@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 #include "shell/settings.h"
@@ -24,16 +23,7 @@ void RemoveFile(const PathRoots& roots, const std::string& game_path, std::vecto
 
 }  // namespace
 
-bool IsValidProfileName(const std::string& name) {
-  if (name.empty() || name.size() > kMaxProfileNameBytes) return false;
-  if (name.find("..") != std::string::npos) return false;
-  for (const unsigned char c : name) {
-    if (c < 32 || c == 127) return false;
-    // Characters no file name may hold on the systems the game has run on.
-    if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
-  }
-  return true;
-}
+bool IsValidProfileName(const std::string& name) { return ProfileNameProblem(name).empty(); }
 
 bool SameProfileName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 

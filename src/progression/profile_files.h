@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "shell/paths.h"
+#include "shell/profile_name.h"
 
 inline constexpr const char* kProfilesListPath = "data\\profiles.list";
 inline constexpr const char* kCurrentProfilePath = "data\\current_profile";
 
-// A profile name ends several file names, so it is capped well below the
-// file-system limit of 255 bytes: the longest names it ends are the settings
-// file's temporary twin ("gamecfg.ini." + name + ".tmp") and a map's
-// carry-over file (map file name + "." + name).
-inline constexpr size_t kMaxProfileNameBytes = 128;
-
 // True when `name` can stand at the end of a file name: not empty, not too
 // long, no path separator, no "..", no control character and none of the
 // characters file names may not hold on any system the game ran on.
+// ProfileNameProblem (shell/profile_name.h) says which rule a name breaks.
 bool IsValidProfileName(const std::string& name);
 
 // Profile names are one name whatever their case: the files they name are

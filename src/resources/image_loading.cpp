@@ -398,7 +398,7 @@ bool RestartingSameMap(const Game& g) {
 // One font from an archive file, or an error text.
 bool ReadFonts(Game& g, const char* game_path, uint16_t key, std::vector<FontData>& fonts, std::string& error) {
   try {
-    std::vector<uint8_t> bytes = ReadFileBytes(g.Path(game_path));
+    std::vector<uint8_t> bytes = ReadFileBytes(g.Path(game_path), kMaxFontFileBytes);
     if (key != kPlain) UnscrambleBytes(bytes, key);
     fonts = ReadFontArchive(bytes.data(), bytes.size());
     return true;

@@ -4,10 +4,9 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
+
+#include "formats/file_io.h"
 
 std::string LowerAscii(std::string s) {
   for (char& c : s)
@@ -98,27 +97,12 @@ bool IsSafeDataName(const std::string& name) {
 }
 
 bool ReadWholeFile(const std::string& real_path, std::string& out) {
-  std::ifstream in(real_path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) return false;
-  out = ss.str();
-  return true;
+  return ReadRegularFile(real_path, kMaxIniFileBytes, out) == FileReadStatus::Ok;
 }
 
 bool WriteWholeFile(const std::string& real_path, const std::string& bytes) {
-  const std::string tmp = real_path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), real_path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  std::string error;
+  return ReplaceFileContents(real_path, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, error);
 }
 
 std::string ProgramDir() {

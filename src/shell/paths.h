@@ -22,9 +22,11 @@ bool IsSafeDataName(const std::string& name);
 // The folder holding the running program ("." when it cannot be told).
 std::string ProgramDir();
 
-// Reads a whole file; false on failure.
+// Reads a whole regular file of INI size (kMaxIniFileBytes); false when it is
+// missing, not a regular file, larger or unreadable. Other readers call
+// ReadRegularFile (formats/file_io.h) with their own cap.
 bool ReadWholeFile(const std::string& real_path, std::string& out);
-// Writes a whole file through a temporary file and a rename.
+// Writes a whole file through a uniquely named temporary file and a rename.
 bool WriteWholeFile(const std::string& real_path, const std::string& bytes);
 
 // Lower-cased copy (ASCII).

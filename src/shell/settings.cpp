@@ -36,6 +36,12 @@ std::optional<int> ParseInt(const std::string& text) {
     i += 2;
   }
   if (i >= s.size()) return std::nullopt;
+  // Digits only from here: strtoll would take a second sign, and "-$-8000000000000000"
+  // would then negate the smallest long long.
+  const char first = s[i];
+  const bool digit = (first >= '0' && first <= '9') ||
+                     (base == 16 && ((first >= 'a' && first <= 'f') || (first >= 'A' && first <= 'F')));
+  if (!digit) return std::nullopt;
   const std::string digits = s.substr(i);
   char* end = nullptr;
   errno = 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formats/crypt_lib.h"
+#include "formats/file_io.h"
 #include "progression/profile_map_system.h"
 #include "game/game.h"
 #include "world/map_file.h"
@@ -165,7 +166,7 @@ void AddDefaultTexture(Game& g) {
 bool ReadMapFile(Game& g, const std::string& map_file) {
   const std::string real = g.Path(map_file);
   std::string raw;
-  if (!FileExists(real) || !ReadWholeFile(real, raw)) return false;
+  if (!FileExists(real) || ReadRegularFile(real, kMaxMapFileBytes, raw) != FileReadStatus::Ok) return false;
   std::vector<uint8_t> bytes(raw.begin(), raw.end());
   UnscrambleBytes(bytes, scramble_keys::kMap);
   return ReadMapBytes(g, bytes, map_file);
@@ -173,7 +174,7 @@ bool ReadMapFile(Game& g, const std::string& map_file) {
 
 bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header) {
   std::string raw;
-  if (!ReadWholeFile(g.Path(map_file), raw)) return false;
+  if (ReadRegularFile(g.Path(map_file), kMaxMapFileBytes, raw) != FileReadStatus::Ok) return false;
   std::vector<uint8_t> bytes(raw.begin(), raw.end());
   UnscrambleBytes(bytes, scramble_keys::kMap);
   MapFileData data;

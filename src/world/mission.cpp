@@ -7,6 +7,7 @@
 #include "monsters/monster_spawns.h"
 #include "progression/profile_map_system.h"
 #include "game/game.h"
+#include "world/carried_values.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ float ParseSpeed(std::string text, float def) {
 
 // Map-placed effects: the mission-start mark and the objects of codes 20, 22 and 23.
 void SpawnMapParticle(Game& g, ParticleKind kind, double x, double y) { SpawnParticle(g, kind, x, y); }
-
-uint8_t ClampByte(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Acts on one file cell's object code (walls come after, in StartMap).
 void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, int& p2_column, int& p2_row) {
@@ -114,16 +113,17 @@ void SaveCarryOver(Game& g) {
 bool LoadCarryOver(Game& g) {
   IniFile ini;
   if (!ReadCarryOver(g, g.state.map_file, ini)) return false;
+  const CarriedValues v = ReadCarriedValues(ini, g.players.default_health);
   Player& p = g.players.p[1];
-  p.bomb_limit = ClampByte(ini.ReadInteger("player", "bombs_count", 0));
-  p.bomb_power = ClampByte(ini.ReadInteger("player", "bomb_power", 1));
-  p.speed = ParseSpeed(ini.ReadString("player", "speed", "1.8"), 1.8f);
-  p.health = ini.ReadInteger("player", "health", g.players.default_health);
-  p.remote_stock = ClampByte(ini.ReadInteger("player", "dist_bombs_count", 0));
-  p.lives = ini.ReadInteger("player", "lives", 0);
-  g.score.Score = ini.ReadInteger("player", "scores_fact", 0);
-  g.score.PendingPoints = ini.ReadInteger("player", "scores_inc", 0);
-  g.score.PopupSum = ini.ReadInteger("player", "scores_show", 0);
+  p.bomb_limit = static_cast<uint8_t>(v.bomb_limit);
+  p.bomb_power = static_cast<uint8_t>(v.bomb_power);
+  p.speed = v.speed;
+  p.health = v.health;
+  p.remote_stock = static_cast<uint8_t>(v.remote_stock);
+  p.lives = v.lives;
+  g.score.Score = v.score;
+  g.score.PendingPoints = v.pending;
+  g.score.PopupSum = v.popup;
   return true;
 }
 

@@ -28,6 +28,8 @@ class MainMenuTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(MainMenuTest, StoryLoadsTheNewestSavedMission) {
+  for (const char* map : {"map_003.map", "map_007.map", "map_009.map"})
+    t.dir.Write(std::string("data/maps/single/") + map, "m");
   t.dir.Write("data/maps/single/map_003.map.tester", "x");
   t.dir.Write("data/maps/single/map_007.map.tester", "x");
   t.dir.Write("data/maps/single/map_009.map.someone_else", "x");
@@ -35,6 +37,15 @@ TEST_F(MainMenuTest, StoryLoadsTheNewestSavedMission) {
   EXPECT_TRUE(g.state.transition_active);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMission);
   EXPECT_EQ(g.state.map_file, "data\\maps\\single\\map_007.map");
+}
+
+TEST_F(MainMenuTest, StorySkipsSavedMissionsWhoseMapIsGone) {
+  t.dir.Write("data/maps/single/map_003.map", "m");
+  t.dir.Write("data/maps/single/map_003.map.tester", "x");
+  t.dir.Write("data/maps/single/map_012.map.tester", "x");  // map_012.map was removed
+  ClickInside(g.main_menu.story);
+  ASSERT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.map_file, "data\\maps\\single\\map_003.map");
 }
 
 TEST_F(MainMenuTest, StoryWithoutSavedMissionsStartsFromTheBeginning) {

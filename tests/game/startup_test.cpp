@@ -5,13 +5,23 @@
 #include "test_support.h"
 
 TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
-  for (const char* name : {"", "../../etc/x", "a/b"}) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "Could not start game with empty profile!"},
+      {"../../etc/x", "Could not start game with this profile! A profile name may not contain \"..\"."},
+      {"a/b", "Could not start game with this profile! A profile name may not contain any of / \\ : * ? \" < > | "
+              "(it contains /)."},
+  };
+  for (const auto& [name, message] : cases) {
     TestGame t;
     t.dir.Write("data/current_profile", std::string("[player]\r\nname=") + name + "\r\n");
     EXPECT_FALSE(FormCreate(t.g)) << name;
     EXPECT_TRUE(t.g.terminate);
     ASSERT_EQ(t.platform.messages.size(), 1u);
-    EXPECT_EQ(t.platform.messages[0], "Could not start game with empty profile!");
+    EXPECT_EQ(t.platform.messages[0], message);
     FormDestroy(t.g);
     EXPECT_FALSE(FileExists(t.g.Path("data\\configkey.ini")));  // nothing written for a refused start
   }
@@ -20,6 +30,7 @@ TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
 TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   TestGame t;
   t.dir.Write("data/current_profile", "[player]\r\nname=\"Red Dust\"\r\n");
+  const std::string stale = t.dir.Write("data/gamecfg.ini.Red Dust.tmp:999999999-0", "killed mid-write");
   WriteTestFonts(t.g);
   ASSERT_TRUE(FormCreate(t.g)) << (t.platform.messages.empty() ? "" : t.platform.messages[0]);
   EXPECT_EQ(t.g.state.profile_name, "Red Dust");
@@ -31,6 +42,7 @@ TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 85);
   EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 60);
+  EXPECT_FALSE(FileExists(stale));
   FormDestroy(t.g);
   // Shut-down writes the key bindings and closes the log.
   EXPECT_TRUE(FileExists(t.g.Path("data\\configkey.ini")));
@@ -54,5 +66,22 @@ TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {
   EXPECT_EQ(t.g.device.contrast(), -20);
   EXPECT_EQ(t.g.console.sound_volume, 80);  // kept as twice the percent
   EXPECT_EQ(t.g.console.gfx_fx_effects, 0);  // minimal effects default on at game start
+  FormDestroy(t.g);
+}
+
+TEST(StartUp, SettingCommandsInAutoexecChangeMemoryOnly) {
+  TestGame t;
+  t.dir.Write("data/current_profile", "[player]\r\nname=ann\r\n");
+  t.dir.Write("data/autoexec.cfg", "sound_volume 40\r\nmusic_volume 10\r\n");
+  WriteTestFonts(t.g);
+  ASSERT_TRUE(FormCreate(t.g));
+  // The script ran before the profile was known: no settings file for an empty name.
+  EXPECT_FALSE(std::filesystem::exists(t.dir.path() + "/data/gamecfg.ini."));
+  // ann has no settings file, so the script's volumes stand and become hers.
+  EXPECT_EQ(t.g.console.sound_volume, 80);
+  IniFile ini(t.g.Path("data\\gamecfg.ini.ann"));
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 40);
+  EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 10);
   FormDestroy(t.g);
 }

@@ -34,15 +34,34 @@ TEST(Launcher, FirstRunAsksForAProfileAndWritesItsFiles) {
 }
 
 TEST(Launcher, CancelledOrRefusedNamesCreateNothing) {
-  for (const char* typed : {"", "../escape", "a/b", "bad\tname"}) {
+  struct Case {
+    std::string typed;
+    std::string message;  // empty: cancelled, nothing said
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"../escape", "A profile name may not contain \"..\"."},
+      {"a/b", "A profile name may not contain any of / \\ : * ? \" < > | (it contains /)."},
+      {"bob:1", "A profile name may not contain any of / \\ : * ? \" < > | (it contains :)."},
+      {"bad\tname", "A profile name may not contain control characters (such as Tab)."},
+      {std::string(129, 'n'), "A profile name may be at most 128 bytes long."},
+  };
+  for (const Case& c : cases) {
     LauncherFixture f;
-    f.dialogs.names = {typed};
+    f.dialogs.names = {c.typed};
     TForm2 launcher(f.roots, f.dialogs);
     launcher.FormCreate();
-    EXPECT_EQ(launcher.selected(), -1) << typed;
-    EXPECT_TRUE(launcher.profiles().empty()) << typed;
-    EXPECT_FALSE(f.Exists("data/profiles.list")) << typed;
-    EXPECT_FALSE(f.Exists("data/current_profile")) << typed;
+    EXPECT_EQ(launcher.selected(), -1) << c.typed;
+    EXPECT_TRUE(launcher.profiles().empty()) << c.typed;
+    EXPECT_FALSE(f.Exists("data/profiles.list")) << c.typed;
+    EXPECT_FALSE(f.Exists("data/current_profile")) << c.typed;
+    if (c.message.empty()) {
+      EXPECT_TRUE(f.dialogs.messages.empty()) << c.typed;
+    } else {
+      ASSERT_EQ(f.dialogs.messages.size(), 1u) << c.typed;
+      EXPECT_EQ(f.dialogs.messages[0].first, "Profile manager");
+      EXPECT_EQ(f.dialogs.messages[0].second, c.message);
+    }
   }
 }
 

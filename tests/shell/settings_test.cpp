@@ -20,6 +20,24 @@ TEST(IniFile, ReadsLikeTheProfileFunctions) {
   EXPECT_TRUE(ini.ReadBool("nosection", "x", true));
 }
 
+TEST(IniFile, IntegersTakeOneSignAndDigitsOnly) {
+  struct Case {
+    const char* text;
+    int want;  // 99: refused, the default
+  };
+  const Case cases[] = {
+      {"42", 42},         {"-42", -42},        {"+7", 7},          {"$ff", 255},        {"-0x10", -16},
+      {"--5", 99},        {"-+5", 99},         {"- 5", 99},        {"$-5", 99},         {"0x", 99},
+      {"-$-8000000000000000", 99},             {"-$8000000000000000", 99},              {"2147483648", 99},
+      {"-2147483648", INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    IniFile ini;
+    ini.WriteString("s", "k", c.text);
+    EXPECT_EQ(ini.ReadInteger("s", "k", 99), c.want) << c.text;
+  }
+}
+
 TEST(IniFile, WritesKeyByKeyKeepingUnknownLines) {
   TempDir d;
   const std::string p = d.Write("cfg.ini", "[display]\r\nfuture_key=42\r\n; keep me\r\n[mods]\r\nx=1\r\n");
