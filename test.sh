@@ -18,9 +18,11 @@ if [ "${FERRODUNE_SANITIZE:-1}" != 0 ]; then
   cmake -S "$ROOT" -B "$ASAN_DIR" -DFERRODUNE_SANITIZE=ON -DFERRODUNE_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" >/dev/null
+  # The data tools run sanitized in this build too, so the options hold for the build as well.
+  export ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   cmake --build "$ASAN_DIR" -j"$JOBS"
   echo "== the unit, headless and replay tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-  ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-  UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
-    ctest --test-dir "$ASAN_DIR" --output-on-failure -j"$JOBS" --timeout 600 -R '^(unit|headless|replay)\.'
+  ctest --test-dir "$ASAN_DIR" --output-on-failure -j"$JOBS" --timeout 600 -R '^(unit|headless|replay)\.'
 fi
