@@ -16,7 +16,8 @@ PACKAGES=(
   libfreetype-dev libcairo2-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-freefont-ttf
-  xvfb xauth
+  # The launcher walkthrough test: a virtual screen, clicks and keys, screenshots.
+  xvfb xauth xdotool imagemagick
 )
 # Extra packages a caller needs (test.sh adds the fuzzing compiler).
 read -r -a EXTRA <<< "${FERRODUNE_EXTRA_PACKAGES:-}"
