@@ -101,14 +101,16 @@ TEST(GraphicsUnit, RestartOfTheSameMapNeitherFreesNorReloads) {
   EXPECT_EQ(GraphicsErrors(g), 0);
   const int64_t reads = g.images.files_read;
 
-  // The switch of a "restart": the free and the load are both skipped.
+  // The switch of a "restart": the frees and the load are all skipped, the
+  // minigame's free too, whose explosion, smoke and icons share the mission's slots.
   g.state.restart_same_map = true;
   g.state.transition_active = true;
   g.state.transition_target = TransitionTarget::ToMission;
+  FreeMinigame1Images(g);
   FreeMissionImages(g);
   LoadMissionImages(g);
   EXPECT_EQ(g.images.files_read, reads);
-  EXPECT_TRUE(g.images.explosion.loaded);
+  for (const SlotSpec& row : MissionImageTable()) EXPECT_TRUE((g.images.*row.slot).loaded) << row.spec.file;
   EXPECT_TRUE(g.images.kind(MonsterKind::Enemy12).loaded);
 
   // Any other switch frees everything of the mission.
