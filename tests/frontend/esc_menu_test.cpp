@@ -83,7 +83,7 @@ TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
     for (const Case& c : cases) {
       g.state = GameState{};
       g.state.screen = GameScreen::Mission;
-      g.state.map_file = "data\\maps\\m.map";
+      g.mission.current_map = "data\\maps\\m.map";
       g.options = OptionsScreenState{};
       g.esc_menu.open = true;
       g.esc_menu.selected = c.item;
