@@ -120,3 +120,20 @@ TEST_F(MainMenuTest, ClicksWhilePausedOrOutsideTheWindowDoNothing) {
   EXPECT_EQ(g.state.mouse_x, 800);
   EXPECT_EQ(g.state.mouse_y, 600);
 }
+
+TEST_F(MainMenuTest, ButtonsAnswerAfterLeavingAMissionPlayerOneDiedIn) {
+  g.state.screen = GameScreen::Mission;
+  Player& p = g.players.p[1];
+  p.present = true;
+  p.health = 0;
+  p.lives = 0;
+  PlayerHit(g, 1);
+  ASSERT_TRUE(g.results.open);
+  ConsoleRun(g, "disconnect", false);  // the pause menu's Exit
+  for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
+  ASSERT_EQ(g.state.screen, GameScreen::MainMenu);
+  EXPECT_FALSE(g.results.open);
+  ClickInside(g.main_menu.options);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
+}
