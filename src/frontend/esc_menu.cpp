@@ -44,16 +44,24 @@ bool PauseMenuStep(Game& g) {
   if (g.input.WasKeyPressed(scan::kEscape)) {
     m.open = !m.open;
     m.selected = 0;
+    m.pointer = {-1, -1};
   }
   if (m.open) {
     if (g.input.WasKeyPressed(scan::kDown)) PauseMenuNext(g);
     if (g.input.WasKeyPressed(scan::kUp)) PauseMenuPrevious(g);
+    const Point pointer{s.mouse_x, s.mouse_y};
+    int pointed = -1;
     for (int i = 0; i < 4; ++i)
-      if (PointInRectIncl({s.mouse_x, s.mouse_y}, ItemRect(i))) m.selected = i;
-    if (g.input.WasKeyPressed(scan::kEnter) || s.left_down) {
-      s.left_down = false;
-      PauseMenuActivate(g);
-    }
+      if (PointInRectIncl(pointer, ItemRect(i))) pointed = i;
+    // The pointer selects when it moves, so a resting pointer leaves the keys their say.
+    if (pointed >= 0 && (pointer.x != m.pointer.x || pointer.y != m.pointer.y)) m.selected = pointed;
+    m.pointer = pointer;
+    // A click counts even when the button came up again before this tick, and
+    // only on an item; the menu keeps every click from the game behind it.
+    const bool clicked = (s.left_down || s.left_clicked) && pointed >= 0;
+    s.left_down = s.left_clicked = false;
+    if (clicked) m.selected = pointed;
+    if (g.input.WasKeyPressed(scan::kEnter) || clicked) PauseMenuActivate(g);
   }
   return m.open;
 }

@@ -184,6 +184,8 @@ void FormMouseDown(Game& g, int button) {
     s.middle_down = true;
   }
   if (g.console.open || s.paused) return;
+  // The pause menu reads the flags on its tick; nothing under it may see the click.
+  if (g.esc_menu.open) return;
   if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
   if (button != 0) return;
   if (s.screen == GameScreen::Credits) CreditsLinkClick(g);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scancodes.h"
+#include "shell/game_window.h"
 #include "test_support.h"
 
 namespace {
@@ -117,6 +118,52 @@ TEST_F(EscMenuTest, HeldButtonOverExitActsOnTheFirstOpenTick) {
   EXPECT_EQ(g.esc_menu.selected, 3);
   EXPECT_TRUE(g.state.transition_active);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
+}
+
+TEST_F(EscMenuTest, ClicksGoToTheItemsAndNeverToTheGameBehind) {
+  struct Case {
+    const char* name;
+    int x, y;
+    int button;
+    bool activates;
+  } cases[] = {
+      {"left on Exit", 400, 257 + 23 * 3 + 5, 0, true},
+      {"left beside the items", 200, 300, 0, false},
+      {"right on Exit", 400, 257 + 23 * 3 + 5, 1, false},
+  };
+  for (const Case& c : cases) {
+    g.state = GameState{};
+    g.state.screen = GameScreen::Mission;
+    g.players = PlayersState{};
+    g.players.p[1].present = true;
+    g.esc_menu = EscMenuState{};
+    g.esc_menu.open = true;
+    // A quick click: down and up again before the next tick.
+    FormMouseMove(g, c.x, c.y);
+    FormMouseDown(g, c.button);
+    FormMouseUp(g, c.button);
+    EXPECT_FALSE(g.players.mouse_walk) << c.name;
+    EXPECT_FALSE(g.players.mouse_bomb) << c.name;
+    EXPECT_FALSE(g.players.mouse_detonate) << c.name;
+    Step();
+    EXPECT_EQ(g.state.transition_active, c.activates) << c.name;
+    EXPECT_NE(g.esc_menu.open, c.activates) << c.name;
+    EXPECT_FALSE(g.state.left_clicked) << c.name;  // the menu took it
+  }
+}
+
+TEST_F(EscMenuTest, ThePointerSelectsWhenItMovesAndTheKeysWhenPressed) {
+  g.state.mouse_x = 400;
+  g.state.mouse_y = 257 + 23 * 1 + 5;  // on "Restart"
+  Step(scan::kEscape);
+  EXPECT_EQ(g.esc_menu.selected, 1);
+  Step(scan::kDown);
+  EXPECT_EQ(g.esc_menu.selected, 2);  // the resting pointer does not take it back
+  Step();
+  EXPECT_EQ(g.esc_menu.selected, 2);
+  g.state.mouse_y += 1;
+  Step();
+  EXPECT_EQ(g.esc_menu.selected, 1);
 }
 
 TEST_F(EscMenuTest, OptionsShortcutAndBack) {
