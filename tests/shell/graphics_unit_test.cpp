@@ -8,8 +8,10 @@
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
 #include "font_fixture.h"
+#include "shell/core.h"
 #include "shell/graphics_unit.h"
 #include "test_support.h"
+#include "world/map_fixture.h"
 
 namespace {
 
@@ -179,4 +181,27 @@ TEST(GraphicsUnit, BrokenAjpgGivesResultMinus5) {
   EXPECT_EQ(LoadAjpgSprite(g.device, image, path, 16, 16, 16, 16, 5, error), -5);
   EXPECT_FALSE(image.loaded);
   EXPECT_NE(error.find("Bad AJPG_EX header"), std::string::npos) << error;
+}
+
+TEST(GraphicsUnit, RestartThroughTheFrameLoopKeepsTheSlotsSharedWithTheFirstMinigame) {
+  MapGame t;
+  Game& g = t.g;
+  WriteMap(t.dir, "data/maps/training/ring.map", RingMap(2));
+  for (const SlotSpec& row : Minigame1ImageTable()) WriteImage(g, row.spec);
+  auto settle = [&] {
+    for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
+  };
+  g.state.map_file = "data\\maps\\training\\ring.map";
+  RequestTransition(g, TransitionTarget::ToMission);
+  settle();
+  ASSERT_EQ(g.state.screen, GameScreen::Mission);
+  ASSERT_TRUE(g.images.explosion.loaded);
+
+  ConsoleRun(g, "restart", false);
+  ASSERT_TRUE(g.state.transition_active);
+  settle();
+  ASSERT_EQ(g.state.screen, GameScreen::Mission);
+  for (const SpriteImage* slot : {&g.images.explosion, &g.images.smoke, &g.images.ray_02, &g.images.ico_keys,
+                                  &g.images.ico_mouse})
+    EXPECT_TRUE(slot->loaded) << slot->name;
 }
