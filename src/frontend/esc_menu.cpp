@@ -8,7 +8,9 @@ namespace {
 constexpr Rect kMenuRect{310, 248, 490, 354};
 constexpr Colour kItemColour = 0xff559977;
 
-Rect ItemRect(int i) { return {320, 257 + 23 * i, 320 + 160, 257 + 23 * i + 20}; }
+// The band each item is drawn in (text at 248 + 23 i, 23 apart), so the pointer
+// picks the item it is on rather than the one above it.
+Rect ItemRect(int i) { return {320, 245 + 23 * i, 320 + 160, 245 + 23 * i + 22}; }
 
 bool InGameScreen(GameScreen s) {
   return s == GameScreen::Mission || s == GameScreen::Minigame1 || s == GameScreen::Minigame2;

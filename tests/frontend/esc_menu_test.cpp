@@ -91,7 +91,7 @@ TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
       if (by_mouse) {
         // Inside the item's rectangle, edges included.
         g.state.mouse_x = 320;
-        g.state.mouse_y = 257 + 23 * c.item + 20;
+        g.state.mouse_y = 245 + 23 * c.item + 22;
         g.state.left_down = true;
         EXPECT_FALSE(Step()) << c.item;
         EXPECT_FALSE(g.state.left_down);
@@ -150,6 +150,21 @@ TEST_F(EscMenuTest, ClicksGoToTheItemsAndNeverToTheGameBehind) {
     EXPECT_NE(g.esc_menu.open, c.activates) << c.name;
     EXPECT_FALSE(g.state.left_clicked) << c.name;  // the menu took it
   }
+}
+
+TEST_F(EscMenuTest, ThePointerSelectsTheItemItIsDrawnOn) {
+  // The rows each item's text covers in a frame of the menu.
+  const int drawn[4][2] = {{248, 262}, {273, 285}, {295, 312}, {318, 331}};
+  for (int i = 0; i < 4; ++i)
+    for (const int y : drawn[i]) {
+      g.esc_menu = EscMenuState{};
+      g.esc_menu.open = true;
+      g.esc_menu.selected = i == 0 ? 3 : 0;
+      g.state.mouse_x = 400;
+      g.state.mouse_y = y;
+      Step();
+      EXPECT_EQ(g.esc_menu.selected, i) << "y " << y;
+    }
 }
 
 TEST_F(EscMenuTest, ThePointerSelectsWhenItMovesAndTheKeysWhenPressed) {
