@@ -1,7 +1,10 @@
 #include "world/map_file.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
+
+#include "world/map_fields.h"
 
 namespace {
 
@@ -18,7 +21,6 @@ class ByteReader {
     const uint16_t lo = u8();
     return static_cast<uint16_t>(lo | (u8() << 8));
   }
-  int16_t i16() { return static_cast<int16_t>(u16()); }
   uint32_t u32() {
     const uint32_t lo = u16();
     return lo | (static_cast<uint32_t>(u16()) << 16);
@@ -54,7 +56,6 @@ class ByteWriter {
     u8(static_cast<uint8_t>(v));
     u8(static_cast<uint8_t>(v >> 8));
   }
-  void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
   void u32(uint32_t v) {
     u16(static_cast<uint16_t>(v));
     u16(static_cast<uint16_t>(v >> 16));
@@ -75,264 +76,97 @@ class ByteWriter {
   }
 };
 
-MapHeader ReadHeader(ByteReader& r) {
-  MapHeader h;
-  h.reserved = r.u16();
-  h.kind = r.u8();
-  h.title = r.str(kMapTitleLength);
-  h.title2 = r.str(kMapTitleLength);
-  h.background = r.str(kMapFileNameLength);
-  h.tile_set = r.str(kMapFileNameLength);
-  h.rain_allowed = r.u8();
-  h.fog_allowed = r.u8();
-  return h;
-}
-
-void WriteHeader(ByteWriter& w, const MapHeader& h) {
-  w.u16(h.reserved);
-  w.u8(h.kind);
-  w.str(h.title, kMapTitleLength);
-  w.str(h.title2, kMapTitleLength);
-  w.str(h.background, kMapFileNameLength);
-  w.str(h.tile_set, kMapFileNameLength);
-  w.u8(h.rain_allowed);
-  w.u8(h.fog_allowed);
-}
-
-FileCell ReadFileCell(ByteReader& r) {
-  FileCell c;
-  c.has_tile = r.u8();
-  c.pattern = r.u8();
-  c.reserved = r.u8();
-  c.visible = r.u8();
-  c.solid = r.u8();
-  c.object_code = r.u8();
-  return c;
-}
-
-void WriteFileCell(ByteWriter& w, const FileCell& c) {
-  w.u8(c.has_tile);
-  w.u8(c.pattern);
-  w.u8(c.reserved);
-  w.u8(c.visible);
-  w.u8(c.solid);
-  w.u8(c.object_code);
-}
-
-TextureRecord ReadTexture(ByteReader& r) {
-  TextureRecord t;
-  t.name = r.str(kTextureNameLength);
-  t.runtime = r.u32();
-  t.texture_width = r.u16();
-  t.texture_height = r.u16();
-  t.pattern_width = r.u16();
-  t.pattern_height = r.u16();
-  return t;
-}
-
-void WriteTexture(ByteWriter& w, const TextureRecord& t) {
-  w.str(t.name, kTextureNameLength);
-  w.u32(t.runtime);
-  w.u16(t.texture_width);
-  w.u16(t.texture_height);
-  w.u16(t.pattern_width);
-  w.u16(t.pattern_height);
-}
-
-AnimChannel ReadChannel(ByteReader& r) {
-  AnimChannel a;
-  a.enable = r.u8();
-  a.mode = r.u8();
-  a.reserved = r.u16();
-  a.period = r.i32();
-  a.base = r.i32();
-  a.amplitude = r.i32();
-  return a;
-}
-
-void WriteChannel(ByteWriter& w, const AnimChannel& a) {
-  w.u8(a.enable);
-  w.u8(a.mode);
-  w.u16(a.reserved);
-  w.i32(a.period);
-  w.i32(a.base);
-  w.i32(a.amplitude);
-}
-
-SceneryItem ReadScenery(ByteReader& r) {
-  SceneryItem s;
-  s.texture = r.u16();
-  s.layer = r.u8();
-  s.angle = r.u8();
-  s.zoom = r.u16();
-  s.rgb = r.u32();
-  s.alpha = r.u32();
-  s.effect = r.u32();
-  s.x = r.i16();
-  s.dx = r.i16();
-  s.y = r.i16();
-  s.dy = r.i16();
-  s.pattern = r.u8();
-  s.frame_anim = r.u8();
-  s.frame_count = r.u8();
-  s.frame_delay = r.u8();
-  s.frame_counter = r.u8();
-  s.cycle = r.u8();
-  s.cycle_index = r.u8();
-  s.cycle_steps = r.u16();
-  s.cycle_step = r.u8();
-  s.cycle_count = r.u8();
-  s.reserved1 = r.u16();
-  for (uint32_t& c : s.cycle_colours) c = r.u32();
-  for (AnimChannel* a : {&s.alpha_channel, &s.zoom_channel, &s.angle_channel, &s.dx_channel, &s.dy_channel,
-                         &s.src_x_channel, &s.src_y_channel})
-    *a = ReadChannel(r);
-  s.src_x = r.i32();
-  s.src_y = r.i32();
-  s.flip = r.u8();
-  s.mirror = r.u8();
-  s.reserved2 = r.u8();
-  s.free_quad = r.u8();
-  for (SceneryCorner& c : s.corners) {
-    c.x = r.f32();
-    c.y = r.f32();
-    c.colour = r.u32();
+// Reads a record's fields in the order VisitFields lists them.
+class BinaryIn {
+ public:
+  explicit BinaryIn(ByteReader& r) : r_(r) {}
+  template <std::integral T>
+  void Int(const Field&, T& v) {
+    if constexpr (sizeof(T) == 1)
+      v = static_cast<T>(r_.u8());
+    else if constexpr (sizeof(T) == 2)
+      v = static_cast<T>(r_.u16());
+    else
+      v = static_cast<T>(r_.u32());
   }
-  s.repeat_x = r.u8();
-  s.repeat_y = r.u8();
-  return s;
-}
-
-void WriteScenery(ByteWriter& w, const SceneryItem& s) {
-  w.u16(s.texture);
-  w.u8(s.layer);
-  w.u8(s.angle);
-  w.u16(s.zoom);
-  w.u32(s.rgb);
-  w.u32(s.alpha);
-  w.u32(s.effect);
-  w.i16(s.x);
-  w.i16(s.dx);
-  w.i16(s.y);
-  w.i16(s.dy);
-  w.u8(s.pattern);
-  w.u8(s.frame_anim);
-  w.u8(s.frame_count);
-  w.u8(s.frame_delay);
-  w.u8(s.frame_counter);
-  w.u8(s.cycle);
-  w.u8(s.cycle_index);
-  w.u16(s.cycle_steps);
-  w.u8(s.cycle_step);
-  w.u8(s.cycle_count);
-  w.u16(s.reserved1);
-  for (uint32_t c : s.cycle_colours) w.u32(c);
-  for (const AnimChannel* a : {&s.alpha_channel, &s.zoom_channel, &s.angle_channel, &s.dx_channel, &s.dy_channel,
-                               &s.src_x_channel, &s.src_y_channel})
-    WriteChannel(w, *a);
-  w.i32(s.src_x);
-  w.i32(s.src_y);
-  w.u8(s.flip);
-  w.u8(s.mirror);
-  w.u8(s.reserved2);
-  w.u8(s.free_quad);
-  for (const SceneryCorner& c : s.corners) {
-    w.f32(c.x);
-    w.f32(c.y);
-    w.u32(c.colour);
+  void Float(const Field&, float& v) { v = r_.f32(); }
+  void Text(const Field&, std::string& v, int length) { v = r_.str(length); }
+  template <std::integral T, size_t N>
+  void Array(const Field& f, std::array<T, N>& a) {
+    for (T& e : a) Int(f, e);
   }
-  w.u8(s.repeat_x);
-  w.u8(s.repeat_y);
+  template <std::integral T>
+  void Pair(const Field& f, T& a, T& b) {
+    Int(f, a);
+    Int(f, b);
+  }
+  void Zone(const Field& f, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    for (int32_t* v : {&x, &y, &w, &h}) Int(f, *v);
+  }
+  template <class R>
+  void Record(const Field&, R& rec) {
+    VisitFields(*this, rec);
+  }
+  template <class R, size_t N>
+  void Records(const Field&, std::array<R, N>& recs) {
+    for (R& rec : recs) VisitFields(*this, rec);
+  }
+
+ private:
+  ByteReader& r_;
+};
+
+class BinaryOut {
+ public:
+  explicit BinaryOut(ByteWriter& w) : w_(w) {}
+  template <std::integral T>
+  void Int(const Field&, const T& v) {
+    if constexpr (sizeof(T) == 1)
+      w_.u8(static_cast<uint8_t>(v));
+    else if constexpr (sizeof(T) == 2)
+      w_.u16(static_cast<uint16_t>(v));
+    else
+      w_.u32(static_cast<uint32_t>(v));
+  }
+  void Float(const Field&, const float& v) { w_.f32(v); }
+  void Text(const Field&, const std::string& v, int length) { w_.str(v, length); }
+  template <std::integral T, size_t N>
+  void Array(const Field& f, const std::array<T, N>& a) {
+    for (const T& e : a) Int(f, e);
+  }
+  template <std::integral T>
+  void Pair(const Field& f, const T& a, const T& b) {
+    Int(f, a);
+    Int(f, b);
+  }
+  void Zone(const Field& f, const int32_t& x, const int32_t& y, const int32_t& w, const int32_t& h) {
+    for (const int32_t* v : {&x, &y, &w, &h}) Int(f, *v);
+  }
+  template <class R>
+  void Record(const Field&, const R& rec) {
+    VisitFields(*this, rec);
+  }
+  template <class R, size_t N>
+  void Records(const Field&, const std::array<R, N>& recs) {
+    for (const R& rec : recs) VisitFields(*this, rec);
+  }
+
+ private:
+  ByteWriter& w_;
+};
+
+template <class R>
+R ReadRecord(ByteReader& r) {
+  R rec;
+  BinaryIn in(r);
+  VisitFields(in, rec);
+  return rec;
 }
 
-ScriptZone ReadScriptZone(ByteReader& r) {
-  ScriptZone z;
-  z.active = r.u8();
-  z.reserved = r.u8();
-  z.x = r.i32();
-  z.y = r.i32();
-  z.width = r.i32();
-  z.height = r.i32();
-  z.script = r.str(kScriptNameLength);
-  z.start_block = r.str(kScriptNameLength);
-  z.rearm_delay = r.u32();
-  z.rearm_countdown = r.u32();
-  return z;
-}
-
-void WriteScriptZone(ByteWriter& w, const ScriptZone& z) {
-  w.u8(z.active);
-  w.u8(z.reserved);
-  w.i32(z.x);
-  w.i32(z.y);
-  w.i32(z.width);
-  w.i32(z.height);
-  w.str(z.script, kScriptNameLength);
-  w.str(z.start_block, kScriptNameLength);
-  w.u32(z.rearm_delay);
-  w.u32(z.rearm_countdown);
-}
-
-Waypoint ReadWaypoint(ByteReader& r) {
-  Waypoint p;
-  p.reserved = r.i32();
-  p.x = r.i32();
-  p.y = r.i32();
-  for (int16_t& l : p.links) l = r.i16();
-  return p;
-}
-
-void WriteWaypoint(ByteWriter& w, const Waypoint& p) {
-  w.i32(p.reserved);
-  w.i32(p.x);
-  w.i32(p.y);
-  for (int16_t l : p.links) w.i16(l);
-}
-
-TriggerZone ReadTrigger(ByteReader& r) {
-  TriggerZone t;
-  t.active = r.u8();
-  t.x = r.i32();
-  t.y = r.i32();
-  t.width = r.i32();
-  t.height = r.i32();
-  t.rearm_delay = r.u32();
-  t.rearm_countdown = r.u32();
-  t.text = r.str(kTriggerTextLength);
-  return t;
-}
-
-void WriteTrigger(ByteWriter& w, const TriggerZone& t) {
-  w.u8(t.active);
-  w.i32(t.x);
-  w.i32(t.y);
-  w.i32(t.width);
-  w.i32(t.height);
-  w.u32(t.rearm_delay);
-  w.u32(t.rearm_countdown);
-  w.str(t.text, kTriggerTextLength);
-}
-
-SoundPointRecord ReadSound(ByteReader& r) {
-  SoundPointRecord s;
-  s.x = r.i32();
-  s.y = r.i32();
-  s.sound = r.str(kSoundNameLength);
-  s.distance_scale = r.i32();
-  s.reserved = r.i32();
-  s.runtime_sample = r.u32();
-  s.runtime_channel = r.u32();
-  return s;
-}
-
-void WriteSound(ByteWriter& w, const SoundPointRecord& s) {
-  w.i32(s.x);
-  w.i32(s.y);
-  w.str(s.sound, kSoundNameLength);
-  w.i32(s.distance_scale);
-  w.i32(s.reserved);
-  w.u32(s.runtime_sample);
-  w.u32(s.runtime_channel);
+template <class R>
+void WriteRecord(ByteWriter& w, const R& rec) {
+  BinaryOut out(w);
+  VisitFields(out, rec);
 }
 
 // Reads `count` records of `size` bytes each when they fit; false (damage) otherwise.
@@ -413,37 +247,34 @@ MapDecodeStatus DecodeMapFile(std::span<const uint8_t> bytes, MapFileData& out, 
     };
     if (tag == "walls") {
       if (r.left() < static_cast<size_t>(kWallsPayloadSize)) return overrun();
-      const MapHeader header = ReadHeader(r);
+      const MapHeader header = ReadRecord<MapHeader>(r);
       if (check && !check(header)) {
         st.result = MapDecodeResult::Stopped;
         return st;
       }
       out.has_walls = true;
       out.header = header;
-      for (FileCell& c : out.cells) c = ReadFileCell(r);
+      for (FileCell& c : out.cells) c = ReadRecord<FileCell>(r);
     } else if (tag == "scenr") {
-      if (!ReadList(r, count, kSceneryItemSize, out.scenery, ReadScenery)) return overrun();
+      if (!ReadList(r, count, kSceneryItemSize, out.scenery, ReadRecord<SceneryItem>)) return overrun();
     } else if (tag == "textu") {
-      if (!ReadList(r, count, kTextureRecordSize, out.textures, ReadTexture)) return overrun();
+      if (!ReadList(r, count, kTextureRecordSize, out.textures, ReadRecord<TextureRecord>)) return overrun();
     } else if (tag == "scrip") {
-      if (!ReadList(r, count, kScriptZoneSize, out.script_zones, ReadScriptZone)) return overrun();
+      if (!ReadList(r, count, kScriptZoneSize, out.script_zones, ReadRecord<ScriptZone>)) return overrun();
     } else if (tag == "waypo") {
-      if (!ReadList(r, count, kWaypointSize, out.waypoints, ReadWaypoint)) return overrun();
+      if (!ReadList(r, count, kWaypointSize, out.waypoints, ReadRecord<Waypoint>)) return overrun();
     } else if (tag == "bonus") {
       if (r.left() < static_cast<size_t>(kBonusPayloadSize)) return overrun();
       out.has_bonus = true;
-      for (BonusPermission& b : out.bonus) {
-        b.lay = r.u8();
-        for (uint8_t& a : b.allowed) a = r.u8();
-      }
+      for (BonusPermission& b : out.bonus) b = ReadRecord<BonusPermission>(r);
     } else if (tag == "trigg") {
-      if (!ReadList(r, count, kTriggerZoneSize, out.triggers, ReadTrigger)) return overrun();
+      if (!ReadList(r, count, kTriggerZoneSize, out.triggers, ReadRecord<TriggerZone>)) return overrun();
     } else if (tag == "sound") {
-      if (!ReadList(r, count, kSoundPointSize, out.sound_points, ReadSound)) return overrun();
+      if (!ReadList(r, count, kSoundPointSize, out.sound_points, ReadRecord<SoundPointRecord>)) return overrun();
     } else if (tag == "devel") {
       if (r.left() < static_cast<size_t>(kDevelPayloadSize)) return overrun();
       out.has_devel = true;
-      for (uint8_t& b : out.devel.bytes) b = r.u8();
+      out.devel = ReadRecord<DevelBlock>(r);
     } else {
       if (length < 0)
         return damaged("map section '" + Printable(tag) + "' at byte " + std::to_string(at) +
@@ -461,24 +292,21 @@ std::vector<uint8_t> EncodeMapFile(const MapFileData& d) {
   w.bytes(kMapMagic, 12);
   w.u8(0);
   BeginSection(w, "walls", 1, kWallsPayloadSize);
-  WriteHeader(w, d.header);
-  for (const FileCell& c : d.cells) WriteFileCell(w, c);
+  WriteRecord(w, d.header);
+  for (const FileCell& c : d.cells) WriteRecord(w, c);
   if (d.has_bonus) {
     BeginSection(w, "bonus", 1, kBonusPayloadSize);
-    for (const BonusPermission& b : d.bonus) {
-      w.u8(b.lay);
-      for (uint8_t a : b.allowed) w.u8(a);
-    }
+    for (const BonusPermission& b : d.bonus) WriteRecord(w, b);
   }
-  WriteList(w, "textu", d.textures, kTextureRecordSize, WriteTexture);
-  WriteList(w, "scenr", d.scenery, kSceneryItemSize, WriteScenery);
-  WriteList(w, "scrip", d.script_zones, kScriptZoneSize, WriteScriptZone);
-  WriteList(w, "waypo", d.waypoints, kWaypointSize, WriteWaypoint);
-  WriteList(w, "trigg", d.triggers, kTriggerZoneSize, WriteTrigger);
-  WriteList(w, "sound", d.sound_points, kSoundPointSize, WriteSound);
+  WriteList(w, "textu", d.textures, kTextureRecordSize, WriteRecord<TextureRecord>);
+  WriteList(w, "scenr", d.scenery, kSceneryItemSize, WriteRecord<SceneryItem>);
+  WriteList(w, "scrip", d.script_zones, kScriptZoneSize, WriteRecord<ScriptZone>);
+  WriteList(w, "waypo", d.waypoints, kWaypointSize, WriteRecord<Waypoint>);
+  WriteList(w, "trigg", d.triggers, kTriggerZoneSize, WriteRecord<TriggerZone>);
+  WriteList(w, "sound", d.sound_points, kSoundPointSize, WriteRecord<SoundPointRecord>);
   if (d.has_devel) {
     BeginSection(w, "devel", 1, kDevelPayloadSize);
-    for (uint8_t b : d.devel.bytes) w.u8(b);
+    WriteRecord(w, d.devel);
   }
   return std::move(w.out);
 }

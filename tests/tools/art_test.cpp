@@ -108,6 +108,7 @@ TEST(ArtManifest, RejectsInconsistentEntries) {
       {"no patterns", "[[image]]\nfile='a.tga'\npattern=[8,8]\ncount=0\nrecipe='x'\n"},
       {"pattern larger than texture", "[[image]]\nfile='a.tga'\npattern=[128,48]\ntexture=[64,64]\nrecipe='x'\n"},
       {"unknown scramble kind", "[[image]]\nfile='a.tga'\npattern=[8,8]\nscramble='maps'\nrecipe='x'\n"},
+      {"format the game does not use", "[[image]]\nfile='a.tga'\npattern=[8,8]\nformat=3\nrecipe='x'\n"},
       {"listed twice", "[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n"},
       {"no recipe", "[[image]]\nfile='a.tga'\npattern=[8,8]\n"},
   };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "map_fixture.h"
 
 namespace {
@@ -148,4 +152,76 @@ TEST(MapFile, OverlongStringLengthIsCutToTheField) {
   ASSERT_EQ(DecodeMapFile(b, d).result, MapDecodeResult::Ok);
   EXPECT_EQ(d.header.title.size(), 30u);
   EXPECT_EQ(d.header.title.substr(0, 4), "Ring");
+}
+
+// Every byte of every record kind, not only the fields a test thought of, goes
+// through a read and a write unchanged. Texts hold a length that fits and zeros
+// after it, since those are the only bytes the format drops.
+TEST(MapFile, EveryRecordKindReadsAndWritesBackByteForByte) {
+  struct Text {
+    size_t at;
+    int length;
+  };
+  struct Case {
+    const char* tag;
+    uint16_t count;
+    int size;
+    std::vector<Text> texts;
+  };
+  const Case cases[] = {
+      {"walls", 1, kWallsPayloadSize, {{3, 30}, {34, 30}, {65, 30}, {96, 30}}},
+      {"bonus", 1, kBonusPayloadSize, {}},
+      {"textu", 2, kTextureRecordSize, {{0, 60}}},
+      {"scenr", 2, kSceneryItemSize, {}},
+      {"scrip", 2, kScriptZoneSize, {{18, 60}, {79, 60}}},
+      {"waypo", 2, kWaypointSize, {}},
+      {"trigg", 2, kTriggerZoneSize, {{25, 255}}},
+      {"sound", 2, kSoundPointSize, {{8, 255}}},
+      {"devel", 1, kDevelPayloadSize, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    std::vector<uint8_t> payload;
+    for (int r = 0; r < c.count; ++r) {
+      std::vector<uint8_t> rec(static_cast<size_t>(c.size));
+      for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(i * 131 + 7 + r * 29);
+      for (const Text& t : c.texts) {
+        const uint8_t length = static_cast<uint8_t>(rec[t.at] % (t.length + 1));
+        rec[t.at] = length;
+        std::fill(rec.begin() + static_cast<long>(t.at + 1 + length),
+                  rec.begin() + static_cast<long>(t.at + 1 + static_cast<size_t>(t.length)), 0);
+      }
+      payload.insert(payload.end(), rec.begin(), rec.end());
+    }
+    // The writer always starts with a walls section; lead with a known one unless walls is the case.
+    std::vector<uint8_t> bytes = Magic();
+    std::vector<uint8_t> walls = EncodeMapFile(FullMap());
+    walls.resize(13 + 12 + kWallsPayloadSize);
+    if (std::string(c.tag) != "walls") bytes.assign(walls.begin(), walls.end());
+    AppendHeader(bytes, c.tag, c.count, static_cast<int32_t>(payload.size()));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    MapFileData d;
+    const MapDecodeStatus st = DecodeMapFile(bytes, d);
+    ASSERT_EQ(st.result, MapDecodeResult::Ok) << st.error;
+    EXPECT_EQ(d.unknown_sections, 0);
+    EXPECT_EQ(EncodeMapFile(d), bytes);
+  }
+}
+
+// The maps the game ships, as compiled into the data folder, read and write back unchanged.
+TEST(MapFile, CompiledMapsReadAndWriteBackByteForByte) {
+  int maps = 0;
+  const std::filesystem::path folder = std::filesystem::path(FERRODUNE_TEST_DATA) / "maps";
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().extension() != ".map") continue;
+    SCOPED_TRACE(e.path().string());
+    ++maps;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    UnscrambleBytes(bytes, scramble_keys::kMap);
+    MapFileData d;
+    ASSERT_EQ(DecodeMapFile(bytes, d).result, MapDecodeResult::Ok);
+    EXPECT_EQ(EncodeMapFile(d), bytes);
+  }
+  EXPECT_GE(maps, 4);
 }

@@ -85,9 +85,13 @@ Manifest LoadManifest(const std::string& path) {
                                std::to_string(rows * e.pattern_h) + " pixels high");
     e.count = static_cast<int>(count);
     e.scramble = ParseScramble((*t)["scramble"].value_or<std::string>("none"), e.file);
+    e.format = static_cast<int>((*t)["format"].value_or<int64_t>(5));
+    if (e.format != 1 && e.format != 5 && e.format != 7)
+      throw std::runtime_error(e.file + ": 'format' must be 1, 5 or 7");
     e.recipe = (*t)["recipe"].value_or<std::string>("");
     if (e.recipe.empty()) throw std::runtime_error(e.file + ": no recipe");
-    static const std::set<std::string> kTableKeys = {"file", "pattern", "texture", "count", "scramble", "recipe"};
+    static const std::set<std::string> kTableKeys = {"file", "pattern", "texture", "count", "scramble", "format",
+                                                      "recipe"};
     for (const auto& [key, value] : *t) {
       const std::string k(key.str());
       if (kTableKeys.count(k)) continue;

@@ -18,6 +18,7 @@ struct ArtEntry {
   int texture_w = 0, texture_h = 0;
   int count = 1;        // patterns drawn, in reading order
   Scramble scramble = Scramble::None;
+  int format = 5;       // the texture format the game loads it with: 5, 7 or 1
   std::string recipe;
   // The recipe's own parameters (every other key of the entry), numbers kept as text.
   std::map<std::string, std::string> params;
@@ -41,7 +42,8 @@ struct Manifest {
 inline constexpr int kMaxFileSide = 4096;
 
 // Throws std::runtime_error naming the entry on any inconsistency
-// (missing field, pattern larger than the texture, a file grown past kMaxFileSide).
+// (missing field, pattern larger than the texture, a file grown past kMaxFileSide,
+// a format the game does not use).
 Manifest LoadManifest(const std::string& path);
 
 // Start key of the byte scrambler for a kind of file.

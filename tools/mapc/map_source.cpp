@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdio>
-#include <functional>
+#include <limits>
 #include <map>
-#include <set>
 #include <sstream>
+
+#include "world/map_fields.h"
 
 namespace {
 
@@ -27,16 +29,8 @@ int ObjectCode(char symbol) {
   return -1;
 }
 
-// Bonus choice names, by choice index; the unnamed indices lay nothing.
-constexpr std::array<const char*, kBonusChoices> kBonusNames{
-    "bomb_plus", "dist_bomb", "fire_plus",  "",          "health_plus", "live_plus",  "speed_plus",
-    "push_bomb", "freeze",    "50_scores",  "100_scores", "200_scores", "stop_bomb",  "bonus_ticks",
-    "lemon",     "",          "",           "",          "",            "",           ""};
-
 constexpr const char* kTileSymbols = "#%&@=+$ABCDEFGHIJKLMNOPQRSTUVXYZ0456789<>^~!?;:|/";
 constexpr const char* kBonusSymbols = "*fbhlsvxz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZacdegijkmnopqrtuy+-!?$%&@#";
-
-constexpr std::array<const char*, 4> kKinds{"none", "story", "training", "survival"};
 
 // ---------------------------------------------------------------- text
 
@@ -108,6 +102,14 @@ class Reader {
       bool ok = false;
       for (const char* k : known) ok = ok || key.str() == k;
       if (!ok) Fail(where, "unknown key '" + std::string(key.str()) + "'");
+    }
+  }
+
+  void OnlyKeys(const toml::table& t, const std::string& where, const std::vector<std::string>& known) const {
+    for (const auto& [key, node] : t) {
+      (void)node;
+      if (std::find(known.begin(), known.end(), key.str()) == known.end())
+        Fail(where, "unknown key '" + std::string(key.str()) + "'");
     }
   }
 
@@ -251,162 +253,403 @@ std::string FromMapLines(const std::string& s) {
   return out;
 }
 
-// ---------------------------------------------------------------- scenery fields
+// ---------------------------------------------------------------- records from a source
 
-struct SceneryField {
-  const char* name;
-  int64_t lo, hi;
-  std::function<int64_t(const SceneryItem&)> get;
-  std::function<void(SceneryItem&, int64_t)> set;
-};
+std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
 
-#define FERRO_FIELD(field, lo, hi)                                                                 \
-  SceneryField {                                                                                   \
-    #field, lo, hi, [](const SceneryItem& s) { return static_cast<int64_t>(s.field); },            \
-        [](SceneryItem& s, int64_t v) { s.field = static_cast<decltype(s.field)>(v); }            \
-  }
+std::string Span(int64_t lo, int64_t hi) { return std::to_string(lo) + ".." + std::to_string(hi); }
 
-const std::vector<SceneryField>& SceneryFields() {
-  static const std::vector<SceneryField> fields = {
-      FERRO_FIELD(texture, 0, 65535),       FERRO_FIELD(layer, 0, 255),         FERRO_FIELD(angle, 0, 255),
-      FERRO_FIELD(zoom, 0, 65535),          FERRO_FIELD(rgb, 0, 0xFFFFFFFF),    FERRO_FIELD(alpha, 0, 0xFFFFFFFF),
-      FERRO_FIELD(effect, 0, 0xFFFFFFFF),   FERRO_FIELD(x, -32768, 32767),      FERRO_FIELD(dx, -32768, 32767),
-      FERRO_FIELD(y, -32768, 32767),        FERRO_FIELD(dy, -32768, 32767),     FERRO_FIELD(pattern, 0, 255),
-      FERRO_FIELD(frame_anim, 0, 255),      FERRO_FIELD(frame_count, 0, 255),   FERRO_FIELD(frame_delay, 0, 255),
-      FERRO_FIELD(frame_counter, 0, 255),   FERRO_FIELD(cycle, 0, 255),         FERRO_FIELD(cycle_index, 0, 255),
-      FERRO_FIELD(cycle_steps, 0, 65535),   FERRO_FIELD(cycle_step, 0, 255),    FERRO_FIELD(cycle_count, 0, 255),
-      FERRO_FIELD(reserved1, 0, 65535),     FERRO_FIELD(src_x, INT32_MIN, INT32_MAX),
-      FERRO_FIELD(src_y, INT32_MIN, INT32_MAX), FERRO_FIELD(flip, 0, 255),      FERRO_FIELD(mirror, 0, 255),
-      FERRO_FIELD(reserved2, 0, 255),       FERRO_FIELD(free_quad, 0, 255),     FERRO_FIELD(repeat_x, 0, 255),
-      FERRO_FIELD(repeat_y, 0, 255),
-  };
-  return fields;
-}
-#undef FERRO_FIELD
-
-// Fields whose names say hex reads better.
-bool IsColourField(const char* name) {
-  const std::string n = name;
-  return n == "rgb" || n == "alpha" || n == "effect";
+// The limits a field takes in a source: its own, else its stored type's.
+template <class T>
+std::pair<int64_t, int64_t> Limits(const Field& f) {
+  if (f.hi >= f.lo) return {f.lo, f.hi};
+  return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
 }
 
-struct ChannelRef {
-  const char* name;
-  AnimChannel SceneryItem::*member;
-};
-constexpr std::array<ChannelRef, 7> kChannels{{
-    {"alpha_anim", &SceneryItem::alpha_channel},
-    {"zoom_anim", &SceneryItem::zoom_channel},
-    {"angle_anim", &SceneryItem::angle_channel},
-    {"dx_anim", &SceneryItem::dx_channel},
-    {"dy_anim", &SceneryItem::dy_channel},
-    {"src_x_anim", &SceneryItem::src_x_channel},
-    {"src_y_anim", &SceneryItem::src_y_channel},
-}};
-
-SceneryItem ReadScenery(const Reader& rd, const toml::table& t, const std::string& where) {
-  SceneryItem s;
-  for (const auto& [key, node] : t) {
-    (void)node;
-    const std::string k(key.str());
-    bool known = k == "cycle_colours" || k == "corners";
-    for (const SceneryField& f : SceneryFields()) known = known || k == f.name;
-    for (const ChannelRef& c : kChannels) known = known || k == c.name;
-    if (!known) rd.Fail(where, "unknown key '" + k + "'");
-  }
-  for (const SceneryField& f : SceneryFields()) f.set(s, rd.Int(t, where, f.name, f.get(s), f.lo, f.hi));
-  const auto colours = rd.Ints(t, where, "cycle_colours", 0, 10);
-  for (size_t i = 0; i < colours.size(); ++i) {
-    if (colours[i] < 0 || colours[i] > 0xFFFFFFFF) rd.Fail(where, "'cycle_colours' value out of range");
-    s.cycle_colours[i] = static_cast<uint32_t>(colours[i]);
-  }
-  for (const ChannelRef& c : kChannels) {
-    const toml::node* n = t.get(c.name);
-    if (n == nullptr) continue;
-    if (!n->is_table()) rd.Fail(where, std::string("'") + c.name + "' must be a table");
-    const toml::table& ct = *n->as_table();
-    const std::string cw = where + " " + c.name;
-    rd.OnlyKeys(ct, cw, {"enable", "mode", "period", "base", "amplitude", "reserved"});
-    AnimChannel& a = s.*(c.member);
-    a.enable = static_cast<uint8_t>(rd.Int(ct, cw, "enable", 1, 0, 255));
-    a.mode = static_cast<uint8_t>(rd.Int(ct, cw, "mode", 0, 0, 255));
-    a.reserved = static_cast<uint16_t>(rd.Int(ct, cw, "reserved", 0, 0, 65535));
-    a.period = static_cast<int32_t>(rd.Int(ct, cw, "period", 0, INT32_MIN, INT32_MAX));
-    a.base = static_cast<int32_t>(rd.Int(ct, cw, "base", 0, INT32_MIN, INT32_MAX));
-    a.amplitude = static_cast<int32_t>(rd.Int(ct, cw, "amplitude", 0, INT32_MIN, INT32_MAX));
-  }
-  if (const toml::node* n = t.get("corners")) {
-    const toml::array* a = n->as_array();
-    if (a == nullptr || a->size() != 4) rd.Fail(where, "'corners' needs four { x, y, colour } tables");
-    for (size_t i = 0; i < 4; ++i) {
-      const toml::table* ct = (*a)[i].as_table();
-      if (ct == nullptr) rd.Fail(where, "'corners' needs four { x, y, colour } tables");
-      rd.OnlyKeys(*ct, where + " corners", {"x", "y", "colour"});
-      const std::optional<double> x = (*ct)["x"].value<double>(), y = (*ct)["y"].value<double>();
-      s.corners[i].x = static_cast<float>(x.value_or(0));
-      s.corners[i].y = static_cast<float>(y.value_or(0));
-      s.corners[i].colour = static_cast<uint32_t>(rd.Int(*ct, where, "colour", 0, 0, 0xFFFFFFFF));
-    }
-  }
+// "a, b or c"
+std::string OneOf(std::span<const char* const> names) {
+  std::string s;
+  for (size_t i = 0; i < names.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
   return s;
 }
 
-// ---------------------------------------------------------------- grid
-
-struct TileDef {
-  FileCell cell;  // object_code unused
+// The key of the field a bare value stands for.
+struct MainKey {
+  const char* key = nullptr;
+  void Note(const Field& f) {
+    if (f.Has(Field::kMain)) key = f.key;
+  }
+  template <class... A>
+  void Int(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Float(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Text(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Array(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Pair(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Zone(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Record(const Field& f, A&&...) { Note(f); }
+  template <class... A>
+  void Records(const Field& f, A&&...) { Note(f); }
 };
 
-FileCell TileCell(const Reader& rd, const toml::node& n, const std::string& where) {
-  FileCell c;
-  if (const std::optional<int64_t> p = n.value<int64_t>()) {
-    if (*p < 0 || *p > 255) rd.Fail(where, "pattern out of 0..255");
-    c.has_tile = c.visible = c.solid = 1;
-    c.pattern = static_cast<uint8_t>(*p);
-    return c;
+template <class R>
+void ReadTable(const Reader& rd, const toml::table& t, const std::string& where, R& rec);
+
+// Fills a record from one source table, a field at a time; keys left out keep the record's default.
+class SourceIn {
+ public:
+  SourceIn(const Reader& rd, const toml::table& t, std::string where) : rd_(rd), t_(t), where_(std::move(where)) {}
+
+  // Every key of the table must belong to a field visited so far, or be one of `extra`.
+  void CheckKeys(std::initializer_list<const char*> extra = {}) {
+    keys_.insert(keys_.end(), extra.begin(), extra.end());
+    rd_.OnlyKeys(t_, where_, keys_);
   }
-  const toml::table* t = n.as_table();
-  if (t == nullptr) rd.Fail(where, "must be a pattern number or { pattern, visible, solid }");
-  rd.OnlyKeys(*t, where, {"pattern", "tile", "visible", "solid", "reserved"});
-  c.has_tile = rd.Bool(*t, where, "tile", true) ? 1 : 0;
-  c.pattern = static_cast<uint8_t>(rd.Int(*t, where, "pattern", 0, 0, 255));
-  c.visible = rd.Bool(*t, where, "visible", true) ? 1 : 0;
-  c.solid = rd.Bool(*t, where, "solid", true) ? 1 : 0;
-  c.reserved = static_cast<uint8_t>(rd.Int(*t, where, "reserved", 0, 0, 255));
-  return c;
+
+  template <std::integral T>
+  void Int(const Field& f, T& v) {
+    if (!Known(f.key)) return;
+    const toml::node* n = t_.get(f.key);
+    if (n == nullptr) {
+      if (f.has_absent) v = static_cast<T>(f.absent);
+    } else if (!f.names.empty()) {
+      const std::optional<std::string> name = n->value<std::string>();
+      const auto it = name ? std::find(f.names.begin(), f.names.end(), *name) : f.names.end();
+      if (it == f.names.end()) rd_.Fail(where_, std::string(f.key) + " must be " + OneOf(f.names));
+      v = static_cast<T>(it - f.names.begin());
+    } else if (f.Has(Field::kBool)) {
+      v = rd_.Bool(t_, where_, f.key, false) ? 1 : 0;
+    } else {
+      const auto [lo, hi] = Limits<T>(f);
+      v = static_cast<T>(rd_.Int(t_, where_, f.key, 0, lo, hi));
+    }
+    if (f.Has(Field::kNonZero) && v == 0) rd_.Fail(where_, Quoted(f.key) + " must not be 0");
+  }
+
+  void Float(const Field& f, float& v) {
+    if (!Known(f.key) || t_.get(f.key) == nullptr) return;
+    const std::optional<double> d = t_.get(f.key)->value<double>();
+    if (!d) rd_.Fail(where_, Quoted(f.key) + " must be a number");
+    v = static_cast<float>(*d);
+  }
+
+  void Text(const Field& f, std::string& v, int length) {
+    if (!Known(f.key)) return;
+    if (f.Has(Field::kLines)) {
+      keys_.push_back("raw_text");
+      const bool plain = t_.get(f.key) != nullptr;
+      if (plain == (t_.get("raw_text") != nullptr)) rd_.Fail(where_, "needs " + Quoted(f.key));
+      if (!plain) {
+        v = rd_.Text(t_, where_, "raw_text", "", length);
+        return;
+      }
+      v = ToMapLines(rd_.Text(t_, where_, f.key, "", 100000));
+      if (v.size() > static_cast<size_t>(length))
+        rd_.Fail(where_, Quoted(f.key) + " is longer than " + std::to_string(length) +
+                             " characters (each line break counts two)");
+      return;
+    }
+    v = rd_.Text(t_, where_, f.key, v, length);
+    if (f.Has(Field::kRequired) && v.empty()) rd_.Fail(where_, "needs a " + Quoted(f.key));
+  }
+
+  template <std::integral T, size_t N>
+  void Array(const Field& f, std::array<T, N>& a) {
+    if (!Known(f.key) || t_.get(f.key) == nullptr) return;
+    const toml::array* list = t_.get(f.key)->as_array();
+    if (list == nullptr) rd_.Fail(where_, Quoted(f.key) + " must be a list");
+    if (!f.names.empty()) {  // flags, named by their index
+      a.fill(0);
+      for (const toml::node& e : *list) a[Choice(f, e, N)] = 1;
+      return;
+    }
+    const std::vector<int64_t> v = rd_.Ints(t_, where_, f.key, 0, N);
+    const auto [lo, hi] = Limits<T>(f);
+    for (size_t i = 0; i < N; ++i) {
+      if (i < v.size() && (v[i] < lo || v[i] > hi))
+        rd_.Fail(where_, Quoted(f.key) + " values must lie in " + Span(lo, hi));
+      a[i] = static_cast<T>(i < v.size() ? v[i] : f.fill);
+    }
+  }
+
+  template <std::integral T>
+  void Pair(const Field& f, T& a, T& b) {
+    if (!Known(f.key)) return;
+    if (t_.get(f.key) == nullptr) {
+      if (f.Has(Field::kRequired)) rd_.Fail(where_, "needs " + Quoted(f.key));
+      return;
+    }
+    const std::vector<int64_t> v = rd_.Ints(t_, where_, f.key, 2, 2);
+    const auto [lo, hi] = Limits<T>(f);
+    for (int64_t e : v)
+      if (e < lo || e > hi) rd_.Fail(where_, Quoted(f.key) + " values must lie in " + Span(lo, hi));
+    a = static_cast<T>(v[0]);
+    b = static_cast<T>(v[1]);
+  }
+
+  // `rect = [x, y, width, height]` in world pixels or `cells = [c0, r0, c1, r1]`.
+  void Zone(const Field&, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    keys_.push_back("rect");
+    keys_.push_back("cells");
+    ReadZone(rd_, t_, where_, x, y, w, h);
+  }
+
+  template <class R>
+  void Record(const Field& f, R& rec) {
+    if (!Known(f.key) || t_.get(f.key) == nullptr) return;
+    const toml::table* t = t_.get(f.key)->as_table();
+    if (t == nullptr) rd_.Fail(where_, Quoted(f.key) + " must be a table");
+    ReadTable(rd_, *t, where_ + " " + f.key, rec);
+  }
+
+  template <class R, size_t N>
+  void Records(const Field& f, std::array<R, N>& recs) {
+    if (!Known(f.key) || t_.get(f.key) == nullptr) return;
+    const toml::array* a = t_.get(f.key)->as_array();
+    const std::string need = Quoted(f.key) + " needs " + std::to_string(N) + " tables";
+    if (a == nullptr || a->size() != N) rd_.Fail(where_, need);
+    for (size_t i = 0; i < N; ++i) {
+      const toml::table* t = (*a)[i].as_table();
+      if (t == nullptr) rd_.Fail(where_, need);
+      ReadTable(rd_, *t, where_ + " " + f.key, recs[i]);
+    }
+  }
+
+ private:
+  bool Known(const char* key) {
+    if (key == nullptr) return false;
+    keys_.push_back(key);
+    return true;
+  }
+
+  // A flag's index, by its name or its number.
+  size_t Choice(const Field& f, const toml::node& e, size_t n) const {
+    if (const std::optional<int64_t> v = e.value<int64_t>()) {
+      if (*v < 0 || *v >= static_cast<int64_t>(n))
+        rd_.Fail(where_, Quoted(f.key) + " choice " + std::to_string(*v) + " is outside " +
+                             Span(0, static_cast<int64_t>(n) - 1));
+      return static_cast<size_t>(*v);
+    }
+    const std::optional<std::string> s = e.value<std::string>();
+    if (!s) rd_.Fail(where_, Quoted(f.key) + " lists names or numbers");
+    for (size_t i = 0; i < f.names.size(); ++i)
+      if (!s->empty() && *s == f.names[i]) return i;
+    rd_.Fail(where_, Quoted(f.key) + " has no choice '" + *s + "'");
+  }
+
+  const Reader& rd_;
+  const toml::table& t_;
+  std::string where_;
+  std::vector<std::string> keys_;
+};
+
+template <class R>
+void ReadTable(const Reader& rd, const toml::table& t, const std::string& where, R& rec) {
+  SourceIn in(rd, t, where);
+  VisitFields(in, rec);
+  in.CheckKeys();
 }
 
-int BonusChoice(const Reader& rd, const toml::node& e, const std::string& where) {
-  if (const std::optional<int64_t> v = e.value<int64_t>()) {
-    if (*v < 0 || *v >= kBonusChoices) rd.Fail(where, "bonus choice out of 0..20");
-    return static_cast<int>(*v);
-  }
-  if (const std::optional<std::string> s = e.value<std::string>()) {
-    for (int i = 0; i < kBonusChoices; ++i)
-      if (*s == kBonusNames[static_cast<size_t>(i)] && !s->empty()) return i;
-    rd.Fail(where, "unknown bonus '" + *s + "'");
-  }
-  rd.Fail(where, "a bonus is a name or a choice number");
-}
-
-BonusPermission BonusDef(const Reader& rd, const toml::node& n, const std::string& where) {
-  BonusPermission b;
-  const toml::array* list = n.as_array();
+// A table, or a bare value that stands for the record's main field.
+template <class R>
+R ReadEntry(const Reader& rd, const toml::node& n, const std::string& where) {
+  R rec;
   if (const toml::table* t = n.as_table()) {
-    rd.OnlyKeys(*t, where, {"lay", "allowed"});
-    b.lay = static_cast<uint8_t>(rd.Int(*t, where, "lay", 1, 0, 255));
-    const toml::node* a = t->get("allowed");
-    list = a != nullptr ? a->as_array() : nullptr;
-    if (a != nullptr && list == nullptr) rd.Fail(where, "'allowed' must be a list of bonuses");
-  } else if (list != nullptr) {
-    b.lay = 1;
-  } else {
-    rd.Fail(where, "must be a list of bonuses or { lay, allowed }");
+    ReadTable(rd, *t, where, rec);
+    return rec;
   }
-  if (list != nullptr)
-    for (const toml::node& e : *list) b.allowed[static_cast<size_t>(BonusChoice(rd, e, where))] = 1;
-  return b;
+  MainKey main;
+  VisitFields(main, rec);
+  toml::table bare;
+  n.visit([&](const auto& value) { bare.insert(main.key, value); });
+  ReadTable(rd, bare, where, rec);
+  return rec;
 }
+
+template <class R>
+void ReadList(const Reader& rd, const toml::table& root, const char* key, std::vector<R>& out) {
+  for (size_t i = 0; const toml::table* t : TableArray(rd, root, key)) {
+    R rec;
+    ReadTable(rd, *t, Where(key, i++), rec);
+    out.push_back(std::move(rec));
+  }
+}
+
+// ---------------------------------------------------------------- records into a source
+
+// What a decompile leaves out, each named once.
+void Drop(std::vector<std::string>* dropped, const std::string& what) {
+  if (dropped != nullptr && std::find(dropped->begin(), dropped->end(), what) == dropped->end())
+    dropped->push_back(what);
+}
+
+std::string IntList(std::initializer_list<int64_t> v) {
+  std::string s = "[";
+  for (int64_t e : v) s += (s.size() > 1 ? ", " : "") + std::to_string(e);
+  return s + "]";
+}
+
+struct SourceLine {
+  std::string key, value;
+  int group = 0;  // plain values, lists, tables, lists of tables, spare bytes: in that order
+  bool main = false;
+};
+
+template <class R>
+std::vector<SourceLine> RecordLines(const R& rec, std::vector<std::string>* dropped);
+
+// Renders every field of a record; with the defaults of a first pass, keeps the
+// lines a source needs: fields off their default and those always written.
+class SourceOut {
+ public:
+  SourceOut(std::vector<std::string>* dropped, const std::vector<std::string>* defaults)
+      : dropped_(dropped), defaults_(defaults) {}
+
+  std::vector<SourceLine> lines;
+  std::vector<std::string> rendered;
+
+  template <std::integral T>
+  void Int(const Field& f, const T& v) {
+    const int64_t x = defaults_ == nullptr && f.has_absent ? f.absent : static_cast<int64_t>(v);
+    std::string text;
+    if (f.key != nullptr && !f.names.empty()) {
+      const bool named = x >= 0 && static_cast<size_t>(x) < f.names.size() && *f.names[static_cast<size_t>(x)] != 0;
+      if (!named) Lose(std::string(f.key) + " " + std::to_string(x));
+      text = Quote(f.names[named ? static_cast<size_t>(x) : 0]);
+    } else if (f.Has(Field::kBool)) {
+      if (x > 1) Lose(std::string(f.key) + " values above 1");
+      text = x != 0 ? "true" : "false";
+    } else {
+      text = f.Has(Field::kHex) ? Hex(static_cast<uint32_t>(x)) : std::to_string(x);
+    }
+    Emit(f, 0, f.key, std::move(text));
+  }
+
+  void Float(const Field& f, const float& v) { Emit(f, 0, f.key, ::Float(v)); }
+
+  void Text(const Field& f, const std::string& v, int) {
+    if (f.Has(Field::kLines)) {
+      const std::string plain = FromMapLines(v);
+      if (ToMapLines(plain) == v)
+        Emit(f, 0, f.key, Quote(plain));
+      else
+        Emit(f, 0, "raw_text", Quote(v));
+      return;
+    }
+    Emit(f, 0, f.key, Quote(v));
+  }
+
+  template <std::integral T, size_t N>
+  void Array(const Field& f, const std::array<T, N>& a) {
+    std::string s = "[";
+    if (!f.names.empty()) {
+      for (size_t i = 0; i < N; ++i) {
+        if (a[i] == 0) continue;
+        if (a[i] != 1) Lose(std::string(f.key) + " values above 1");
+        s += (s.size() > 1 ? ", " : "") + (*f.names[i] != 0 ? Quote(f.names[i]) : std::to_string(i));
+      }
+    } else {
+      size_t n = N;
+      while (n > 0 && static_cast<int64_t>(a[n - 1]) == f.fill) --n;
+      for (size_t i = 0; i < n; ++i)
+        s += (i ? ", " : "") + (f.Has(Field::kHex) ? Hex(static_cast<uint32_t>(a[i])) : std::to_string(a[i]));
+    }
+    Emit(f, 1, f.key, s + "]");
+  }
+
+  template <std::integral T>
+  void Pair(const Field& f, const T& a, const T& b) {
+    Emit(f, 0, f.key, IntList({a, b}));
+  }
+
+  // Whole cells inside the arena as `cells`, anything else as `rect`.
+  void Zone(const Field& f, const int32_t& x, const int32_t& y, const int32_t& w, const int32_t& h) {
+    const bool aligned = x >= 0 && y >= 0 && w > 0 && h > 0 && x % 48 == 0 && y % 48 == 0 && w % 48 == 0 &&
+                         h % 48 == 0 && (x + w) / 48 - 1 <= 16 && (y + h) / 48 - 1 <= 12;
+    if (aligned)
+      Emit(f, 0, "cells", IntList({x / 48, y / 48, (x + w) / 48 - 1, (y + h) / 48 - 1}));
+    else
+      Emit(f, 0, "rect", IntList({x, y, w, h}));
+  }
+
+  template <class R>
+  void Record(const Field& f, const R& rec) {
+    Emit(f, 2, f.key, Inline(RecordLines(rec, Writing() ? dropped_ : nullptr)));
+  }
+
+  template <class R, size_t N>
+  void Records(const Field& f, const std::array<R, N>& recs) {
+    std::string s = "[\n";
+    for (const R& rec : recs) s += "  " + Inline(RecordLines(rec, Writing() ? dropped_ : nullptr)) + ",\n";
+    Emit(f, 3, f.key, s + "]");
+  }
+
+  static std::string Inline(const std::vector<SourceLine>& lines) {
+    std::string s = "{ ";
+    for (size_t i = 0; i < lines.size(); ++i) s += (i ? ", " : "") + lines[i].key + " = " + lines[i].value;
+    return s + " }";
+  }
+
+ private:
+  bool Writing() const { return defaults_ != nullptr; }
+
+  void Lose(const std::string& what) {
+    if (Writing()) Drop(dropped_, what);
+  }
+
+  void Emit(const Field& f, int group, const char* key, std::string value) {
+    const size_t i = rendered.size();
+    rendered.push_back(value);
+    if (!Writing()) return;
+    const bool at_default = value == (*defaults_)[i];
+    if (f.key == nullptr) {
+      if (!at_default && f.lost != nullptr) Drop(dropped_, f.lost);
+      return;
+    }
+    if (at_default && !f.Has(Field::kAlways)) return;
+    lines.push_back({key, std::move(value), f.Has(Field::kSpare) ? 4 : group, f.Has(Field::kMain)});
+  }
+
+  std::vector<std::string>* dropped_;
+  const std::vector<std::string>* defaults_;
+};
+
+template <class R>
+std::vector<SourceLine> RecordLines(const R& rec, std::vector<std::string>* dropped) {
+  const R def{};
+  SourceOut first(nullptr, nullptr);
+  VisitFields(first, def);
+  SourceOut out(dropped, &first.rendered);
+  VisitFields(out, rec);
+  std::stable_sort(out.lines.begin(), out.lines.end(),
+                   [](const SourceLine& a, const SourceLine& b) { return a.group < b.group; });
+  return out.lines;
+}
+
+// A record under its own [[key]].
+template <class R>
+void WriteList(std::ostringstream& o, const char* key, const std::vector<R>& list, std::vector<std::string>* dropped) {
+  for (const R& rec : list) {
+    o << "\n[[" << key << "]]\n";
+    for (const SourceLine& l : RecordLines(rec, dropped)) o << l.key << " = " << l.value << "\n";
+  }
+}
+
+// A table entry: the bare main value when nothing else is set, else an inline table.
+template <class R>
+std::string EntryText(const R& rec, std::vector<std::string>* dropped) {
+  const std::vector<SourceLine> lines = RecordLines(rec, dropped);
+  if (lines.size() == 1 && lines[0].main) return lines[0].value;
+  return SourceOut::Inline(lines);
+}
+
+// ---------------------------------------------------------------- grid
 
 void ReadGrid(const Reader& rd, const toml::table& root, MapFileData& d) {
   std::map<char, FileCell> tiles;
@@ -415,13 +658,13 @@ void ReadGrid(const Reader& rd, const toml::table& root, MapFileData& d) {
     for (const auto& [key, node] : *t) {
       const std::string k(key.str());
       if (k.size() != 1 || k[0] == '.' || k[0] == ' ') rd.Fail("[tiles]", "symbol '" + k + "' must be one character other than '.'");
-      tiles[k[0]] = TileCell(rd, node, "[tiles] '" + k + "'");
+      tiles[k[0]] = ReadEntry<FileCell>(rd, node, "[tiles] '" + k + "'");
     }
   if (const toml::table* t = SubTable(rd, root, "bonus"))
     for (const auto& [key, node] : *t) {
       const std::string k(key.str());
       if (k.size() != 1 || k[0] == '.' || k[0] == ' ') rd.Fail("[bonus]", "symbol '" + k + "' must be one character other than '.'");
-      bonuses[k[0]] = BonusDef(rd, node, "[bonus] '" + k + "'");
+      bonuses[k[0]] = ReadEntry<BonusPermission>(rd, node, "[bonus] '" + k + "'");
     }
   const toml::table* grid = SubTable(rd, root, "grid");
   if (grid == nullptr) rd.Fail("[grid]", "missing: a map needs its 13 rows");
@@ -496,125 +739,28 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
   d.has_bonus = true;  // always written, so a map never inherits another's bonuses
   const toml::table* m = SubTable(rd, root, "map");
   if (m == nullptr) rd.Fail("[map]", "missing");
-  rd.OnlyKeys(*m, "[map]",
-              {"kind", "title", "subtitle", "background", "tile_set", "rain", "fog", "online_scores", "pathfinder",
-               "devel"});
-  const std::string kind = rd.Text(*m, "[map]", "kind", "none", 16);
-  const auto kit = std::find(kKinds.begin(), kKinds.end(), kind);
-  if (kit == kKinds.end()) rd.Fail("[map]", "kind must be story, training, survival or none");
-  d.header.kind = static_cast<uint8_t>(kit - kKinds.begin());
-  d.header.title = rd.Text(*m, "[map]", "title", "unknown", kMapTitleLength);
-  d.header.title2 = rd.Text(*m, "[map]", "subtitle", "", kMapTitleLength);
-  d.header.background = rd.Text(*m, "[map]", "background", "", kMapFileNameLength);
-  d.header.tile_set = rd.Text(*m, "[map]", "tile_set", "", kMapFileNameLength);
-  d.header.rain_allowed = rd.Bool(*m, "[map]", "rain", false) ? 1 : 0;
-  d.header.fog_allowed = rd.Bool(*m, "[map]", "fog", false) ? 1 : 0;
+  SourceIn header(rd, *m, "[map]");
+  VisitFields(header, d.header);
+  VisitFields(header, d.devel);  // the devel keys sit in [map] too
+  header.CheckKeys({"devel"});
   d.has_devel = rd.Bool(*m, "[map]", "devel", true);
-  d.devel.bytes[0] = rd.Bool(*m, "[map]", "online_scores", false) ? 1 : 0;
-  d.devel.bytes[2] = static_cast<uint8_t>(rd.Int(*m, "[map]", "pathfinder", 0, 0, 255));
 
   ReadGrid(rd, root, d);
 
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "texture")) {
-    const std::string where = Where("texture", i++);
-    rd.OnlyKeys(*t, where, {"name", "texture", "pattern"});
-    TextureRecord rec;
-    rec.name = rd.Text(*t, where, "name", "", kTextureNameLength);
-    if (rec.name.empty()) rd.Fail(where, "needs a 'name'");
-    const auto tex = rd.Ints(*t, where, "texture", 2, 2), pat = rd.Ints(*t, where, "pattern", 2, 2);
-    for (int64_t v : {tex[0], tex[1], pat[0], pat[1]})
-      if (v < 1 || v > 65535) rd.Fail(where, "sizes must lie in 1..65535");
-    rec.texture_width = static_cast<uint16_t>(tex[0]);
-    rec.texture_height = static_cast<uint16_t>(tex[1]);
-    rec.pattern_width = static_cast<uint16_t>(pat[0]);
-    rec.pattern_height = static_cast<uint16_t>(pat[1]);
-    d.textures.push_back(rec);
-  }
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "scenery")) {
-    const std::string where = Where("scenery", i++);
-    d.scenery.push_back(ReadScenery(rd, *t, where));
-    if (d.scenery.back().texture >= d.textures.size()) rd.Fail(where, "'texture' names no [[texture]]");
-  }
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "script_zone")) {
-    const std::string where = Where("script_zone", i++);
-    rd.OnlyKeys(*t, where,
-                {"active", "rect", "cells", "script", "start_block", "rearm_delay", "rearm_countdown", "reserved"});
-    ScriptZone z;
-    z.active = rd.Bool(*t, where, "active", true) ? 1 : 0;
-    z.reserved = static_cast<uint8_t>(rd.Int(*t, where, "reserved", 0, 0, 255));
-    ReadZone(rd, *t, where, z.x, z.y, z.width, z.height);
-    z.script = rd.Text(*t, where, "script", "", kScriptNameLength);
-    z.start_block = rd.Text(*t, where, "start_block", "", kScriptNameLength);
-    z.rearm_delay = static_cast<uint32_t>(rd.Int(*t, where, "rearm_delay", 0, 0, UINT32_MAX));
-    z.rearm_countdown = static_cast<uint32_t>(rd.Int(*t, where, "rearm_countdown", 0, 0, UINT32_MAX));
-    d.script_zones.push_back(z);
-  }
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "waypoint")) {
-    const std::string where = Where("waypoint", i++);
-    rd.OnlyKeys(*t, where, {"x", "y", "links", "reserved"});
-    Waypoint w;
-    w.reserved = static_cast<int32_t>(rd.Int(*t, where, "reserved", 0, INT32_MIN, INT32_MAX));
-    w.x = static_cast<int32_t>(rd.Int(*t, where, "x", 0, INT32_MIN, INT32_MAX));
-    w.y = static_cast<int32_t>(rd.Int(*t, where, "y", 0, INT32_MIN, INT32_MAX));
-    const auto links = rd.Ints(*t, where, "links", 0, kWaypointLinks);
-    for (size_t k = 0; k < links.size(); ++k) {
-      if (links[k] < -1 || links[k] > 32767) rd.Fail(where, "a link is a waypoint number or -1");
-      w.links[k] = static_cast<int16_t>(links[k]);
-    }
-    d.waypoints.push_back(w);
-  }
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "trigger")) {
-    const std::string where = Where("trigger", i++);
-    rd.OnlyKeys(*t, where, {"active", "rect", "cells", "rearm_delay", "rearm_countdown", "text", "raw_text"});
-    TriggerZone z;
-    z.active = rd.Bool(*t, where, "active", true) ? 1 : 0;
-    ReadZone(rd, *t, where, z.x, z.y, z.width, z.height);
-    z.rearm_delay = static_cast<uint32_t>(rd.Int(*t, where, "rearm_delay", 0, 0, UINT32_MAX));
-    z.rearm_countdown = static_cast<uint32_t>(rd.Int(*t, where, "rearm_countdown", 0, 0, UINT32_MAX));
-    if ((t->get("text") != nullptr) == (t->get("raw_text") != nullptr)) rd.Fail(where, "needs 'text'");
-    z.text = t->get("text") != nullptr ? ToMapLines(rd.Text(*t, where, "text", "", 100000))
-                                       : rd.Text(*t, where, "raw_text", "", kTriggerTextLength);
-    if (z.text.size() > static_cast<size_t>(kTriggerTextLength))
-      rd.Fail(where, "'text' is longer than 255 characters (each line break counts two)");
-    d.triggers.push_back(z);
-  }
-  for (size_t i = 0; const toml::table* t : TableArray(rd, root, "sound")) {
-    const std::string where = Where("sound", i++);
-    rd.OnlyKeys(*t, where, {"x", "y", "sound", "distance_scale", "reserved"});
-    SoundPointRecord s;
-    s.x = static_cast<int32_t>(rd.Int(*t, where, "x", 0, INT32_MIN, INT32_MAX));
-    s.y = static_cast<int32_t>(rd.Int(*t, where, "y", 0, INT32_MIN, INT32_MAX));
-    s.sound = rd.Text(*t, where, "sound", "", kSoundNameLength);
-    s.distance_scale = static_cast<int32_t>(rd.Int(*t, where, "distance_scale", 1, INT32_MIN, INT32_MAX));
-    if (s.distance_scale == 0) rd.Fail(where, "'distance_scale' must not be 0");
-    s.reserved = static_cast<int32_t>(rd.Int(*t, where, "reserved", 0, INT32_MIN, INT32_MAX));
-    d.sound_points.push_back(s);
-  }
+  ReadList(rd, root, "texture", d.textures);
+  ReadList(rd, root, "scenery", d.scenery);
+  for (size_t i = 0; i < d.scenery.size(); ++i)
+    if (d.scenery[i].texture >= d.textures.size()) rd.Fail(Where("scenery", i), "'texture' names no [[texture]]");
+  ReadList(rd, root, "script_zone", d.script_zones);
+  ReadList(rd, root, "waypoint", d.waypoints);
+  ReadList(rd, root, "trigger", d.triggers);
+  ReadList(rd, root, "sound", d.sound_points);
   return d;
 }
 
 // ---------------------------------------------------------------- writing
 
 namespace {
-
-std::string IntList(std::initializer_list<int64_t> v) {
-  std::string s = "[";
-  bool first = true;
-  for (int64_t e : v) {
-    s += (first ? "" : ", ") + std::to_string(e);
-    first = false;
-  }
-  return s + "]";
-}
-
-void WriteZone(std::ostringstream& o, int32_t x, int32_t y, int32_t w, int32_t h) {
-  const bool aligned = x >= 0 && y >= 0 && w > 0 && h > 0 && x % 48 == 0 && y % 48 == 0 && w % 48 == 0 &&
-                       h % 48 == 0 && (x + w) / 48 - 1 <= 16 && (y + h) / 48 - 1 <= 12;
-  if (aligned)
-    o << "cells = " << IntList({x / 48, y / 48, (x + w) / 48 - 1, (y + h) / 48 - 1}) << "\n";
-  else
-    o << "rect = " << IntList({x, y, w, h}) << "\n";
-}
 
 bool SameTile(const FileCell& a, const FileCell& b) {
   return a.has_tile == b.has_tile && a.pattern == b.pattern && a.visible == b.visible && a.solid == b.solid &&
@@ -626,32 +772,15 @@ bool EmptyTile(const FileCell& f) { return SameTile(f, FileCell{}); }
 }  // namespace
 
 std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropped) {
-  auto drop = [&](const std::string& what) {
-    if (dropped != nullptr) dropped->push_back(what);
-  };
   std::ostringstream o;
   o << "# Ferrodune map source (docs/map_source.md). Compile with mapc.\n\n";
   o << "[map]\n";
-  o << "kind = " << Quote(d.header.kind < kKinds.size() ? kKinds[d.header.kind] : "none") << "\n";
-  if (d.header.kind >= kKinds.size()) drop("map kind " + std::to_string(d.header.kind));
-  o << "title = " << Quote(d.header.title) << "\n";
-  if (!d.header.title2.empty()) o << "subtitle = " << Quote(d.header.title2) << "\n";
-  o << "background = " << Quote(d.header.background) << "\n";
-  o << "tile_set = " << Quote(d.header.tile_set) << "\n";
-  o << "rain = " << (d.header.rain_allowed ? "true" : "false") << "\n";
-  o << "fog = " << (d.header.fog_allowed ? "true" : "false") << "\n";
-  if (d.header.rain_allowed > 1 || d.header.fog_allowed > 1) drop("rain/fog values above 1");
-  if (d.header.reserved != 0) drop("reserved header bytes");
-  if (d.has_devel) {
-    o << "online_scores = " << (d.devel.bytes[0] ? "true" : "false") << "\n";
-    o << "pathfinder = " << int{d.devel.bytes[2]} << "\n";
-    for (size_t i = 0; i < d.devel.bytes.size(); ++i)
-      if (i != 0 && i != 2 && d.devel.bytes[i] != 0) drop("reserved devel byte " + std::to_string(i));
-    if (d.devel.bytes[0] > 1) drop("online score byte above 1");
-  } else {
+  for (const SourceLine& l : RecordLines(d.header, dropped)) o << l.key << " = " << l.value << "\n";
+  if (d.has_devel)
+    for (const SourceLine& l : RecordLines(d.devel, dropped)) o << l.key << " = " << l.value << "\n";
+  else
     o << "devel = false\n";
-  }
-  if (!d.has_walls) drop("missing walls section (an empty one is written)");
+  if (!d.has_walls) Drop(dropped, "missing walls section (an empty one is written)");
 
   // Tile and bonus symbols, assigned in reading order.
   std::vector<std::pair<char, FileCell>> tiles;
@@ -692,40 +821,13 @@ std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropp
     for (int r = 0; r < kFileRows; ++r)
       if ((c == kMapColumns || r == kMapRows) &&
           (!(d.cell(c, r) == FileCell{}) || (d.has_bonus && !(d.bonus_at(c, r) == BonusPermission{}))))
-        drop("spare cell " + std::to_string(c) + "," + std::to_string(r));
+        Drop(dropped, "spare cell " + std::to_string(c) + "," + std::to_string(r));
 
   o << "\n[tiles]\n";
-  for (const auto& [sym, f] : tiles) {
-    o << Quote(std::string(1, sym)) << " = ";
-    if (f.has_tile && f.visible && f.solid && f.reserved == 0) {
-      o << int{f.pattern} << "\n";
-      continue;
-    }
-    o << "{ pattern = " << int{f.pattern};
-    if (!f.has_tile) o << ", tile = false";
-    if (!f.visible) o << ", visible = false";
-    if (!f.solid) o << ", solid = false";
-    if (f.reserved != 0) o << ", reserved = " << int{f.reserved};
-    o << " }\n";
-    if (f.has_tile > 1 || f.visible > 1 || f.solid > 1) drop("cell flag values above 1");
-  }
+  for (const auto& [sym, f] : tiles) o << Quote(std::string(1, sym)) << " = " << EntryText(f, dropped) << "\n";
   if (!bonuses.empty()) {
     o << "\n[bonus]\n";
-    for (const auto& [sym, b] : bonuses) {
-      std::string list = "[";
-      for (int i = 0; i < kBonusChoices; ++i) {
-        if (b.allowed[static_cast<size_t>(i)] == 0) continue;
-        if (b.allowed[static_cast<size_t>(i)] != 1) drop("bonus flag values above 1");
-        const char* name = kBonusNames[static_cast<size_t>(i)];
-        list += (list.size() > 1 ? ", " : "") + (*name != 0 ? Quote(name) : std::to_string(i));
-      }
-      list += "]";
-      o << Quote(std::string(1, sym)) << " = ";
-      if (b.lay == 1)
-        o << list << "\n";
-      else
-        o << "{ lay = " << int{b.lay} << ", allowed = " << list << " }\n";
-    }
+    for (const auto& [sym, b] : bonuses) o << Quote(std::string(1, sym)) << " = " << EntryText(b, dropped) << "\n";
   }
   o << "\n[grid]\n# tile, object, bonus per cell; columns 0..16, rows 0..12\nrows = [\n";
   for (const auto& row : grid) {
@@ -737,78 +839,11 @@ std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropp
   for (const auto& [cell, code] : odd_objects)
     o << "\n[[object]]\ncolumn = " << cell.first << "\nrow = " << cell.second << "\ncode = " << code << "\n";
 
-  for (const TextureRecord& t : d.textures) {
-    o << "\n[[texture]]\nname = " << Quote(t.name) << "\n";
-    o << "texture = " << IntList({t.texture_width, t.texture_height}) << "\n";
-    o << "pattern = " << IntList({t.pattern_width, t.pattern_height}) << "\n";
-    if (t.runtime != 0) drop("texture run-time handle");
-  }
-  const SceneryItem def;
-  for (const SceneryItem& s : d.scenery) {
-    o << "\n[[scenery]]\n";
-    for (const SceneryField& f : SceneryFields()) {
-      const int64_t v = f.get(s);
-      const std::string n = f.name;
-      if (v == f.get(def) && n != "texture" && n != "layer" && n != "x" && n != "y") continue;
-      o << f.name << " = " << (IsColourField(f.name) ? Hex(static_cast<uint32_t>(v)) : std::to_string(v)) << "\n";
-    }
-    if (!(s.cycle_colours == def.cycle_colours)) {
-      size_t n = s.cycle_colours.size();
-      while (n > 0 && s.cycle_colours[n - 1] == 0) --n;
-      o << "cycle_colours = [";
-      for (size_t i = 0; i < n; ++i) o << (i ? ", " : "") << Hex(s.cycle_colours[i]);
-      o << "]\n";
-    }
-    for (const ChannelRef& c : kChannels) {
-      const AnimChannel& a = s.*(c.member);
-      if (a == AnimChannel{}) continue;
-      o << c.name << " = { enable = " << int{a.enable} << ", mode = " << int{a.mode} << ", period = " << a.period
-        << ", base = " << a.base << ", amplitude = " << a.amplitude;
-      if (a.reserved != 0) o << ", reserved = " << a.reserved;
-      o << " }\n";
-    }
-    if (!(s.corners == def.corners)) {
-      o << "corners = [\n";
-      for (const SceneryCorner& k : s.corners)
-        o << "  { x = " << Float(k.x) << ", y = " << Float(k.y) << ", colour = " << Hex(k.colour) << " },\n";
-      o << "]\n";
-    }
-  }
-  for (const ScriptZone& z : d.script_zones) {
-    o << "\n[[script_zone]]\n";
-    if (z.active != 1) o << "active = " << int{z.active} << "\n";
-    WriteZone(o, z.x, z.y, z.width, z.height);
-    o << "script = " << Quote(z.script) << "\nstart_block = " << Quote(z.start_block) << "\n";
-    if (z.rearm_delay != 0) o << "rearm_delay = " << z.rearm_delay << "\n";
-    if (z.rearm_countdown != 0) o << "rearm_countdown = " << z.rearm_countdown << "\n";
-    if (z.reserved != 0) o << "reserved = " << int{z.reserved} << "\n";
-  }
-  for (const Waypoint& w : d.waypoints) {
-    o << "\n[[waypoint]]\nx = " << w.x << "\ny = " << w.y << "\n";
-    size_t n = w.links.size();
-    while (n > 0 && w.links[n - 1] == -1) --n;
-    o << "links = [";
-    for (size_t i = 0; i < n; ++i) o << (i ? ", " : "") << w.links[i];
-    o << "]\n";
-    if (w.reserved != 0) o << "reserved = " << w.reserved << "\n";
-  }
-  for (const TriggerZone& z : d.triggers) {
-    o << "\n[[trigger]]\n";
-    if (z.active != 1) o << "active = " << int{z.active} << "\n";
-    WriteZone(o, z.x, z.y, z.width, z.height);
-    if (z.rearm_delay != 0) o << "rearm_delay = " << z.rearm_delay << "\n";
-    if (z.rearm_countdown != 0) o << "rearm_countdown = " << z.rearm_countdown << "\n";
-    const std::string plain = FromMapLines(z.text);
-    if (ToMapLines(plain) == z.text)
-      o << "text = " << Quote(plain) << "\n";
-    else
-      o << "raw_text = " << Quote(z.text) << "\n";
-  }
-  for (const SoundPointRecord& s : d.sound_points) {
-    o << "\n[[sound]]\nx = " << s.x << "\ny = " << s.y << "\nsound = " << Quote(s.sound) << "\n";
-    if (s.distance_scale != 1) o << "distance_scale = " << s.distance_scale << "\n";
-    if (s.reserved != 0) o << "reserved = " << s.reserved << "\n";
-    if (s.runtime_sample != 0 || s.runtime_channel != 0) drop("sound run-time handles");
-  }
+  WriteList(o, "texture", d.textures, dropped);
+  WriteList(o, "scenery", d.scenery, dropped);
+  WriteList(o, "script_zone", d.script_zones, dropped);
+  WriteList(o, "waypoint", d.waypoints, dropped);
+  WriteList(o, "trigger", d.triggers, dropped);
+  WriteList(o, "sound", d.sound_points, dropped);
   return o.str();
 }
