@@ -18,11 +18,11 @@
 
 #include "engine/scancodes.h"
 #include "engine/sdl/sdl_backend.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+#include "game/game_window.h"
 #include "shell/paths.h"
-#include "shell/state_checksum.h"
+#include "game/state_checksum.h"
 
 namespace {
 

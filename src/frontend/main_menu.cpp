@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
-#include "shell/game.h"
+#include "frontend/screen_requests.h"
+#include "game/game.h"
 
 namespace {
 

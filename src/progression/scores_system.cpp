@@ -1,5 +1,6 @@
 #include "progression/scores_system.h"
-#include "shell/game.h"
+
+#include "game/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void ResetMissionCounters(Game&) {}
