@@ -109,17 +109,32 @@ void RunSystem(Game& g) {
 void RunMap2(Game& g, const std::string& line) {
   GameState& s = g.state;
   const std::string file = line.size() > 5 ? line.substr(5) : std::string();
-  switch (s.screen) {
+  // A running fade ignores the request, so nothing may be marked for a switch that never comes.
+  if (s.transition_active) return;
+  // The options screen stands for the paused game it was opened from, or else for the menu.
+  GameScreen playing = s.screen;
+  if (playing == GameScreen::Options)
+    playing = g.options.from_pause_menu ? g.options.return_screen : GameScreen::MainMenu;
+  // The switch restarts only a game it leaves: go back to it at once, bindings
+  // written as the options' Escape writes them, since the restart reads them anew.
+  auto leave_options = [&] {
+    if (s.screen != GameScreen::Options) return;
+    if (!WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys))
+      ConsoleError(g, std::string("Could not write ") + kKeyBindingsPath);
+    s.screen = playing;
+  };
+  switch (playing) {
     case GameScreen::MainMenu: ConsoleError(g, "Could't load map in main menu.", true); return;
     case GameScreen::Credits:
     case GameScreen::FinalScene: return;
     case GameScreen::Minigame1:
     case GameScreen::Minigame2:
       CloseConsole(g);
+      leave_options();
       g.esc_menu.open = false;
       g.options.from_pause_menu = false;
-      RequestTransition(g, s.screen == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1
-                                                             : TransitionTarget::ToMinigame2);
+      RequestTransition(g, playing == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1
+                                                            : TransitionTarget::ToMinigame2);
       return;
     case GameScreen::Mission:
     case GameScreen::Options: break;
@@ -135,7 +150,9 @@ void RunMap2(Game& g, const std::string& line) {
   }
   try {
     s.map_file = file;
-    s.restart_same_map = true;
+    // Only the map being played keeps its images and its entry values; another one starts afresh.
+    s.restart_same_map = file == g.mission.current_map;
+    leave_options();
     // A restarted map starts unpaused, however the restart was asked for.
     g.esc_menu.open = false;
     g.options.from_pause_menu = false;
@@ -315,7 +332,8 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
       RequestTransition(g, TransitionTarget::ToMainMenu);
     }
   } else if (cmd == "restart") {
-    ConsoleRun(g, "map2 " + g.state.map_file, true);
+    // The map being played, not the one a menu may have set for the next start.
+    ConsoleRun(g, "map2 " + g.mission.current_map, true);
   } else if (cmd == "map2") {
     RunMap2(g, line);
   } else if (cmd == "map") {

@@ -8,7 +8,9 @@ namespace {
 constexpr Rect kMenuRect{310, 248, 490, 354};
 constexpr Colour kItemColour = 0xff559977;
 
-Rect ItemRect(int i) { return {320, 257 + 23 * i, 320 + 160, 257 + 23 * i + 20}; }
+// The band each item is drawn in (text at 248 + 23 i, 23 apart), so the pointer
+// picks the item it is on rather than the one above it.
+Rect ItemRect(int i) { return {320, 245 + 23 * i, 320 + 160, 245 + 23 * i + 22}; }
 
 bool InGameScreen(GameScreen s) {
   return s == GameScreen::Mission || s == GameScreen::Minigame1 || s == GameScreen::Minigame2;
@@ -44,16 +46,24 @@ bool PauseMenuStep(Game& g) {
   if (g.input.WasKeyPressed(scan::kEscape)) {
     m.open = !m.open;
     m.selected = 0;
+    m.pointer = {-1, -1};
   }
   if (m.open) {
     if (g.input.WasKeyPressed(scan::kDown)) PauseMenuNext(g);
     if (g.input.WasKeyPressed(scan::kUp)) PauseMenuPrevious(g);
+    const Point pointer{s.mouse_x, s.mouse_y};
+    int pointed = -1;
     for (int i = 0; i < 4; ++i)
-      if (PointInRectIncl({s.mouse_x, s.mouse_y}, ItemRect(i))) m.selected = i;
-    if (g.input.WasKeyPressed(scan::kEnter) || s.left_down) {
-      s.left_down = false;
-      PauseMenuActivate(g);
-    }
+      if (PointInRectIncl(pointer, ItemRect(i))) pointed = i;
+    // The pointer selects when it moves, so a resting pointer leaves the keys their say.
+    if (pointed >= 0 && (pointer.x != m.pointer.x || pointer.y != m.pointer.y)) m.selected = pointed;
+    m.pointer = pointer;
+    // A click counts even when the button came up again before this tick, and
+    // only on an item; the menu keeps every click from the game behind it.
+    const bool clicked = (s.left_down || s.left_clicked) && pointed >= 0;
+    s.left_down = s.left_clicked = false;
+    if (clicked) m.selected = pointed;
+    if (g.input.WasKeyPressed(scan::kEnter) || clicked) PauseMenuActivate(g);
   }
   return m.open;
 }

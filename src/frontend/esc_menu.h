@@ -2,12 +2,15 @@
 // The pause menu over a running mission or minigame.
 #include <array>
 
+#include "shell/geometry.h"
+
 struct Game;
 
 // TEscMenuList: the selection and the four items.
 struct EscMenuState {
   bool open = false;
   int selected = 0;  // 0..3
+  Point pointer{-1, -1};  // where the pointer was last tick
 };
 
 inline constexpr std::array<const char*, 4> kEscMenuItems = {"Continue", "Restart", "Options", "Exit"};

@@ -1,7 +1,9 @@
 #include "frontend/main_menu.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "engine/scancodes.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 
@@ -47,9 +49,75 @@ bool TrainingHidden(Game& g) {
 
 bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
 
-void DrawButton(Game& g, const Rect& r) {
+// Top to bottom, the order the arrow keys walk.
+constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story,   MenuButton::Survival,
+                                       MenuButton::Options,  MenuButton::Credits, MenuButton::Quit};
+
+const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
+  switch (b) {
+    case MenuButton::Training: return m.training;
+    case MenuButton::Story: return m.story;
+    case MenuButton::Survival: return m.survival;
+    case MenuButton::Options: return m.options;
+    case MenuButton::Credits: return m.credits;
+    case MenuButton::Quit: break;
+  }
+  return m.quit;
+}
+
+bool Shown(Game& g, MenuButton b) { return b != MenuButton::Training || !TrainingHidden(g); }
+
+// The button the keys chose; while they have chosen none, the one under the pointer.
+bool Lit(Game& g, MenuButton b) {
+  const MainMenuState& m = g.main_menu;
+  return m.keyed ? m.selected == b : Hover(g, ButtonRect(m, b));
+}
+
+void DrawButton(Game& g, MenuButton b) {
+  const Rect& r = ButtonRect(g.main_menu, b);
   g.device.DrawSprite(g.images.menu_button, static_cast<float>(r.left - 8), static_cast<float>(r.top - 24),
-                      Hover(g, r) ? 1 : 0, 4);
+                      Lit(g, b) ? 1 : 0, 4);
+}
+
+void ActivateButton(Game& g, MenuButton b) {
+  GameState& s = g.state;
+  switch (b) {
+    case MenuButton::Story:
+      for (int n = 40; n >= 0; --n) {
+        char two[8];
+        std::snprintf(two, sizeof two, "%02d", n);
+        const std::string map = std::string("data\\maps\\single\\map_0") + two + ".map";
+        // A carry-over file outlives a map that was removed: go on to one that exists.
+        if (FileExists(g.Path(map + "." + s.profile_name)) && FileExists(g.Path(map))) {
+          s.map_file = map;
+          RequestTransition(g, TransitionTarget::ToMission);
+          return;
+        }
+      }
+      // A new story begins with the flight to Mars.
+      if (kMinigame1Ready) {
+        RequestTransition(g, TransitionTarget::ToMinigame1);
+      } else {
+        s.map_file = "data\\maps\\single\\Map_001.map";
+        RequestTransition(g, TransitionTarget::ToMission);
+      }
+      return;
+    case MenuButton::Survival:
+      s.map_file = "data\\maps\\survival\\survival_00" + std::to_string(1 + g.rng.random(4)) + ".map";
+      RequestTransition(g, TransitionTarget::ToMission);
+      return;
+    case MenuButton::Training:
+      if (TrainingHidden(g)) return;
+      s.map_file = "data\\maps\\training\\training_lvl_01.map";
+      RequestTransition(g, TransitionTarget::ToMission);
+      return;
+    case MenuButton::Options: RequestTransition(g, TransitionTarget::ToOptions); return;
+    case MenuButton::Credits: RequestTransition(g, TransitionTarget::ToCredits); return;
+    case MenuButton::Quit:
+      g.platform.RequestQuit();
+      ClearMouseButtons(g);
+      return;
+  }
 }
 
 void Label(Game& g, const Rect& r, int offset, const char* text) {
@@ -79,12 +147,12 @@ void DrawMainMenu(Game& g) {
   MainMenuState& m = g.main_menu;
   d.DrawSprite(g.images.menu_background, 0, 0, 0, 0);
   const bool training = !TrainingHidden(g);
-  DrawButton(g, m.story);
-  DrawButton(g, m.survival);
-  if (training) DrawButton(g, m.training);
-  DrawButton(g, m.options);
-  DrawButton(g, m.quit);
-  DrawButton(g, m.credits);
+  DrawButton(g, MenuButton::Story);
+  DrawButton(g, MenuButton::Survival);
+  if (training) DrawButton(g, MenuButton::Training);
+  DrawButton(g, MenuButton::Options);
+  DrawButton(g, MenuButton::Quit);
+  DrawButton(g, MenuButton::Credits);
   if (g.select_map) g.select_map->Draw(g);
   const bool selected = g.select_map && g.select_map->map_selected();
   d.TextOut(0, "Show score", 672, 245, selected ? 0xff7fff7f : 0x507fff7f, 0);
@@ -141,45 +209,43 @@ void DrawCredits(Game& g) {
 }
 
 void MainMenuClick(Game& g) {
-  GameState& s = g.state;
   const MainMenuState& m = g.main_menu;
-  if (Hover(g, m.story)) {
-    for (int n = 40; n >= 0; --n) {
-      char two[8];
-      std::snprintf(two, sizeof two, "%02d", n);
-      const std::string map = std::string("data\\maps\\single\\map_0") + two + ".map";
-      // A carry-over file outlives a map that was removed: go on to one that exists.
-      if (FileExists(g.Path(map + "." + s.profile_name)) && FileExists(g.Path(map))) {
-        s.map_file = map;
-        RequestTransition(g, TransitionTarget::ToMission);
-        return;
-      }
+  for (const MenuButton b : kButtonOrder)
+    if (Shown(g, b) && Hover(g, ButtonRect(m, b))) {
+      ActivateButton(g, b);
+      return;
     }
-    // A new story begins with the flight to Mars.
-    if (kMinigame1Ready) {
-      RequestTransition(g, TransitionTarget::ToMinigame1);
-    } else {
-      s.map_file = "data\\maps\\single\\Map_001.map";
-      RequestTransition(g, TransitionTarget::ToMission);
+}
+
+void MainMenuKeys(Game& g) {
+  MainMenuState& m = g.main_menu;
+  const GameState& s = g.state;
+  // A moving pointer takes the lead back from the keys.
+  if (s.mouse_x != m.pointer.x || s.mouse_y != m.pointer.y) m.keyed = false;
+  m.pointer = {s.mouse_x, s.mouse_y};
+  const bool down = g.input.WasKeyPressed(scan::kDown), up = g.input.WasKeyPressed(scan::kUp);
+  if (down || up) {
+    std::vector<MenuButton> shown;
+    for (const MenuButton b : kButtonOrder)
+      if (Shown(g, b)) shown.push_back(b);
+    const int n = static_cast<int>(shown.size());
+    // The keys start from the button the pointer lights, or from the top or bottom.
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+      if (Lit(g, shown[static_cast<size_t>(i)])) at = i;
+    if (at < 0)
+      at = down ? 0 : n - 1;
+    else
+      at = (at + (down ? 1 : n - 1)) % n;
+    m.selected = shown[static_cast<size_t>(at)];
+    m.keyed = true;
+  }
+  if (!g.input.WasKeyPressed(scan::kEnter)) return;
+  for (const MenuButton b : kButtonOrder)
+    if (Shown(g, b) && Lit(g, b)) {
+      ActivateButton(g, b);
+      return;
     }
-    return;
-  }
-  if (Hover(g, m.survival)) {
-    s.map_file = "data\\maps\\survival\\survival_00" + std::to_string(1 + g.rng.random(4)) + ".map";
-    RequestTransition(g, TransitionTarget::ToMission);
-    return;
-  }
-  if (!TrainingHidden(g) && Hover(g, m.training)) {
-    s.map_file = "data\\maps\\training\\training_lvl_01.map";
-    RequestTransition(g, TransitionTarget::ToMission);
-    return;
-  }
-  if (Hover(g, m.options)) RequestTransition(g, TransitionTarget::ToOptions);
-  if (Hover(g, m.credits)) RequestTransition(g, TransitionTarget::ToCredits);
-  if (Hover(g, m.quit)) {
-    g.platform.RequestQuit();
-    ClearMouseButtons(g);
-  }
 }
 
 void BackButtonClick(Game& g) {

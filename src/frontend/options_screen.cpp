@@ -138,8 +138,8 @@ void OptionsStep(Game& g) {
   const bool escape = g.input.WasKeyPressed(scan::kEscape);
   const bool back = o.from_pause_menu && s.left_clicked && PointInRect(Mouse(g), kBackButton);
   if (escape || back) {
-    // Back from the pause menu leaves the bindings to be written at shut-down.
-    if (escape) SaveBindings(g);
+    // Written on Back too: a restart of the paused game reads them from the file.
+    SaveBindings(g);
     if (o.from_pause_menu) ReturnToGame(g);
     return;
   }

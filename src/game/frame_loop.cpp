@@ -123,6 +123,8 @@ void AsphyreTimer1Process(Game& g) {
       ResultsPanelStep(g);
       if (g.results.alpha != 0) return;
       MedalPanelStep(g);
+      // The keys press the menu's buttons where a click would: no panel, no fade.
+      if (!g.results.open && !s.transition_active) MainMenuKeys(g);
       if (g.select_map) {
         g.select_map->Tick(g);
         s.wheel_up = s.wheel_down = false;

@@ -3,6 +3,7 @@
 #include "progression/profile_files.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
@@ -13,6 +14,17 @@
 #include "shell/profile_name.h"
 
 namespace {
+
+// Window events run inside the same guard as ticks and frames: an exception
+// becomes a console error and the way back to the main menu, never the end.
+template <typename Handler>
+void Guarded(Game& g, Handler&& handle) {
+  try {
+    handle();
+  } catch (const std::exception& e) {
+    HandleException(g, e.what());
+  }
+}
 
 bool Fatal(Game& g, const std::string& text) {
   g.platform.ShowMessageBox("Ferrodune", text, true);
@@ -116,73 +128,91 @@ void FormDestroy(Game& g) {
 }
 
 void FormKeyDown(Game& g, int scan, bool shift, bool ctrl) {
-  g.input.SetKey(scan, true);
-  if (scan == scan::kLeftAlt || scan == scan::kRightAlt) return;  // never reaches a menu
-  if ((shift && scan == scan::kInsert) || (ctrl && scan == 47 /* V */)) {
-    const std::string text = g.platform.GetClipboardText();
-    if (!text.empty()) ConsolePaste(g, text);
-  }
-  ConsoleKeyDown(g, scan);
+  Guarded(g, [&] {
+    g.input.SetKey(scan, true);
+    if (scan == scan::kLeftAlt || scan == scan::kRightAlt) return;  // never reaches a menu
+    if ((shift && scan == scan::kInsert) || (ctrl && scan == 47 /* V */)) {
+      const std::string text = g.platform.GetClipboardText();
+      if (!text.empty()) ConsolePaste(g, text);
+    }
+    ConsoleKeyDown(g, scan);
+  });
 }
 
 void FormKeyUp(Game& g, int scan) {
-  g.input.SetKey(scan, false);
-  ConsoleKeyUp(g, scan);
+  Guarded(g, [&] {
+    g.input.SetKey(scan, false);
+    ConsoleKeyUp(g, scan);
+  });
 }
 
 void FormKeyPress(Game& g, char c) {
-  ConsoleKeyPress(g, c);
-  if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
+  Guarded(g, [&] {
+    ConsoleKeyPress(g, c);
+    if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
+  });
 }
 
 void FormMouseMove(Game& g, int x, int y) {
-  GameState& s = g.state;
-  if (s.paused) return;
-  InputModeState& im = g.input_mode;
-  if (!im.mouse_mode &&
-      (s.mode != GameMode::NoMap || s.screen == GameScreen::Minigame1 || s.screen == GameScreen::Minigame2)) {
-    if (++im.move_counter > 50) {
-      im.mouse_mode = true;
-      im.move_counter = 0;
+  Guarded(g, [&] {
+    GameState& s = g.state;
+    if (s.paused) return;
+    InputModeState& im = g.input_mode;
+    if (!im.mouse_mode &&
+        (s.mode != GameMode::NoMap || s.screen == GameScreen::Minigame1 || s.screen == GameScreen::Minigame2)) {
+      if (++im.move_counter > 50) {
+        im.mouse_mode = true;
+        im.move_counter = 0;
+      }
     }
-  }
-  s.mouse_x = std::clamp(x, 0, kScreenWidth);
-  s.mouse_y = std::clamp(y, 0, kScreenHeight);
+    s.mouse_x = std::clamp(x, 0, kScreenWidth);
+    s.mouse_y = std::clamp(y, 0, kScreenHeight);
+  });
 }
 
 void FormMouseDown(Game& g, int button) {
-  GameState& s = g.state;
-  if (button == 0) {
-    s.left_down = true;
-    s.left_clicked = true;
-  } else if (button == 1) {
-    s.right_down = true;
-  } else if (button == 2) {
-    s.middle_down = true;
-  }
-  if (g.console.open || s.paused) return;
-  if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
-  if (button != 0) return;
-  if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
-  if (s.transition_active) return;
-  if (s.screen == GameScreen::MainMenu && !g.results.open) {
-    MainMenuClick(g);
-    if (g.select_map) g.select_map->ShowScoreClick(g);
-  }
-  if (s.screen == GameScreen::Options || s.screen == GameScreen::Credits) BackButtonClick(g);
-  if (s.screen == GameScreen::MainMenu && g.results.open) ResultsPanelClick(g);
-  if (s.screen == GameScreen::Mission && g.results.open && !g.results.award_phase) ResultsPanelClick(g);
+  Guarded(g, [&] {
+    GameState& s = g.state;
+    if (button == 0) {
+      s.left_down = true;
+      s.left_clicked = true;
+    } else if (button == 1) {
+      s.right_down = true;
+    } else if (button == 2) {
+      s.middle_down = true;
+    }
+    if (g.console.open || s.paused) return;
+    // The pause menu reads the flags on its tick; nothing under it may see the click.
+    if (g.esc_menu.open) return;
+    if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
+    if (button != 0) return;
+    if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
+    if (s.transition_active) return;
+    if (s.screen == GameScreen::MainMenu && !g.results.open) {
+      MainMenuClick(g);
+      if (g.select_map) g.select_map->ShowScoreClick(g);
+    }
+    if (s.screen == GameScreen::Options || s.screen == GameScreen::Credits) BackButtonClick(g);
+    if (s.screen == GameScreen::MainMenu && g.results.open) ResultsPanelClick(g);
+    if (s.screen == GameScreen::Mission && g.results.open && !g.results.award_phase) ResultsPanelClick(g);
+  });
 }
 
 void FormMouseUp(Game& g, int button) {
-  if (button == 0) g.state.left_down = false;
-  if (button == 1) g.state.right_down = false;
-  if (button == 2) g.state.middle_down = false;
+  Guarded(g, [&] {
+    if (button == 0) g.state.left_down = false;
+    if (button == 1) g.state.right_down = false;
+    if (button == 2) g.state.middle_down = false;
+  });
 }
 
-void FormMouseWheel(Game& g, bool up) { (up ? g.state.wheel_up : g.state.wheel_down) = true; }
+void FormMouseWheel(Game& g, bool up) {
+  Guarded(g, [&] { (up ? g.state.wheel_up : g.state.wheel_down) = true; });
+}
 
-void FormDblClick(Game& g) { g.state.double_click = true; }
+void FormDblClick(Game& g) {
+  Guarded(g, [&] { g.state.double_click = true; });
+}
 
 void ApplicationActivate(Game& g, bool active) {
   if (!g.ready) return;

@@ -585,7 +585,12 @@ void FreeMissionImages(Game& g) {
   FreeList(g, kFinalScene);
 }
 
-void FreeMinigame1Images(Game& g) { FreeList(g, kMinigame1); }
+void FreeMinigame1Images(Game& g) {
+  // Its explosion, smoke, ray and input icons are the mission's slots too; a
+  // restart keeps them, as it keeps the rest of the mission's images.
+  if (RestartingSameMap(g)) return;
+  FreeList(g, kMinigame1);
+}
 void FreeMinigame2Images(Game& g) { FreeList(g, kMinigame2); }
 
 void FreeSystemImages(Game& g) {

@@ -86,6 +86,9 @@ void RestoreSnapshot(Game& g) {
   const MissionLoadState& m = g.mission;
   if (!m.has_snapshot) return;
   g.players.p[1] = m.snapshot_player;
+  // The snapshot keeps game values; the bindings are the ones just read, not
+  // the copies the player had on entry (keys rebound since then stay rebound).
+  RefreshPlayerKeys(g);
   g.score.Score = m.snapshot_score;
   g.score.PendingPoints = m.snapshot_pending;
   g.score.PopupSum = m.snapshot_popup;

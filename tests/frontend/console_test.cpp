@@ -208,7 +208,8 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       {GameScreen::Mission, "data\\maps\\gone.map", "Map data\\maps\\gone.map not found.", false, {}},
       {GameScreen::Mission, "data\\..\\..\\x.map", "Map data\\..\\..\\x.map not found.", false, {}},
       {GameScreen::Mission, "DATA\\Maps\\X.MAP", "", true, TransitionTarget::ToMission},
-      {GameScreen::Options, "data\\maps\\x.map", "", true, TransitionTarget::ToMission},
+      // Reached from the main menu, the options screen plays no map.
+      {GameScreen::Options, "data\\maps\\x.map", "Could't load map in main menu.", false, {}},
   };
   for (const Map2Case& c : cases) {
     for (const bool via_restart : {true, false}) {
@@ -219,7 +220,7 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       g.esc_menu.open = true;
       g.state = GameState{};
       g.state.screen = c.screen;
-      g.state.map_file = via_restart ? c.map_file : "";
+      g.mission.current_map = c.map_file;
       ConsoleRun(g, via_restart ? "restart" : "map2 " + c.map_file, true);
       EXPECT_EQ(g.state.transition_active, c.transition) << what;
       if (c.transition) {
@@ -242,6 +243,70 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
         EXPECT_FALSE(g.console.open);
       }
     }
+  }
+}
+
+TEST_F(ConsoleTest, RestartMarksOnlyASwitchThatComesForTheMapBeingPlayed) {
+  t.dir.Write("data/maps/x.map", "map");
+  t.dir.Write("data/maps/y.map", "map");
+  const std::string x = "data\\maps\\x.map", y = "data\\maps\\y.map";
+  auto reset = [&](GameScreen screen) {
+    g.state = GameState{};
+    g.options = OptionsScreenState{};
+    g.esc_menu = EscMenuState{};
+    g.console.output.clear();
+    g.state.screen = screen;
+    g.mission.current_map = x;
+  };
+
+  // During a fade the request is ignored, and so must the mark be (F2 or a typed line alike).
+  for (const char* line : {"restart", "map2 data\\maps\\y.map"}) {
+    reset(GameScreen::Mission);
+    g.state.transition_active = true;
+    g.state.transition_target = TransitionTarget::ToMainMenu;
+    ConsoleRun(g, line, true);
+    EXPECT_FALSE(g.state.restart_same_map) << line;
+    EXPECT_TRUE(g.state.map_file.empty()) << line;
+    EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu) << line;
+  }
+
+  // A map set for the next start does not replace the one being played.
+  reset(GameScreen::Mission);
+  g.state.map_file = y;
+  ConsoleRun(g, "restart", true);
+  EXPECT_EQ(g.state.map_file, x);
+  EXPECT_TRUE(g.state.restart_same_map);
+
+  // Another map is a fresh start, not a restart.
+  reset(GameScreen::Mission);
+  ConsoleRun(g, "map2 " + y, true);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_FALSE(g.state.restart_same_map);
+
+  // The options screen over the menu has no map, even with an old one remembered.
+  reset(GameScreen::Options);
+  ConsoleRun(g, "restart", true);
+  EXPECT_FALSE(g.state.transition_active);
+  EXPECT_FALSE(g.state.restart_same_map);
+  EXPECT_EQ(g.state.screen, GameScreen::Options);
+  EXPECT_EQ(Newest(), std::string(kErr) + "Could't load map in main menu.");
+
+  // Over a paused mission it restarts that mission, straight from the mission screen.
+  for (const GameScreen paused : {GameScreen::Mission, GameScreen::Minigame2}) {
+    reset(GameScreen::Options);
+    g.options.from_pause_menu = true;
+    g.options.return_screen = paused;
+    g.keys.p1.push_bomb = 48;
+    ConsoleRun(g, "restart", true);
+    EXPECT_EQ(g.state.screen, paused);
+    ASSERT_TRUE(g.state.transition_active);
+    EXPECT_EQ(g.state.transition_target,
+              paused == GameScreen::Mission ? TransitionTarget::ToMission : TransitionTarget::ToMinigame2);
+    EXPECT_EQ(g.state.restart_same_map, paused == GameScreen::Mission);
+    EXPECT_FALSE(g.options.from_pause_menu);
+    KeyBindings read;
+    ReadKeyBindings(g.Path(kKeyBindingsPath), read);
+    EXPECT_EQ(read.p1.push_bomb, 48);  // the restart reads them from the file
   }
 }
 

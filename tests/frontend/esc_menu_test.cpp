@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scancodes.h"
+#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {
@@ -83,14 +84,14 @@ TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
     for (const Case& c : cases) {
       g.state = GameState{};
       g.state.screen = GameScreen::Mission;
-      g.state.map_file = "data\\maps\\m.map";
+      g.mission.current_map = "data\\maps\\m.map";
       g.options = OptionsScreenState{};
       g.esc_menu.open = true;
       g.esc_menu.selected = c.item;
       if (by_mouse) {
         // Inside the item's rectangle, edges included.
         g.state.mouse_x = 320;
-        g.state.mouse_y = 257 + 23 * c.item + 20;
+        g.state.mouse_y = 245 + 23 * c.item + 22;
         g.state.left_down = true;
         EXPECT_FALSE(Step()) << c.item;
         EXPECT_FALSE(g.state.left_down);
@@ -117,6 +118,67 @@ TEST_F(EscMenuTest, HeldButtonOverExitActsOnTheFirstOpenTick) {
   EXPECT_EQ(g.esc_menu.selected, 3);
   EXPECT_TRUE(g.state.transition_active);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
+}
+
+TEST_F(EscMenuTest, ClicksGoToTheItemsAndNeverToTheGameBehind) {
+  struct Case {
+    const char* name;
+    int x, y;
+    int button;
+    bool activates;
+  } cases[] = {
+      {"left on Exit", 400, 257 + 23 * 3 + 5, 0, true},
+      {"left beside the items", 200, 300, 0, false},
+      {"right on Exit", 400, 257 + 23 * 3 + 5, 1, false},
+  };
+  for (const Case& c : cases) {
+    g.state = GameState{};
+    g.state.screen = GameScreen::Mission;
+    g.players = PlayersState{};
+    g.players.p[1].present = true;
+    g.esc_menu = EscMenuState{};
+    g.esc_menu.open = true;
+    // A quick click: down and up again before the next tick.
+    FormMouseMove(g, c.x, c.y);
+    FormMouseDown(g, c.button);
+    FormMouseUp(g, c.button);
+    EXPECT_FALSE(g.players.mouse_walk) << c.name;
+    EXPECT_FALSE(g.players.mouse_bomb) << c.name;
+    EXPECT_FALSE(g.players.mouse_detonate) << c.name;
+    Step();
+    EXPECT_EQ(g.state.transition_active, c.activates) << c.name;
+    EXPECT_NE(g.esc_menu.open, c.activates) << c.name;
+    EXPECT_FALSE(g.state.left_clicked) << c.name;  // the menu took it
+  }
+}
+
+TEST_F(EscMenuTest, ThePointerSelectsTheItemItIsDrawnOn) {
+  // The rows each item's text covers in a frame of the menu.
+  const int drawn[4][2] = {{248, 262}, {273, 285}, {295, 312}, {318, 331}};
+  for (int i = 0; i < 4; ++i)
+    for (const int y : drawn[i]) {
+      g.esc_menu = EscMenuState{};
+      g.esc_menu.open = true;
+      g.esc_menu.selected = i == 0 ? 3 : 0;
+      g.state.mouse_x = 400;
+      g.state.mouse_y = y;
+      Step();
+      EXPECT_EQ(g.esc_menu.selected, i) << "y " << y;
+    }
+}
+
+TEST_F(EscMenuTest, ThePointerSelectsWhenItMovesAndTheKeysWhenPressed) {
+  g.state.mouse_x = 400;
+  g.state.mouse_y = 257 + 23 * 1 + 5;  // on "Restart"
+  Step(scan::kEscape);
+  EXPECT_EQ(g.esc_menu.selected, 1);
+  Step(scan::kDown);
+  EXPECT_EQ(g.esc_menu.selected, 2);  // the resting pointer does not take it back
+  Step();
+  EXPECT_EQ(g.esc_menu.selected, 2);
+  g.state.mouse_y += 1;
+  Step();
+  EXPECT_EQ(g.esc_menu.selected, 1);
 }
 
 TEST_F(EscMenuTest, OptionsShortcutAndBack) {

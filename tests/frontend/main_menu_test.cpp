@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/scancodes.h"
 #include "game/frame_loop.h"
 #include "game/game_window.h"
 #include "test_support.h"
@@ -130,4 +131,63 @@ TEST_F(MainMenuTest, ClicksWhilePausedOrOutsideTheWindowDoNothing) {
   EXPECT_FALSE(g.state.transition_active);
   EXPECT_EQ(g.state.mouse_x, 800);
   EXPECT_EQ(g.state.mouse_y, 600);
+}
+
+TEST_F(MainMenuTest, ButtonsAnswerAfterLeavingAMissionPlayerOneDiedIn) {
+  g.state.screen = GameScreen::Mission;
+  Player& p = g.players.p[1];
+  p.present = true;
+  p.health = 0;
+  p.lives = 0;
+  PlayerHit(g, 1);
+  ASSERT_TRUE(g.results.open);
+  ConsoleRun(g, "disconnect", false);  // the pause menu's Exit
+  for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
+  ASSERT_EQ(g.state.screen, GameScreen::MainMenu);
+  EXPECT_FALSE(g.results.open);
+  ClickInside(g.main_menu.options);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
+}
+
+TEST_F(MainMenuTest, ArrowKeysWalkTheButtonsAndEnterPressesTheLitOne) {
+  g.state.mouse_x = g.state.mouse_y = 10;  // on no button
+  auto press = [&](int scan) {
+    g.input.SetKey(scan, true);
+    AsphyreTimer1Process(g);
+    g.input.SetKey(scan, false);
+    AsphyreTimer1Process(g);
+  };
+  press(scan::kDown);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Training);  // from nothing lit, the top one
+  press(scan::kUp);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Quit);  // and round
+  press(scan::kUp);
+  press(scan::kUp);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Options);
+  EXPECT_FALSE(g.state.transition_active);
+  press(scan::kEnter);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
+
+  // A moving pointer lights what it is on, and the keys go on from there.
+  g.state = GameState{};
+  FormMouseMove(g, g.main_menu.story.left + 10, g.main_menu.story.top + 10);
+  AsphyreTimer1Process(g);
+  EXPECT_FALSE(g.main_menu.keyed);
+  press(scan::kDown);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Survival);
+  press(scan::kEnter);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMission);
+  EXPECT_NE(g.state.map_file.find("survival"), std::string::npos);
+}
+
+TEST_F(MainMenuTest, ArrowKeysSkipAHiddenTraining) {
+  t.dir.Write("data/maps/training/training_lvl_02.best.0", "x");
+  Frame();
+  ASSERT_TRUE(g.main_menu.training_hidden);
+  g.state.mouse_x = g.state.mouse_y = 10;
+  g.input.SetKey(scan::kDown, true);
+  AsphyreTimer1Process(g);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Story);
 }

@@ -92,7 +92,7 @@ TEST_F(OptionsTest, EscapeFromTheMainMenuVisitSavesAndStays) {
   EXPECT_EQ(FileBindings().p1.push_bomb, 48);
 }
 
-TEST_F(OptionsTest, BackFromThePausedGameReturnsWithoutWriting) {
+TEST_F(OptionsTest, BackFromThePausedGameReturnsAndWrites) {
   g.options.from_pause_menu = true;
   g.options.return_screen = GameScreen::Mission;
   g.keys.p1.push_bomb = 48;
@@ -101,7 +101,7 @@ TEST_F(OptionsTest, BackFromThePausedGameReturnsWithoutWriting) {
   EXPECT_TRUE(g.esc_menu.open);
   EXPECT_EQ(g.esc_menu.selected, 2);
   EXPECT_FALSE(g.state.left_down);  // the click must not activate the reopened menu
-  EXPECT_FALSE(FileExists(g.Path(kKeyBindingsPath)));
+  EXPECT_EQ(FileBindings().p1.push_bomb, 48);  // a restart of the game reads them from the file
 }
 
 TEST_F(OptionsTest, BarsDragAndClamp) {

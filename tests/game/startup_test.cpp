@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "game/game_window.h"
 #include "resources/font_fixture.h"
 #include "test_support.h"
@@ -84,4 +87,59 @@ TEST(StartUp, SettingCommandsInAutoexecChangeMemoryOnly) {
   EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 40);
   EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 10);
   FormDestroy(t.g);
+}
+
+namespace {
+
+// A machine whose services fail: the faults must not end the game.
+class FailingPlatform : public NullPlatform {
+ public:
+  std::string SystemReport() override { throw std::runtime_error("no system facts"); }
+  void RequestQuit() override { throw std::runtime_error("no way out"); }
+  std::string GetClipboardText() override { throw std::runtime_error("no clipboard"); }
+};
+
+}  // namespace
+
+TEST(WindowEvents, ExceptionsInHandlersBecomeConsoleErrorsAndTheMenu) {
+  struct Case {
+    const char* name;
+    GameScreen screen;
+    void (*deliver)(Game&);
+    const char* message;
+  } cases[] = {
+      {"typed console line", GameScreen::Mission,
+       [](Game& g) {
+         g.console.open = true;
+         for (const char c : std::string("system\r")) FormKeyPress(g, c);
+       },
+       "no system facts"},
+      {"click on Quit", GameScreen::MainMenu,
+       [](Game& g) {
+         ComputeMenuButtons(g);
+         FormMouseMove(g, g.main_menu.quit.left + 10, g.main_menu.quit.top + 10);
+         FormMouseDown(g, 0);
+       },
+       "no way out"},
+      {"paste into the console", GameScreen::Mission,
+       [](Game& g) {
+         g.console.open = true;
+         FormKeyDown(g, 47, false, true);  // Ctrl+V
+       },
+       "no clipboard"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    EngineDevice device{MakeNullBackend()};
+    FailingPlatform platform;
+    Game g{device, platform};
+    g.roots.program_dir = dir.path();
+    g.roots.data_dir = dir.path() + "/data";
+    g.state.screen = c.screen;
+    EXPECT_NO_THROW(c.deliver(g)) << c.name;
+    EXPECT_EQ(g.state.screen, GameScreen::MainMenu) << c.name;
+    EXPECT_TRUE(g.console.open) << c.name;
+    ASSERT_FALSE(g.console.output.empty()) << c.name;
+    EXPECT_EQ(g.console.output.front(), std::string("#$A00000FFError: ") + c.message) << c.name;
+  }
 }

@@ -7,9 +7,11 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
+#include "game/frame_loop.h"
 #include "resources/font_fixture.h"
 #include "resources/image_loading.h"
 #include "test_support.h"
+#include "world/map_fixture.h"
 
 namespace {
 
@@ -101,14 +103,16 @@ TEST(GraphicsUnit, RestartOfTheSameMapNeitherFreesNorReloads) {
   EXPECT_EQ(GraphicsErrors(g), 0);
   const int64_t reads = g.images.files_read;
 
-  // The switch of a "restart": the free and the load are both skipped.
+  // The switch of a "restart": the frees and the load are all skipped, the
+  // minigame's free too, whose explosion, smoke and icons share the mission's slots.
   g.state.restart_same_map = true;
   g.state.transition_active = true;
   g.state.transition_target = TransitionTarget::ToMission;
+  FreeMinigame1Images(g);
   FreeMissionImages(g);
   LoadMissionImages(g);
   EXPECT_EQ(g.images.files_read, reads);
-  EXPECT_TRUE(g.images.explosion.loaded);
+  for (const SlotSpec& row : MissionImageTable()) EXPECT_TRUE((g.images.*row.slot).loaded) << row.spec.file;
   EXPECT_TRUE(g.images.kind(MonsterKind::SegmentedCrawler).loaded);
 
   // Any other switch frees everything of the mission.
@@ -177,4 +181,27 @@ TEST(GraphicsUnit, BrokenAjpgGivesResultMinus5) {
   EXPECT_EQ(LoadAjpgSprite(g.device, image, path, 16, 16, 16, 16, 5, error), -5);
   EXPECT_FALSE(image.loaded);
   EXPECT_NE(error.find("Bad AJPG_EX header"), std::string::npos) << error;
+}
+
+TEST(GraphicsUnit, RestartThroughTheFrameLoopKeepsTheSlotsSharedWithTheFirstMinigame) {
+  MapGame t;
+  Game& g = t.g;
+  WriteMap(t.dir, "data/maps/training/ring.map", RingMap(2));
+  for (const SlotSpec& row : Minigame1ImageTable()) WriteImage(g, row.spec);
+  auto settle = [&] {
+    for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
+  };
+  g.state.map_file = "data\\maps\\training\\ring.map";
+  RequestTransition(g, TransitionTarget::ToMission);
+  settle();
+  ASSERT_EQ(g.state.screen, GameScreen::Mission);
+  ASSERT_TRUE(g.images.explosion.loaded);
+
+  ConsoleRun(g, "restart", false);
+  ASSERT_TRUE(g.state.transition_active);
+  settle();
+  ASSERT_EQ(g.state.screen, GameScreen::Mission);
+  for (const SpriteImage* slot : {&g.images.explosion, &g.images.smoke, &g.images.ray_02, &g.images.ico_keys,
+                                  &g.images.ico_mouse})
+    EXPECT_TRUE(slot->loaded) << slot->name;
 }

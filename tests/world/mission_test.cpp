@@ -195,6 +195,20 @@ TEST(Mission, RestartThroughTheFrameLoopKeepsImagesAndEntryValues) {
   EXPECT_EQ(t.g.score.Score, 0);
 }
 
+TEST(Mission, RestartKeepsKeysReboundSinceEntry) {
+  StoryGame t;
+  EnterThroughFrameLoop(t.g, kMap1);
+  ASSERT_EQ(t.P1().key_bomb, 57);
+  // Rebound on the options screen over the paused mission, which writes the file.
+  t.g.keys.p1.push_bomb = 48;
+  ASSERT_TRUE(WriteKeyBindings(t.g.Path(kKeyBindingsPath), t.g.keys));
+  RefreshPlayerKeys(t.g);
+  t.g.state.restart_same_map = true;
+  EnterThroughFrameLoop(t.g, kMap1);
+  EXPECT_EQ(t.P1().key_bomb, 48);
+  EXPECT_EQ(t.P1().key_left, 203);
+}
+
 TEST(Mission, RefusedMapGoesBackToTheMenu) {
   StoryGame t;
   EnterThroughFrameLoop(t.g, kMap2);  // locked: Map_001 is not completed
