@@ -9,6 +9,9 @@
 
 namespace {
 
+// Characters no file name may hold on the systems the game has run on.
+constexpr std::string_view kRefusedNameCharacters = "/\\:*?\"<>|";
+
 std::string ProgressPath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -24,16 +27,23 @@ void RemoveFile(const PathRoots& roots, const std::string& game_path, std::vecto
 
 }  // namespace
 
-bool IsValidProfileName(const std::string& name) {
-  if (name.empty() || name.size() > kMaxProfileNameBytes) return false;
-  if (name.find("..") != std::string::npos) return false;
+std::string ProfileNameProblem(const std::string& name) {
+  if (name.empty()) return "Type a name.";
+  if (name.size() > kMaxProfileNameBytes)
+    return "A name is at most " + std::to_string(kMaxProfileNameBytes) + " characters long.";
+  if (name.find("..") != std::string::npos) return "A name can't hold \"..\".";
   for (const unsigned char c : name) {
-    if (c < 32 || c == 127) return false;
-    // Characters no file name may hold on the systems the game has run on.
-    if (std::string_view("/\\:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    if (c < 32 || c == 127) return "A name can't hold tabs or other control characters.";
+    if (kRefusedNameCharacters.find(static_cast<char>(c)) != std::string_view::npos) {
+      std::string list;
+      for (const char r : kRefusedNameCharacters) list += std::string(list.empty() ? "" : " ") + r;
+      return "A name can't hold any of " + list;
+    }
   }
-  return true;
+  return {};
 }
+
+bool IsValidProfileName(const std::string& name) { return ProfileNameProblem(name).empty(); }
 
 bool SameProfileName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 

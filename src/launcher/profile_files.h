@@ -19,6 +19,8 @@ inline constexpr size_t kMaxProfileNameBytes = 128;
 // long, no path separator, no "..", no control character and none of the
 // characters file names may not hold on any system the game ran on.
 bool IsValidProfileName(const std::string& name);
+// Why `name` is refused, in a short sentence for the player; empty when it is fine.
+std::string ProfileNameProblem(const std::string& name);
 
 // Profile names are one name whatever their case: the files they name are
 // found without regard to case.

@@ -15,6 +15,23 @@ TEST(ProfileFiles, NamesThatCanEndAFileName) {
     EXPECT_FALSE(IsValidProfileName(bad)) << bad;
 }
 
+TEST(ProfileFiles, ARefusedNameSaysWhy) {
+  const std::string refused_characters = "A name can't hold any of / \\ : * ? \" < > |";
+  struct Case {
+    std::string name, why;
+  } cases[] = {
+      {"Pilot", ""},
+      {"", "Type a name."},
+      {"a/b", refused_characters},
+      {"Jim:Bob", refused_characters},
+      {"what?", refused_characters},
+      {"a..b", "A name can't hold \"..\"."},
+      {"tab\there", "A name can't hold tabs or other control characters."},
+      {std::string(kMaxProfileNameBytes + 1, 'n'), "A name is at most 128 characters long."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProfileNameProblem(c.name), c.why) << c.name;
+}
+
 TEST(ProfileFiles, CurrentProfileKeepsSurroundingSpacesInQuotes) {
   LauncherFixture f;
   EXPECT_EQ(ReadCurrentProfile(f.roots), "");  // missing file
