@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "engine/engine.h"
 
 struct Game;
@@ -7,6 +10,18 @@ struct MainMenuState {
   Rect training{}, story{}, survival{}, options{}, credits{}, quit{};
   bool training_hidden = false;
 };
+
+// One line of the credits screen as laid out: where it is drawn and, for a
+// link, the address a click inside `rect` opens.
+struct CreditsItem {
+  int font;
+  std::string text;
+  Rect rect;
+  Colour colour;
+  std::string url;  // empty: not a link
+};
+inline constexpr Rect kCreditsPanel{230, 60, 230 + 350, 60 + 480};
+std::vector<CreditsItem> LayOutCredits(const EngineDevice& d);
 
 void ComputeMenuButtons(Game& g);
 void DrawMainMenu(Game& g);
