@@ -62,6 +62,7 @@ void PauseMenuDraw(Game& g) {
   const EscMenuState& m = g.esc_menu;
   if (!m.open) return;
   EngineDevice& d = g.device;
+  d.FillRect({0, 0, 800, 600}, 0x90000000, 4);  // the paused arena steps back
   d.DrawBox(kMenuRect, 0xff222222, 0xff559977, 4);
   for (int i = 0; i < 4; ++i) {
     const std::string item = kEscMenuItems[static_cast<size_t>(i)];

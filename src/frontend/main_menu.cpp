@@ -8,6 +8,7 @@
 namespace {
 
 constexpr Colour kLabel = 0xff559977;
+constexpr int kTextFont = 6;
 // The story opens with minigame 1; until it lands, a new story begins at the
 // first mission, so Story always leads somewhere playable.
 constexpr bool kMinigame1Ready = false;
@@ -43,7 +44,7 @@ constexpr CreditsRow kCreditsRows[] = {
 
 constexpr int kTitleFont = 4;  // display face
 constexpr int kRoleFont = 3;
-constexpr int kNameFont = 6;  // text face
+constexpr int kNameFont = kTextFont;
 constexpr Colour kRoleColour = 0xff588890;
 constexpr Colour kNameColour = 0xff7fff7f;
 constexpr Colour kLinkHoverColour = 0xffff6060;
@@ -110,15 +111,15 @@ void DrawMainMenu(Game& g) {
   DrawButton(g, m.credits);
   if (g.select_map) g.select_map->Draw(g);
   const bool selected = g.select_map && g.select_map->map_selected();
-  d.TextOut(0, "Show score", 672, 245, selected ? 0xff7fff7f : 0x507fff7f, 0);
-  d.TextOut(0, "Welcome, " + g.state.profile_name + "! Glad to see you!", 13, 575, kLabel, 0);
+  d.TextOut(kTextFont, "Show score", 672, 245, selected ? 0xff7fff7f : 0x507fff7f, 0);
+  d.TextOut(kTextFont, "Welcome, " + g.state.profile_name + "! Glad to see you!", 13, 575, kLabel, 0);
   Label(g, m.story, 58, "Story");
   Label(g, m.survival, 42, "Survival");
   if (training) Label(g, m.training, 42, "Training");
   Label(g, m.options, 48, "Options");
   Label(g, m.credits, 48, "Credits");
   Label(g, m.quit, 70, "Quit");
-  d.TextOut(0, "Ferrodune #$FF0000FFv1.2.0", 676, 565, 0xff00b000, 0);
+  d.TextOut(kTextFont, "Ferrodune #$FF0000FFv1.2.0", 676, 565, 0xff00b000, 0);
   DrawMedalPanel(g);
   DrawResultsPanel(g);
   DrawCursor(g);
