@@ -146,7 +146,9 @@ TEST(ConsoleLayout, OutputLinesFitWholeAboveTheInputLine) {
   for (int h = 0; h <= 256; ++h) {
     const int n = ConsoleShownLines(h);
     const int top_of_oldest = h - (n - 1) * 15 - 36;  // lines are 15 pixels apart, the newest 36 above the edge
-    if (n > 0) EXPECT_GE(top_of_oldest, 0) << h;
+    if (n > 0) {
+      EXPECT_GE(top_of_oldest, 0) << h;
+    }
     EXPECT_LT(top_of_oldest - 15, 0) << h;  // and one more would be cut
   }
   EXPECT_EQ(ConsoleShownLines(256), 15);

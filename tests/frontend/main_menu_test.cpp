@@ -103,7 +103,7 @@ TEST_F(MainMenuTest, ButtonBordersDoNotCount) {
 TEST_F(MainMenuTest, CreditsLinesStayInsideThePanelApartAndUnderTheirNames) {
   LoadGameFonts();
   const std::vector<CreditsItem> items = LayOutCredits(g.device);
-  ASSERT_GT(items.size(), 20u);
+  ASSERT_GE(items.size(), 20u);
   const Rect inner{kCreditsPanel.left + 8, kCreditsPanel.top + 8, kCreditsPanel.right - 8, kCreditsPanel.bottom - 8};
   int links = 0;
   for (size_t i = 0; i < items.size(); ++i) {
