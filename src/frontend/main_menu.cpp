@@ -33,7 +33,7 @@ constexpr CreditsRow kCreditsRows[] = {
     {CreditsStyle::Gap, "", nullptr},
     {CreditsStyle::Name, "Olympus Mons choir", nullptr},
     {CreditsStyle::Role, "Sound", nullptr},
-    {CreditsStyle::Name, "The Ferrodune team, played through OpenAL Soft", "https://openal-soft.org/"},
+    {CreditsStyle::Name, "The Ferrodune team, with OpenAL Soft", "https://openal-soft.org/"},
     {CreditsStyle::Role, "Concept Art", nullptr},
     {CreditsStyle::Name, "Dust storm sketches", nullptr},
     {CreditsStyle::Name, "Basalt studies", nullptr},

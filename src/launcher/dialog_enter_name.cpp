@@ -46,7 +46,7 @@ struct TForm25 {
       why.show();
     }
     edit.take_focus();
-    edit.position(edit.size(), 0);
+    edit.position(edit.size());  // the cursor at the end, nothing selected
   }
   void Cancel() {
     edit.value("");
