@@ -179,7 +179,7 @@ std::vector<CreditsItem> LayOutCredits(const EngineDevice& d) {
 void DrawCredits(Game& g) {
   EngineDevice& d = g.device;
   DrawBackButton(g);
-  d.DrawBox(kCreditsPanel, 0xc0000000, 0xff588890, 4);
+  d.DrawBox(kCreditsPanel, 0xe8000000, 0xff588890, 4);  // dark enough that the menu title stays behind
   for (const CreditsItem& item : LayOutCredits(d)) {
     const bool over = !item.url.empty() && Hover(g, item.rect);
     const Colour c = over ? kLinkHoverColour : item.colour;
