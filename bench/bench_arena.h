@@ -1,8 +1,8 @@
 #pragma once
 // The arena the play benchmarks run in: an open floor in a ring of walls with
 // a pillar on every even cell; ring and floor use tile patterns 1 and 2.
-#include "shell/core.h"
-#include "shell/game.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
 
 inline void BuildPillarArena(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)

@@ -11,9 +11,9 @@
 
 #include "bench_arena.h"
 #include "engine/sdl/sdl_backend.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/graphics_unit.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+#include "resources/image_loading.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "bench_arena.h"
-#include "shell/core.h"
-#include "shell/game.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
 
 
 static void BM_MissionTickBombsBlasts(benchmark::State& state) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "frontend/console.h"
-#include "shell/game.h"
-#include "shell/graphics_unit.h"
+#include "game/game.h"
+#include "resources/image_loading.h"
 
 static void BM_LoadSystemImages(benchmark::State& state) {
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/sdl/sdl_backend.h"
-#include "shell/core.h"
-#include "shell/game.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
 
 static void BM_EmptyMissionTick(benchmark::State& state) {
   EngineDevice dev(MakeNullBackend());

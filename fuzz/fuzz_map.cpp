@@ -9,7 +9,7 @@
 #include <string>
 
 #include "formats/bitmap.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

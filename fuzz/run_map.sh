@@ -12,11 +12,11 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=f
 
 cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DFERRODUNE_TESTS=OFF -DFERRODUNE_BENCH=OFF >/dev/null
-cmake --build "$out/build" -j2 --target ferro_game mapc
+cmake --build "$out/build" -j2 --target ferro_game_root mapc
 
 b="$out/build"
 clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$root/src" "$root/fuzz/fuzz_map.cpp" \
-  "$b/src/libferro_game.a" "$b/src/libferro_engine.a" "$b/src/formats/libferro_formats.a" \
+  "$b/src/libferro_game_root.a" "$b/src/libferro_game.a" "$b/src/libferro_shell.a" "$b/src/libferro_engine.a" "$b/src/formats/libferro_formats.a" \
   -ljpeg $(pkg-config --libs libpng zlib) -o "$out/fuzz_map"
 
 mkdir -p "$out/seeds" "$out/corpus" "$out/artifacts"

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,9 +18,11 @@
 
 #include "engine/scancodes.h"
 #include "engine/sdl/sdl_backend.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+#include "game/game_window.h"
+#include "shell/paths.h"
+#include "game/state_checksum.h"
 
 namespace {
 
@@ -127,6 +132,46 @@ void Deliver(Game& g, const ScriptEvent& e) {
   }
 }
 
+// The --map argument as a game path ("data\maps\..."). A name with a backslash is
+// taken in the game's form; anything else is a real path (absolute or from the
+// current folder) to a file that must lie inside the data folder.
+bool MapArgument(const PathRoots& roots, const std::string& arg, std::string& game_path, std::string& why) {
+  if (arg.find('\\') != std::string::npos) {
+    if (!IsSafeDataName(arg) || LowerAscii(arg.substr(0, 5)) != "data\\") {
+      why = "a game path must start with data\\ and stay inside the data folder";
+      return false;
+    }
+    game_path = arg;
+  } else {
+    char real[PATH_MAX], data[PATH_MAX];
+    if (!realpath(arg.c_str(), real)) {
+      why = std::strerror(errno);
+      return false;
+    }
+    if (!realpath(roots.data_dir.c_str(), data)) {
+      why = "the data folder " + roots.data_dir + ": " + std::strerror(errno);
+      return false;
+    }
+    const std::string inside = real, root = std::string(data) + "/";
+    if (inside.rfind(root, 0) != 0) {
+      why = "not inside the data folder " + std::string(data);
+      return false;
+    }
+    game_path = "data" + inside.substr(root.size() - 1);
+    std::replace(game_path.begin(), game_path.end(), '/', '\\');
+  }
+  const std::string file = ResolvePath(roots, game_path);
+  if (!FileExists(file)) {
+    why = "no such map file";
+    return false;
+  }
+  if (!std::ifstream(file, std::ios::binary)) {
+    why = "cannot read it";
+    return false;
+  }
+  return true;
+}
+
 bool Shot(Game& g, const std::string& path) {
   std::vector<uint32_t> px;
   if (!g.device.backend().ReadPixels(px) || !WriteScreenshotPng(path, px, kScreenWidth, kScreenHeight)) {
@@ -171,6 +216,14 @@ int main(int argc, char** argv) {
   g.profile_override = o.profile;
   g.rng.Seed(o.seed);
   g.fx_rng.Seed(o.seed ^ 0x9e3779b97f4a7c15ULL);
+  std::string map_path;
+  if (!o.map.empty()) {
+    std::string why;
+    if (!MapArgument(g.roots, o.map, map_path, why)) {
+      std::fprintf(stderr, "--map %s: %s\n", o.map.c_str(), why.c_str());
+      return 2;
+    }
+  }
 
   if (!FormCreate(g)) {
     FormDestroy(g);
@@ -181,10 +234,11 @@ int main(int argc, char** argv) {
   AsphyreTimer1Render(g);
   const double startup_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
-  if (!o.map.empty()) {
-    g.state.map_file = o.map;
+  if (!map_path.empty()) {
+    g.state.map_file = map_path;
     RequestTransition(g, TransitionTarget::ToMission);
   }
+  bool reached_mission = false;
 
   double total_us = 0, max_us = 0;
   int64_t ticks = 0;
@@ -201,6 +255,7 @@ int main(int argc, char** argv) {
     total_us += us;
     max_us = std::max(max_us, us);
     ++ticks;
+    reached_mission = reached_mission || g.state.screen == GameScreen::Mission;
     try {
       AsphyreTimer1Render(g);
     } catch (const std::exception& e) {
@@ -227,8 +282,18 @@ int main(int argc, char** argv) {
   }
   std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
   std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
-  std::printf("\n");
+  std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
+  // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.
+  const bool still_leaving = g.state.transition_active && !g.state.fading_in;
+  const bool refused = !map_path.empty() && !reached_mission && !still_leaving;
+  if (refused) {
+    // The game says why in a message box or as the console's last error line.
+    std::string reason = platform.messages.empty() ? "the game refused it" : platform.messages.back();
+    for (const std::string& line : g.console.output)
+      if (const size_t at = line.find("Error: "); at != std::string::npos) reason = line.substr(at + 7);
+    std::fprintf(stderr, "--map %s: the mission did not start: %s\n", o.map.c_str(), reason.c_str());
+  }
   FormDestroy(g);
   if (software) SDL_Quit();
-  return 0;
+  return refused ? 1 : 0;
 }

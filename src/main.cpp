@@ -10,9 +10,9 @@
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
 #include "launcher/launcher_ui.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+#include "game/game_window.h"
 
 namespace {
 

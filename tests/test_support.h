@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 // The null device, keeping what is drawn: each call's vertices and/or the
 // top-left corner and colour of every quad.

@@ -4,7 +4,7 @@
 
 #include "arsenal/arsenal_common.h"
 #include "arsenal/worms.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "effects/particle_engine.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "arsenal/arsenal_common.h"
 #include "monsters/blast_hits.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "effects/particle_engine.h"
 #include "arsenal/arsenal_common.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

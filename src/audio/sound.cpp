@@ -1,5 +1,4 @@
 #include "audio/sound.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void InitSound(Game&) {}

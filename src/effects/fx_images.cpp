@@ -1,7 +1,7 @@
 // Which image slot each particle picture is. Slots live for the whole run, so
 // resolving at draw time is cheap and a particle never holds a pointer.
 #include "effects/particle_engine.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "arsenal/players.h"
 #include "monsters/blast_hits.h"
 #include "monsters/monster_spawns.h"
-#include "shell/game.h"
-#include "shell/graphics_unit.h"
+#include "game/game.h"
+#include "resources/image_loading.h"
 
 namespace {
 

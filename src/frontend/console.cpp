@@ -11,9 +11,9 @@
 #include "engine/scancodes.h"
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "frontend/profile_look.h"
+#include "frontend/screen_requests.h"
+#include "game/game.h"
 
 const char* const kConsoleCommands[kConsoleCommandCount] = {
     "clear",     "commands",     "disconnect", "exec",    "gfx_chunks",   "gfx_fog",

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/error_report.h"
+
 struct Game;
 
 // The console's state. Lines are newest first.
@@ -49,6 +51,16 @@ void InitConsole(Game& g);
 void ConsolePrint(Game& g, const std::string& text);
 // Red "Error: " line, a log line, and the error sound when the player caused it.
 void ConsoleError(Game& g, const std::string& text, bool with_sound = false);
+// The console as the error report of the floors below it.
+class ConsoleReport final : public ErrorReport {
+ public:
+  explicit ConsoleReport(Game& g) : g_(g) {}
+  void PrintLine(const std::string& text) override { ConsolePrint(g_, text); }
+  void ReportError(const std::string& text) override { ConsoleError(g_, text); }
+
+ private:
+  Game& g_;
+};
 // Runs one command line. `shown` is true for typed and script lines, false for
 // lines the game sends itself (only the volume commands care).
 void ConsoleRun(Game& g, const std::string& line, bool shown = false);

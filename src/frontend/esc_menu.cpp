@@ -1,7 +1,7 @@
 #include "frontend/esc_menu.h"
 
 #include "engine/scancodes.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

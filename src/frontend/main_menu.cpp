@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "shell/core.h"
-#include "shell/game.h"
+#include "frontend/screen_requests.h"
+#include "game/game.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
-#include "shell/game.h"
-#include "shell/game_window.h"
+#include "frontend/profile_look.h"
+#include "frontend/screen_requests.h"
+#include "game/game.h"
 
 namespace {
 

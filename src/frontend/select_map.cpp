@@ -1,5 +1,4 @@
 #include "frontend/select_map.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void TFormSelectMap::Tick(Game&) {}

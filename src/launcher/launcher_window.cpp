@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/dlg_options.h"
+#include "launcher/profile_launcher.h"
 #include "launcher/launcher_ui.h"
 
 namespace {

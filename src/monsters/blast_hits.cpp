@@ -1,7 +1,5 @@
 #include "monsters/blast_hits.h"
 
-#include "shell/game.h"
-
 // Filled in by the monster families; no monster exists yet.
 void HitByBlast(Game&, MonsterKind, const Rect&, bool) {}
 void HitPoolByBlast(Game&, MonsterKind, const Rect&, int) {}

@@ -1,5 +1,4 @@
 #include "monsters/game_classes.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateMonsterKind(Game&, MonsterKind, int) {}

@@ -1,7 +1,5 @@
 #include "monsters/monster_spawns.h"
 
-#include "shell/game.h"
-
 // The monster stores fill these in; until then a map's monster codes place nothing.
 void SpawnEnemy1(Game&, uint32_t, double, double, double) {}
 void SpawnEnemy2(Game&, double, double, double) {}

@@ -1,5 +1,4 @@
 #include "monsters/survival_emitter.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateSpawners(Game&) {}

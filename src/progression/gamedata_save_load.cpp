@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 

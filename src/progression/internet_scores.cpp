@@ -1,4 +1,3 @@
 #include "progression/internet_scores.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.

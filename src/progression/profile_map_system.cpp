@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/crypt_lib.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 std::string CarryOverPath(const std::string& map_file, const std::string& profile) {
   return map_file + "." + profile;

@@ -1,5 +1,4 @@
 #include "progression/scores_system.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void ResetMissionCounters(Game&) {}

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 

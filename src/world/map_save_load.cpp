@@ -4,7 +4,7 @@
 
 #include "formats/crypt_lib.h"
 #include "progression/profile_map_system.h"
-#include "shell/game.h"
+#include "game/game.h"
 #include "world/map_file.h"
 
 namespace {

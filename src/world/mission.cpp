@@ -6,7 +6,7 @@
 
 #include "monsters/monster_spawns.h"
 #include "progression/profile_map_system.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace {
 

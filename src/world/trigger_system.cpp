@@ -1,5 +1,4 @@
 #include "world/trigger_system.h"
-#include "shell/game.h"
 
 // Filled in when this subsystem lands; the frame loop already calls it.
 void UpdateTriggers(Game&) {}

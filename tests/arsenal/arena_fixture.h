@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/scancodes.h"
-#include "shell/core.h"
+#include "game/frame_loop.h"
 #include "test_support.h"
 
 class ArenaTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "shell/game.h"
+#include "game/game.h"
 #include "test_support.h"
 
 class FxTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/scancodes.h"
-#include "shell/game_window.h"
+#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

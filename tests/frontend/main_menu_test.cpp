@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/core.h"
-#include "shell/game_window.h"
-#include "shell/graphics_unit.h"
+#include "game/frame_loop.h"
+#include "game/game_window.h"
+#include "resources/image_loading.h"
 #include "test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "launcher/dlg_options.h"
+#include "launcher/profile_launcher.h"
 #include "shell/paths.h"
 #include "test_support.h"
 

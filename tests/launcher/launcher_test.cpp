@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/profile_files.h"
+#include "progression/profile_files.h"
 #include "launcher_fixture.h"
 #include "shell/settings.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/dlg_options_2.h"
+#include "launcher/options_dialog.h"
 #include "launcher_fixture.h"
 #include "shell/settings.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/c_log.h"
+#include "shell/log.h"
 #include "shell/paths.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "manifest.h"
-#include "shell/graphics_unit.h"
+#include "resources/image_loading.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "map_fixture.h"
 #include "progression/profile_map_system.h"
-#include "shell/core.h"
+#include "game/frame_loop.h"
 
 namespace {
 

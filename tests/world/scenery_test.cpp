@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "world/g_scenery.h"
+#include "world/scenery.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The same play in a real window on a virtual X screen: create a profile in the
 # launcher, start the game, click Training, walk, load the blast lab from the
-# console, lay a bomb and step out of its cross. Run run.sh first (it compiles
-# the lab's map).   tests/arsenal/play/run_window.sh BUILD_DIR [SHOT_DIR]
+# console, lay a bomb and step out of its cross. The build compiles the lab
+# map with the replays.   tests/arsenal/play/run_window.sh BUILD_DIR [SHOT_DIR]
 # Needs xvfb, xdotool, xwd and ImageMagick's convert.
 set -uo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
@@ -40,7 +40,7 @@ xdotool keydown Right; sleep 2.5; xdotool keyup Right
 shot training_walk
 # The console: load the blast lab with its bonuses
 xdotool key grave; sleep 0.8
-xdotool type --delay 30 'map2 data\maps\demo\blast_lab.map'
+xdotool type --delay 30 'map2 data\maps\replay\blast_lab.map'
 xdotool key Return; sleep 0.5
 sleep 2.5
 shot lab_start

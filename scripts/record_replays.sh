@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Rewrites the expect: lines of the replay cases from what the runner prints now.
+#   scripts/record_replays.sh [BUILD_DIR] [NAME...]   (default: build, every case)
+# Only for a deliberate change of behaviour; the commit says why the lines moved.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+shift || true
+cases="$root/tests/replays"
+cmake --build "$build" --target ferrodune-headless replay_maps >/dev/null
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for f in "$cases"/*.replay; do names+=("$(basename "$f" .replay)"); done
+fi
+for name in "${names[@]}"; do
+  file="$cases/$name.replay"
+  [ -f "$file" ] || { echo "no case $file" >&2; exit 1; }
+  line="$("$cases/run_replay.sh" --print "$build/ferrodune-headless" "$build/data" "$file")"
+  tmp="$(mktemp "$file.XXXXXX")"
+  # Replace the expect: line, or add one after the last header line.
+  awk -v line="expect: $line" '
+    /^expect:/ { if (!done) print line; done = 1; next }
+    !done && !/^(#|map:|seed:|ticks:)/ && !/^[[:space:]]*$/ { print line; done = 1 }
+    { print }
+    END { if (!done) print line }
+  ' "$file" >"$tmp"
+  mv "$tmp" "$file"
+  echo "$name: $line"
+done

@@ -1,0 +1,187 @@
+#include "game/game_window.h"
+
+#include "progression/profile_files.h"
+
+#include <algorithm>
+
+#include "engine/scancodes.h"
+#include "frontend/profile_look.h"
+#include "game/frame_loop.h"
+#include "game/game.h"
+
+namespace {
+
+bool Fatal(Game& g, const std::string& text) {
+  g.platform.ShowMessageBox("Ferrodune", text, true);
+  g.terminate = true;
+  return false;
+}
+
+std::string ReadCurrentProfileRaw(Game& g) {
+  if (!g.profile_override.empty()) return g.profile_override;
+  IniFile ini(g.Path("data\\current_profile"));
+  ini.Load();
+  return ini.ReadString("player", "name", "");
+}
+
+// The name becomes part of file names: one the launcher would refuse counts as none.
+std::string ReadCurrentProfile(Game& g) {
+  std::string name = ReadCurrentProfileRaw(g);
+  return IsValidProfileName(name) ? name : std::string();
+}
+
+}  // namespace
+
+void SetCursorPosToCenter(Game& g) { g.platform.SetCursorPos(400, 300); }
+
+namespace {
+
+// Device, settings and image objects (start-up step 6).
+bool CreateDeviceAndImages(Game& g) {
+  g.state.profile_name = ReadCurrentProfile(g);
+  if (g.state.profile_name.empty()) return Fatal(g, "Could not start game with empty profile!");
+
+  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
+  if (ini.Load()) {
+    g.settings = ReadProfileSettings(ini, true);
+    g.device.windowed = !g.settings.fullscreen;
+    g.device.vsync = g.settings.vsync;
+    g.device.depth = g.settings.depth == 32 ? 32 : 16;
+    ConsoleRun(g, std::string("gfx_fx_effects ") + (g.settings.minimal_effects ? "0" : "1"), false);
+    g.state.chosen_difficulty = static_cast<Difficulty>(std::clamp(g.settings.difficulty, 0, 2));
+    g.state.difficulty = g.state.chosen_difficulty;
+  }
+  if (g.settings.fullscreen) SetCursorPosToCenter(g);
+  g.platform.PlaceWindow(g.settings.fullscreen);
+
+  if (!g.device.Initialize()) return Fatal(g, "Device error: " + g.device.ErrorText());
+  CreateImageSlots(g);
+  LoadStartupImages(g);
+  g.timer.processing = true;
+  g.timer.rendering = true;
+  return true;
+}
+
+}  // namespace
+
+bool FormCreate(Game& g) {
+  g.log = std::make_unique<TLog>(g.log_path);
+  InitConsole(g);
+  if (!CreateDeviceAndImages(g)) return false;
+  InitSound(g);
+  if (!LoadFonts(g)) return false;
+  LoadSystemImages(g);
+  ReadKeyBindings(g.Path(kKeyBindingsPath), g.keys);
+  ReadDisplayLook(g);
+  ReadVolumes(g);
+  WriteVolumes(g);
+  InitMusic(g);
+  if (g.settings.enable_music) PlayMenuMusic(g);
+  g.state.mouse_x = kScreenWidth / 2;
+  g.state.mouse_y = kScreenHeight / 2;
+  ComputeMenuButtons(g);
+  LoadProgress(g);
+  g.state.screen = GameScreen::MainMenu;
+  g.select_map = std::make_unique<TFormSelectMap>();
+  g.select_map->RefreshLists(g);
+  g.ready = true;
+  return true;
+}
+
+void PowerDraw1Finalize(Game& g) {
+  FreeFonts(g);
+  FreeSystemImages(g);
+  FreeMissionImages(g);
+  FreeMinigame1Images(g);
+}
+
+void FormDestroy(Game& g) {
+  FreeSound(g);
+  if (g.ready) WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys);
+  PowerDraw1Finalize(g);
+  g.device.Finalize();
+  g.particles.reset();
+  g.log.reset();
+  g.select_map.reset();
+  g.ready = false;
+}
+
+void FormKeyDown(Game& g, int scan, bool shift, bool ctrl) {
+  g.input.SetKey(scan, true);
+  if (scan == scan::kLeftAlt || scan == scan::kRightAlt) return;  // never reaches a menu
+  if ((shift && scan == scan::kInsert) || (ctrl && scan == 47 /* V */)) {
+    const std::string text = g.platform.GetClipboardText();
+    if (!text.empty()) ConsolePaste(g, text);
+  }
+  ConsoleKeyDown(g, scan);
+}
+
+void FormKeyUp(Game& g, int scan) {
+  g.input.SetKey(scan, false);
+  ConsoleKeyUp(g, scan);
+}
+
+void FormKeyPress(Game& g, char c) {
+  ConsoleKeyPress(g, c);
+  if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
+}
+
+void FormMouseMove(Game& g, int x, int y) {
+  GameState& s = g.state;
+  if (s.paused) return;
+  InputModeState& im = g.input_mode;
+  if (!im.mouse_mode &&
+      (s.mode != GameMode::NoMap || s.screen == GameScreen::Minigame1 || s.screen == GameScreen::Minigame2)) {
+    if (++im.move_counter > 50) {
+      im.mouse_mode = true;
+      im.move_counter = 0;
+    }
+  }
+  s.mouse_x = std::clamp(x, 0, kScreenWidth);
+  s.mouse_y = std::clamp(y, 0, kScreenHeight);
+}
+
+void FormMouseDown(Game& g, int button) {
+  GameState& s = g.state;
+  if (button == 0) {
+    s.left_down = true;
+    s.left_clicked = true;
+  } else if (button == 1) {
+    s.right_down = true;
+  } else if (button == 2) {
+    s.middle_down = true;
+  }
+  if (g.console.open || s.paused) return;
+  if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
+  if (button != 0) return;
+  if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
+  if (s.transition_active) return;
+  if (s.screen == GameScreen::MainMenu && !g.results.open) {
+    MainMenuClick(g);
+    if (g.select_map) g.select_map->ShowScoreClick(g);
+  }
+  if (s.screen == GameScreen::Options || s.screen == GameScreen::Credits) BackButtonClick(g);
+  if (s.screen == GameScreen::MainMenu && g.results.open) ResultsPanelClick(g);
+  if (s.screen == GameScreen::Mission && g.results.open && !g.results.award_phase) ResultsPanelClick(g);
+}
+
+void FormMouseUp(Game& g, int button) {
+  if (button == 0) g.state.left_down = false;
+  if (button == 1) g.state.right_down = false;
+  if (button == 2) g.state.middle_down = false;
+}
+
+void FormMouseWheel(Game& g, bool up) { (up ? g.state.wheel_up : g.state.wheel_down) = true; }
+
+void FormDblClick(Game& g) { g.state.double_click = true; }
+
+void ApplicationActivate(Game& g, bool active) {
+  if (!g.ready) return;
+  // The whole game freezes while another application is active.
+  g.timer.processing = active;
+  g.timer.rendering = active;
+  g.active = active;
+  if (!active) g.input.ReleaseAll();
+}
+
+void GameWindowEvents::OnCloseRequest() { g_.platform.RequestQuit(); }

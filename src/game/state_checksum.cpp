@@ -1,0 +1,170 @@
+#include "game/state_checksum.h"
+
+#include <bit>
+#include <string>
+#include <type_traits>
+
+#include "game/game.h"
+
+namespace {
+
+// FNV-1a over 64-bit words; every value is widened first so its type can change freely.
+class Fnv {
+ public:
+  template <typename T>
+  void operator()(T v) {
+    if constexpr (std::is_same_v<T, double>) {
+      Word(std::bit_cast<uint64_t>(v));
+    } else if constexpr (std::is_same_v<T, float>) {
+      Word(std::bit_cast<uint32_t>(v));
+    } else if constexpr (std::is_enum_v<T>) {
+      Word(static_cast<uint64_t>(static_cast<std::underlying_type_t<T>>(v)));
+    } else {
+      static_assert(std::is_integral_v<T>);
+      Word(static_cast<uint64_t>(v));
+    }
+  }
+  void operator()(const std::string& s) {
+    Word(s.size());
+    for (const char c : s) Word(static_cast<uint8_t>(c));
+  }
+  void operator()(const Rect& r) {
+    Word(static_cast<uint64_t>(r.left));
+    Word(static_cast<uint64_t>(r.top));
+    Word(static_cast<uint64_t>(r.right));
+    Word(static_cast<uint64_t>(r.bottom));
+  }
+  uint64_t value() const { return h_; }
+
+ private:
+  void Word(uint64_t w) {
+    for (int i = 0; i < 8; ++i) {
+      h_ ^= (w >> (8 * i)) & 0xff;
+      h_ *= 0x100000001b3ULL;
+    }
+  }
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+void HashState(Fnv& h, const GameState& s) {
+  // smoothed_fps is left out: it follows the frame timer, not the simulation.
+  h(s.screen), h(s.transition_active), h(s.fading_in), h(s.overlay_colour), h(s.transition_target);
+  h(s.loading_frame), h(s.paused), h(s.game_ending), h(s.mode), h(s.previous_mode);
+  h(s.difficulty), h(s.chosen_difficulty), h(s.map_file), h(s.restart_same_map), h(s.profile_name);
+  h(s.mouse_x), h(s.mouse_y), h(s.left_down), h(s.right_down), h(s.middle_down), h(s.left_clicked);
+  h(s.wheel_up), h(s.wheel_down), h(s.double_click), h(s.tick_parity), h(s.cycle60), h(s.now_ms);
+  h(s.freeze_timer), h(s.pulse_colour), h(s.pulse_rising), h(s.arrow_hint), h(s.space_hint);
+  h(s.title_timer), h(s.rare_slide), h(s.rare_rising), h(s.leaving_screen);
+}
+
+void HashPlayer(Fnv& h, const Player& p) {
+  h(p.x), h(p.y), h(p.draw_dx), h(p.draw_dy), h(p.body_rect), h(p.core_rect), h(p.moving), h(p.colour);
+  h(p.sprite), h(p.present), h(p.frame), h(p.frame_delay), h(p.health), h(p.speed);
+  h(p.key_up), h(p.key_down), h(p.key_left), h(p.key_right), h(p.key_bomb), h(p.key_detonate);
+  h(p.key_inventory), h(p.bomb_cooldown), h(p.bomb_power), h(p.bomb_limit), h(p.remote_stock);
+  h(p.can_push), h(p.lives), h(p.slow_timer), h(p.slow_factor), h(p.invulnerable), h(p.blink_alpha);
+  h(p.stop_timer), h(p.line_timer), h(p.haste_timer);
+}
+
+void HashPlayers(Fnv& h, const PlayersState& ps) {
+  for (int i = 1; i <= 2; ++i) {
+    HashPlayer(h, ps.p[i]);
+    for (const uint8_t k : ps.queue[i]) h(k);
+    h(ps.look_column[i]), h(ps.look_row[i]);
+  }
+  h(ps.default_health), h(ps.mouse_walk), h(ps.mouse_bomb), h(ps.mouse_second_bomb), h(ps.mouse_detonate);
+}
+
+// Pools: only live slots count, each with its index (a free slot's leftovers are not state).
+void HashBombs(Fnv& h, const BombPool& pool) {
+  h(pool.evict);
+  for (size_t i = 0; i < pool.slots.size(); ++i) {
+    const Bomb& b = pool.slots[i];
+    if (!b.active) continue;
+    h(i), h(b.x), h(b.y), h(b.draw_offset), h(b.hit_rect), h(b.animated), h(b.colour), h(b.image);
+    h(b.frame), h(b.countdown), h(b.power), h(b.owner), h(b.remote);
+  }
+}
+
+void HashBlasts(Fnv& h, const BlastPool& pool) {
+  h(pool.evict);
+  for (size_t i = 0; i < pool.slots.size(); ++i) {
+    const Blast& b = pool.slots[i];
+    if (!b.active) continue;
+    h(i), h(b.column), h(b.row), h(b.pattern), h(b.hit_rect), h(b.life), h(b.angle), h(b.colour);
+    h(b.owner), h(b.from_wall);
+  }
+}
+
+void HashParticles(Fnv& h, const Game& g) {
+  const ParticleShared& fx = g.fx;
+  h(fx.params.value), h(fx.params.colour), h(fx.params.variant), h(fx.params.flag);
+  h(fx.params.extra1), h(fx.params.extra2), h(fx.shower.active), h(fx.shower.counter);
+  h(fx.boss_lock), h(fx.blood_shower);
+  if (!g.particles) {
+    h(-1);
+    return;
+  }
+  h(g.particles->list().size());
+  for (const Particle& p : g.particles->list()) {
+    h(p.kind), h(p.x), h(p.y), h(p.vx), h(p.vy), h(p.image), h(p.pattern), h(p.colour), h(p.spin);
+    h(p.scale), h(p.heading), h(p.life), h(p.timer), h(p.speed), h(p.aux1), h(p.aux2);
+    h(p.cell_col), h(p.cell_row), h(p.step_delay), h(p.flag);
+  }
+}
+
+void HashDroppingsAndWorms(Fnv& h, const Game& g) {
+  h(g.droppings.evict);
+  for (size_t i = 0; i < g.droppings.slots.size(); ++i) {
+    const Dropping& d = g.droppings.slots[i];
+    if (!d.active) continue;
+    h(i), h(d.x), h(d.y), h(d.dx), h(d.dy), h(d.variant), h(d.tilt), h(d.colour), h(d.stay);
+  }
+  h(g.worms.evict);
+  for (size_t i = 0; i < g.worms.slots.size(); ++i) {
+    const Worm& w = g.worms.slots[i];
+    if (!w.active) continue;
+    h(i), h(w.x), h(w.y), h(w.dx), h(w.dy), h(w.frame), h(w.frame_delay), h(w.animated), h(w.life);
+    h(w.colour), h(w.angle), h(w.squashed);
+  }
+}
+
+void HashMap(Fnv& h, const MapGrid& m) {
+  h(m.title), h(m.kind);
+  for (const MapCell& c : m.cells) {
+    h(c.pattern), h(c.screen_rect), h(c.inset), h(c.has_tile), h(c.solid), h(c.visible), h(c.bomb_slot);
+    h(c.destructible), h(c.has_bomb), h(c.danger), h(c.blast), h(c.object_mark), h(c.occupied);
+  }
+  h(m.dest_walls.size());
+  for (const DestructibleWall& w : m.dest_walls) h(w.column), h(w.row), h(w.frame), h(w.kind);
+  h(m.triggers.size());
+  for (const TriggerZone& t : m.triggers) h(t.active), h(t.rearm_countdown);
+  h(m.script_zones.size());
+  for (const ScriptZone& z : m.script_zones) h(z.active), h(z.rearm_countdown);
+}
+
+}  // namespace
+
+uint64_t StateChecksum(const Game& g) {
+  Fnv h;
+  HashState(h, g.state);
+  h(g.input_mode.mouse_mode), h(g.input_mode.icon_alpha), h(g.input_mode.move_counter);
+  h(g.rng.state()), h(g.fx_rng.state());
+  h(g.ticks_run), h(g.frames_drawn);
+  h(g.esc_menu.open), h(g.esc_menu.selected), h(g.dialog.open), h(g.console.open);
+  // The console's switches that change what a mission spawns.
+  h(g.console.gfx_rain), h(g.console.gfx_fog), h(g.console.gfx_worms), h(g.console.gfx_chunks);
+  h(g.console.gfx_fx_effects), h(g.console.rain_on), h(g.console.blood_rain), h(g.console.droppings_on);
+  h(g.score.Score), h(g.score.PendingPoints), h(g.score.PopupSum), h(g.score.CountDelay);
+  h(g.results.open), h(g.results.closing), h(g.results.alpha), h(g.results.award_phase);
+  h(g.results.open_ticks);
+  for (const uint8_t b : g.progress.bytes) h(b);
+  h(g.mission.current_map), h(g.mission.has_snapshot);
+  HashPlayers(h, g.players);
+  HashBombs(h, g.bombs);
+  HashBlasts(h, g.blasts);
+  HashParticles(h, g);
+  HashDroppingsAndWorms(h, g);
+  HashMap(h, g.map);
+  return h.value();
+}

@@ -1,7 +1,0 @@
-#include "interludes/final_schene.h"
-#include "shell/game.h"
-
-// Filled in when this subsystem lands; the frame loop already calls it.
-void StartFinalScene(Game&) {}
-void FinalSceneStep(Game&) {}
-void DrawFinalScene(Game&) {}

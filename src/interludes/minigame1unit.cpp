@@ -1,7 +1,0 @@
-#include "interludes/minigame1unit.h"
-#include "shell/game.h"
-
-// Filled in when this subsystem lands; the frame loop already calls it.
-void StartMinigame1(Game&) {}
-void Minigame1Step(Game&) {}
-void DrawMinigame1(Game&) {}

@@ -1,7 +1,0 @@
-#include "interludes/minigame2unit.h"
-#include "shell/game.h"
-
-// Filled in when this subsystem lands; the frame loop already calls it.
-void StartMinigame2(Game&) {}
-void Minigame2Step(Game&) {}
-void DrawMinigame2(Game&) {}

@@ -1,6 +1,0 @@
-#include "progression/medails.h"
-#include "shell/game.h"
-
-// Filled in when this subsystem lands; the frame loop already calls it.
-void MedalPanelStep(Game&) {}
-void DrawMedalPanel(Game&) {}
