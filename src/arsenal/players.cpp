@@ -292,17 +292,19 @@ void UpdateOne(Game& g, int i) {
     AddDropping(g, RoundHalfEven(p.x), RoundHalfEven(p.y), FxRandom(g, 2));
 }
 
-const SpriteImage& Sheet(const Game& g, uint8_t facing) {
+// Player 2 wears its own colours, so two players on one screen tell themselves apart.
+const SpriteImage& Sheet(const Game& g, bool player2, uint8_t facing) {
+  const Images& i = g.images;
   switch (facing) {
-    case kFaceLeft: return g.images.player_go_left;
-    case kFaceUp: return g.images.player_go_up;
-    case kFaceRight: return g.images.player_go_right;
-    default: return g.images.player_go_down;
+    case kFaceLeft: return player2 ? i.player2_go_left : i.player_go_left;
+    case kFaceUp: return player2 ? i.player2_go_up : i.player_go_up;
+    case kFaceRight: return player2 ? i.player2_go_right : i.player_go_right;
+    default: return player2 ? i.player2_go_down : i.player_go_down;
   }
 }
 
 void DrawOnePlayer(Game& g, const Player& p) {
-  const SpriteImage& s = Sheet(g, p.sprite);
+  const SpriteImage& s = Sheet(g, &p == &g.players.p[2], p.sprite);
   const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
   if (g.console.gfx_smooth_animation) {

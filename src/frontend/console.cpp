@@ -16,9 +16,10 @@
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 
-const char* const kConsoleCommands[15] = {
-    "clear",       "commands", "disconnect",         "exec", "gfx_chunks", "gfx_fog",   "gfx_fx_effects", "gfx_rain",
-    "gfx_shadows", "gfx_smooth_animation", "gfx_worms", "map",  "quit",       "restart", "system"};
+const char* const kConsoleCommands[kConsoleCommandCount] = {
+    "clear",     "commands",     "disconnect", "exec",    "gfx_chunks",   "gfx_fog",
+    "gfx_fx_effects", "gfx_rain", "gfx_shadows", "gfx_smooth_animation", "gfx_worms", "map2",
+    "music_volume", "quit",      "restart",    "sound_volume", "system"};
 
 namespace {
 
@@ -28,7 +29,8 @@ constexpr const char* kConvertError = "convert string to integer value";
 constexpr int kErrorSound = 3;  // error.wav
 constexpr int kMaxHeight = 256;
 constexpr int kSlideStep = 50;
-constexpr int kVisibleLines = 17;
+constexpr int kLineStep = 15;
+constexpr int kBottomMargin = 36;  // from the console's bottom edge to the newest line's top
 
 struct SwitchDef {
   const char* name;
@@ -205,10 +207,10 @@ bool RunHidden(Game& g, const std::string& cmd) {
   return true;
 }
 
-void ScrollOlder(ConsoleState& c) {
-  if (c.scroll + 1 < static_cast<int>(c.output.size())) ++c.scroll;
+void ScrollOlder(ConsoleState& c, int lines = 1) {
+  c.scroll = std::max(0, std::min(c.scroll + lines, static_cast<int>(c.output.size()) - 1));
 }
-void ScrollNewer(ConsoleState& c) { c.scroll = std::max(0, c.scroll - 1); }
+void ScrollNewer(ConsoleState& c, int lines = 1) { c.scroll = std::max(0, c.scroll - lines); }
 
 void AppendInput(ConsoleState& c, char ch) {
   if (c.input.size() < kConsoleMaxInput) c.input += ch;
@@ -281,6 +283,10 @@ bool ParseConsoleInt(const std::string& text, int& value) {
   return true;
 }
 
+int ConsoleShownLines(int height) {
+  return height < kBottomMargin ? 0 : (height - kBottomMargin) / kLineStep + 1;
+}
+
 void InitConsole(Game& g) {
   // Switches start at their defaults before "autoexec", so the script's own settings stick.
   g.console = ConsoleState{};
@@ -336,8 +342,6 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     ConsoleRun(g, "map2 " + g.mission.current_map, true);
   } else if (cmd == "map2") {
     RunMap2(g, line);
-  } else if (cmd == "map") {
-    // Listed for old scripts; loading is done by "map2".
   } else {
     for (const SwitchDef& sw : kSwitches) {
       if (cmd == sw.name) {
@@ -345,7 +349,7 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
         return;
       }
     }
-    RunHidden(g, cmd);
+    if (!RunHidden(g, cmd)) ConsolePrint(g, "Unknown command \"" + cmd + "\"; \"commands\" lists them.");
   }
 }
 
@@ -390,6 +394,7 @@ void ConsoleExec(Game& g, const std::string& name) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string low = LowerAscii(line);
       if (low == self1 || low == self2) continue;  // a script never runs itself
+      if (low.starts_with("//")) continue;          // comments say nothing
       ConsoleRun(g, line, true);
     }
   } catch (...) {
@@ -440,8 +445,9 @@ void ConsoleDraw(Game& g) {
   d.TextOut(0, "]", 2, static_cast<float>(h - 20), kText, 5);
   d.TextOut(0, c.input + "_", 8, static_cast<float>(h - 20), kText, 5);
   const int s = c.scroll;
-  for (int i = s; i < s + kVisibleLines && i < static_cast<int>(c.output.size()); ++i)
-    d.TextOut(0, c.output[static_cast<size_t>(i)], 2, static_cast<float>(h - (i - s) * 15 - 36), kText, 5);
+  for (int i = s; i < s + ConsoleShownLines(h) && i < static_cast<int>(c.output.size()); ++i)
+    d.TextOut(0, c.output[static_cast<size_t>(i)], 2, static_cast<float>(h - (i - s) * kLineStep - kBottomMargin),
+              kText, 5);
   d.DrawLine(0, static_cast<float>(h), 800, static_cast<float>(h), 0x60ffffff, 0x60ffffff, 5);
   if (s > 0) d.TextOut(0, "^ ^ ^ ^ ^ " + std::to_string(s), 680, static_cast<float>(h - 24), kText, 5);
   d.TextOut(0, "v1.2.0", 755, 2, 0xa00000ff, 5);
@@ -454,8 +460,9 @@ void DrawTavikPicture(Game& g) {
 void ConsoleKeyDown(Game& g, int scan) {
   ConsoleState& c = g.console;
   if (!c.open) return;
-  if (scan == scan::kPageUp) ScrollOlder(c);
-  if (scan == scan::kPageDown) ScrollNewer(c);
+  const int page = ConsoleShownLines(kMaxHeight);
+  if (scan == scan::kPageUp) ScrollOlder(c, page);
+  if (scan == scan::kPageDown) ScrollNewer(c, page);
   if (scan == scan::kEnd) c.scroll = 0;
 }
 

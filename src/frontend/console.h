@@ -41,7 +41,10 @@ inline constexpr size_t kConsoleMaxScriptBytes = 64 * 1024;
 inline constexpr size_t kConsoleMaxScriptDepth = 8;
 
 // The command list, sorted (what "commands" prints and Tab completes from).
-extern const char* const kConsoleCommands[15];
+inline constexpr size_t kConsoleCommandCount = 17;
+extern const char* const kConsoleCommands[kConsoleCommandCount];
+// Output lines that fit whole above the input line of a console `height` pixels tall.
+int ConsoleShownLines(int height);
 
 // Banner, defaults, then the "autoexec" script.
 void InitConsole(Game& g);

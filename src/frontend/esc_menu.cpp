@@ -72,12 +72,13 @@ void PauseMenuDraw(Game& g) {
   const EscMenuState& m = g.esc_menu;
   if (!m.open) return;
   EngineDevice& d = g.device;
+  d.FillRect({0, 0, 800, 600}, 0x90000000, 4);  // the paused arena steps back
   d.DrawBox(kMenuRect, 0xff222222, 0xff559977, 4);
   for (int i = 0; i < 4; ++i) {
     const std::string item = kEscMenuItems[static_cast<size_t>(i)];
     const std::string text = i == m.selected ? ">  " + item + "  <" : item;
-    // TextOutAligned adds 2 to the top: the item lands at y = 248 + 2 + 23 i - 3.
-    const int top = kMenuRect.top - 3 + 23 * i;
+    // Level with the item's hit rectangle (TextOutAligned adds 2 to the top), clear of the box's edge.
+    const int top = ItemRect(i).top - 2;
     d.TextOutAligned(3, text, {kMenuRect.left - 3, top, kMenuRect.right - 3, top + 23}, 3, 1, kItemColour, 0);
   }
   d.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0, 4);

@@ -1,4 +1,9 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "engine/colour.h"
+#include "engine/device.h"
 #include "engine/rect.h"
 #include "shell/geometry.h"
 
@@ -14,6 +19,18 @@ struct MainMenuState {
   bool keyed = false;
   Point pointer{-1, -1};  // where the pointer was last tick
 };
+
+// One line of the credits screen as laid out: where it is drawn and, for a
+// link, the address a click inside `rect` opens.
+struct CreditsItem {
+  int font;
+  std::string text;
+  Rect rect;
+  Colour colour;
+  std::string url;  // empty: not a link
+};
+inline constexpr Rect kCreditsPanel{230, 60, 230 + 350, 60 + 480};
+std::vector<CreditsItem> LayOutCredits(const EngineDevice& d);
 
 void ComputeMenuButtons(Game& g);
 void DrawMainMenu(Game& g);

@@ -9,11 +9,15 @@
 
 namespace {
 
-constexpr Colour kPanelFill = 0xbb000000;
+// Near opaque: the menu picture's title must not show through the key list.
+constexpr Colour kPanelFill = 0xf0000000;
+constexpr int kTitleFont = 4;  // display face
+constexpr int kTextFont = 6;
 constexpr Colour kPanelBorder = 0x50ffffff;
 constexpr Rect kBackButton{0, 540, 180, 570};
 constexpr Rect kLookResetButton{660, 305, 660 + 100, 305 + 20};
 constexpr int kResetRow = 15;
+constexpr int kClashRow = 16;
 
 struct KeyRow {
   int row;
@@ -109,16 +113,29 @@ int OptionsHoveredRow(const Game& g) {
 
 bool BarStep(Game& g, TBar& bar) {
   const GameState& s = g.state;
-  const int before = bar.value;
   const Rect handle{bar.x + bar.value, bar.y + 15, bar.x + bar.value + 10, bar.y + 45};
-  if (s.left_down && (PointInRect(Mouse(g), handle) || bar.dragging)) {
+  // The track's height is the handle's, so a click beside the handle grabs it there.
+  const Rect track{bar.x - 5, bar.y + 15, bar.x + 215, bar.y + 45};
+  const bool grab = PointInRect(Mouse(g), handle) || (s.left_clicked && PointInRect(Mouse(g), track));
+  if (s.left_down && (grab || bar.dragging)) {
     bar.previous = bar.value;
     bar.value = s.mouse_x - bar.x - 5;
     bar.dragging = true;
   }
+  const bool released = bar.dragging && !s.left_down;
   if (!s.left_down) bar.dragging = false;
   bar.value = std::clamp(bar.value, 0, 200);
-  return bar.value != before;
+  return released;
+}
+
+std::vector<std::string> ActionsOnKey(const KeyBindings& keys, int code) {
+  std::vector<std::string> actions;
+  if (code == 0) return actions;
+  for (const KeyRow& k : kKeyRows)
+    if ((k.player2 ? keys.p2 : keys.p1).*k.field == code)
+      actions.push_back(std::string(k.player2 ? "P2 " : "P1 ") + k.label);
+  if (keys.p1.inventory == code) actions.push_back("P1 Inventory");
+  return actions;
 }
 
 void OptionsStep(Game& g) {
@@ -144,8 +161,8 @@ void OptionsStep(Game& g) {
     return;
   }
 
-  const bool look_moved = BarStep(g, o.brightness) | BarStep(g, o.contrast);
-  const bool volume_moved = BarStep(g, o.sound) | BarStep(g, o.music);
+  const bool look_released = BarStep(g, o.brightness) | BarStep(g, o.contrast);
+  const bool volume_released = BarStep(g, o.sound) | BarStep(g, o.music);
   g.settings.brightness = o.brightness.value;
   g.settings.contrast = o.contrast.value;
   g.console.sound_volume = o.sound.value;
@@ -164,9 +181,9 @@ void OptionsStep(Game& g) {
     ConsoleRun(g, "music_volume " + std::to_string(o.music.value / 2), false);
     o.music.previous = o.music.value;
   }
-  // Written once the values are taken, so the file never lags a finished drag.
-  if (look_moved) WriteDisplayLook(g);
-  if (volume_moved) WriteVolumes(g);
+  // Written once when a drag ends, after the values are taken, so the file holds where it ended.
+  if (look_released) WriteDisplayLook(g);
+  if (volume_released) WriteVolumes(g);
 
   const int row = OptionsHoveredRow(g);
   if (row == kResetRow && s.left_clicked) {
@@ -180,7 +197,11 @@ void OptionsStep(Game& g) {
 
 void BarDraw(Game& g, const TBar& bar) {
   EngineDevice& d = g.device;
-  d.TextOut(0, bar.caption, static_cast<float>(bar.x), static_cast<float>(bar.y), bar.caption_colour, 0);
+  d.TextOut(kTextFont, bar.caption, static_cast<float>(bar.x), static_cast<float>(bar.y), bar.caption_colour, 0);
+  const std::string shown = bar.centred ? (bar.value >= 100 ? "+" : "") + std::to_string(bar.value - 100)
+                                        : std::to_string(bar.value / 2) + "%";
+  const float right = static_cast<float>(bar.x + 210 - d.TextWidth(kTextFont, shown));
+  d.TextOut(kTextFont, shown, right, static_cast<float>(bar.y), bar.caption_colour, 0);
   d.DrawBox({bar.x, bar.y + 25, bar.x + 210, bar.y + 35}, 0, kPanelBorder, 4);
   d.DrawBox({bar.x + bar.value, bar.y + 15, bar.x + bar.value + 10, bar.y + 45}, 0xff000030, kPanelBorder, 0);
 }
@@ -189,30 +210,46 @@ void OptionsDraw(Game& g) {
   EngineDevice& d = g.device;
   const OptionsScreenState& o = g.options;
   constexpr Colour kWhite = 0xffffffff;
+  constexpr Colour kWaiting = 0xff40e0ff;  // yellow
+  constexpr Colour kClash = 0xff5050ff;    // red
 
   d.DrawBox({50, 70, 50 + 350, 70 + 400}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(0, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
-  for (const TextRow& t : kHeaderRows) d.TextOut(0, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
+  d.TextOut(kTitleFont, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
+  const int row = OptionsHoveredRow(g);
+  for (const TextRow& t : kHeaderRows)
+    d.TextOut(kTextFont, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
+  std::string clash;
   for (const KeyRow& k : kKeyRows) {
     const float y = static_cast<float>(RowY(k.row));
-    d.TextOut(0, k.label, 130, y, kWhite, 0);
-    d.TextOut(0, KeyName((k.player2 ? g.keys.p2 : g.keys.p1).*k.field), 305, y, kWhite, 0);
+    if (k.row == row) {
+      // The row waits for a key.
+      d.FillRect({126, RowY(k.row) - 1, 396, RowY(k.row) + 19}, 0x40ffffff, 4);
+      d.TextOut(kTextFont, "press a key, Backspace clears", 130, y, kWaiting, 0);
+      continue;
+    }
+    const int code = (k.player2 ? g.keys.p2 : g.keys.p1).*k.field;
+    const std::vector<std::string> on_key = ActionsOnKey(g.keys, code);
+    if (on_key.size() > 1 && clash.empty()) {
+      clash = KeyName(code) + " is on " + on_key[0];
+      for (size_t i = 1; i < on_key.size(); ++i) clash += (i + 1 == on_key.size() ? " and " : ", ") + on_key[i];
+    }
+    d.TextOut(kTextFont, k.label, 130, y, kWhite, 0);
+    d.TextOut(kTextFont, KeyName(code), 305, y, on_key.size() > 1 ? kClash : kWhite, 0);
   }
-  const int row = OptionsHoveredRow(g);
-  if (KeyRowAt(row) != nullptr) d.TextOut(0, "+", 130 - 15, static_cast<float>(RowY(row)), kWhite, 0);
-  if (row == kResetRow) d.TextOut(0, "+", 80 - 15, static_cast<float>(RowY(row)), kWhite, 0);
+  if (!clash.empty()) d.TextOut(kTextFont, clash, 80, static_cast<float>(RowY(kClashRow)), kClash, 0);
+  if (row == kResetRow) d.TextOut(kTextFont, "+", 80 - 15, static_cast<float>(RowY(row)), kWhite, 0);
 
   d.DrawBox({420, 70, 420 + 350, 70 + 150}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(0, "#$FF999977Audio options:", 427, 45, kWhite, 0);
+  d.TextOut(kTitleFont, "#$FF999977Audio options:", 427, 45, kWhite, 0);
   BarDraw(g, o.sound);
   BarDraw(g, o.music);
 
   // Brightness and contrast live in the same model; players expect to see them.
   d.DrawBox({420, 270, 420 + 350, 270 + 125}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(0, "#$FF999977Display options:", 427, 245, kWhite, 0);
+  d.TextOut(kTitleFont, "#$FF999977Display options:", 427, 245, kWhite, 0);
   BarDraw(g, o.brightness);
   BarDraw(g, o.contrast);
   const bool over_reset = PointInRect(Mouse(g), kLookResetButton);
   d.DrawBox(kLookResetButton, over_reset ? 0xff304030 : 0xff000030, kPanelBorder, 4);
-  d.TextOutAligned(0, "Default", kLookResetButton, 3, 3, over_reset ? 0xff7fff7f : kWhite, 0);
+  d.TextOutAligned(kTextFont, "Default", kLookResetButton, 3, 3, over_reset ? 0xff7fff7f : kWhite, 0);
 }

@@ -2,9 +2,11 @@
 // The in-game options screen: key bindings of both players, volumes, brightness and contrast.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/colour.h"
 #include "shell/game_state.h"
+#include "shell/settings.h"
 
 struct Game;
 
@@ -16,6 +18,7 @@ struct TBar {
   std::string caption;
   Colour caption_colour = 0xffffffff;
   bool dragging = false;
+  bool centred = false;  // shown as value - 100 (brightness, contrast), else as a percent
 };
 
 struct OptionsScreenState {
@@ -24,15 +27,19 @@ struct OptionsScreenState {
   bool visited = false;  // the bars were set up (first visit only)
   TBar sound{435, 85, 0, 0, "Sound volume"};
   TBar music{435, 145, 0, 0, "Music volume"};
-  TBar brightness{435, 285, 0, 0, "Brightness"};
-  TBar contrast{435, 335, 0, 0, "Contrast"};
+  TBar brightness{435, 285, 0, 0, "Brightness", 0xffffffff, false, true};
+  TBar contrast{435, 335, 0, 0, "Contrast", 0xffffffff, false, true};
 };
 
 void OptionsStep(Game& g);
 void OptionsDraw(Game& g);
-// Moves the bar with the held left button; true when its value changed.
+// Moves the bar with the held left button (grabbed by its handle, or by a
+// click on its track); true on the tick a drag ends, when the value is to be written.
 bool BarStep(Game& g, TBar& bar);
 void BarDraw(Game& g, const TBar& bar);
+// Every action `code` is bound to ("Player 2 Left"), in panel order, then player
+// 1's inventory key; more than one is a clash. None for 0 (unbound).
+std::vector<std::string> ActionsOnKey(const KeyBindings& keys, int code);
 // The keyboard-panel row under the pointer (1..15), or -1.
 int OptionsHoveredRow(const Game& g);
 

@@ -230,7 +230,13 @@ void DrawMissionFrame(Game& g) {
           d.DrawSprite(g.images.connect, 310, 55, 0, 0);
           d.TextOut(3, "Connecting...", 335, 50, 0xff20ff9f, 0);
         }
-        d.TextOutGradient(3, FormatClock(ElapsedSeconds(g)), 363, 8, 0xff00ff00, 0xff6060f0, 15, 4);
+        {
+          // On its own dark plate, so the clock reads apart from the wall blocks under it.
+          const std::string clock = FormatClock(ElapsedSeconds(g));
+          const int w = std::max(d.TextWidth(3, clock), 48);
+          d.DrawBox({392 - w / 2 - 8, 5, 392 + w / 2 + 10, 29}, 0xc0101010, 0x60ffffff, 4);
+          d.TextOutGradient(3, clock, static_cast<float>(392 - w / 2), 8, 0xff00ff00, 0xff6060f0, 15, 4);
+        }
         d.DrawSpriteColored(g.images.arrow_hint, 10, 330, 0, WithAlpha(0xffffffff, std::min(s.arrow_hint, 255)), 5);
         d.DrawSpriteColored(g.images.space_hint, 10, 380, 0, WithAlpha(0xffffffff, std::min(s.space_hint, 255)), 5);
         break;
@@ -256,6 +262,9 @@ void DrawMissionFrame(Game& g) {
     const int char_w = f3 != nullptr ? std::max(1, d.TextWidth(3, "M") / 2) : 8;
     const int a = std::min(s.title_timer, 255);
     const float x = static_cast<float>(330 - static_cast<int>(g.map.title.size()) * char_w / 2);
+    // A dark band and a shadow keep the title readable on ice and sand.
+    d.FillRect({0, 262, kScreenWidth, 296}, WithAlpha(0, a * 2 / 3), 4);
+    d.TextOut(3, g.map.title, x + 2, 272, WithAlpha(0, a), 4);
     d.TextOutGradient(3, g.map.title, x, 270, WithAlpha(0x20ff20, a), WithAlpha(0xf0a0f0, a), 15, 4);
   }
 }

@@ -78,6 +78,7 @@ const SlotSpec kMission[] = {
     {&Images::blood_box, Img("data\\graph\\other\\blood_box.tga", 48, 48, 256, 256, kOther)},
     {&Images::gibs_box, Img("data\\graph\\other\\gibs_box.tga", 24, 24, 128, 128, kOther)},
     {&Images::wall_01, Img("data\\graph\\walls\\wall_01.tga", 48, 48, 256, 64, kBlast)},
+    {&Images::wall_01_ice, Img("data\\graph\\walls\\wall_01_ice.tga", 48, 48, 256, 64, kBlast)},
     {&Images::wall_02, Img("data\\graph\\walls\\wall_02.tga", 48, 48, 128, 128, kBlast)},
     {&Images::chunck_01, Img("data\\graph\\other\\chunck_01.tga", 28, 28, 256, 128, kOther)},
     {&Images::chunck_02, Img("data\\graph\\other\\chunck_02.tga", 32, 32, 128, 128, kOther)},
@@ -161,6 +162,10 @@ const SlotSpec kPlayer[] = {
     {&Images::player_go_down, Img("data\\graph\\player\\go_down.tga", 48, 64, 256, 256, kMenu)},
     {&Images::player_go_left, Img("data\\graph\\player\\go_left.tga", 48, 64, 256, 256, kMenu)},
     {&Images::player_go_right, Img("data\\graph\\player\\go_right.tga", 48, 64, 256, 256, kMenu)},
+    {&Images::player2_go_up, Img("data\\graph\\player\\p2_go_up.tga", 48, 64, 256, 256, kMenu)},
+    {&Images::player2_go_down, Img("data\\graph\\player\\p2_go_down.tga", 48, 64, 256, 256, kMenu)},
+    {&Images::player2_go_left, Img("data\\graph\\player\\p2_go_left.tga", 48, 64, 256, 256, kMenu)},
+    {&Images::player2_go_right, Img("data\\graph\\player\\p2_go_right.tga", 48, 64, 256, 256, kMenu)},
 };
 
 const SlotSpec kWeather[] = {

@@ -57,6 +57,8 @@ struct Images {
   SpriteImage light, inventory, gate_01, gate_02, smoke, flame, shipes, ray_01, ray_02, ray_03;
   // Player set (player placement) and bomb set (first bomb).
   SpriteImage player_go_up, player_go_down, player_go_left, player_go_right;
+  SpriteImage player2_go_up, player2_go_down, player2_go_left, player2_go_right;
+  SpriteImage wall_01_ice;  // the ice mood's breakable heaps
   SpriteImage bomb, bomb2, bomb_chunck_01, bomb_chunck_02, bomb_chunck_03, bomb_chunck_04;
   // Bonus set; some of these the status display also shows.
   SpriteImage live_plus, lemon, freeze, bonus_ticks, stop_bomb, push_bomb;

@@ -155,7 +155,13 @@ void DrawWalls(Game& g) {
 
 namespace {
 
-const SpriteImage& WallImage(const Game& g, int kind) { return kind == 2 ? g.images.wall_02 : g.images.wall_01; }
+// Each mood has its own breakable heaps; the tile set names the mood.
+bool IceMood(const Game& g) { return LowerAscii(g.map.tile_set_name).ends_with("tiles_ice.tga"); }
+
+const SpriteImage& WallImage(const Game& g, int kind) {
+  if (kind == 2) return g.images.wall_02;
+  return IceMood(g) && g.images.wall_01_ice.loaded ? g.images.wall_01_ice : g.images.wall_01;
+}
 
 }  // namespace
 

@@ -289,3 +289,30 @@ TEST_F(PlayerTest, BadBindingsAndStartsKeepTheGameRunning) {
   Tick(20);
   EXPECT_TRUE(P(1).present);
 }
+
+TEST(PlayerLook, PlayerTwoWearsItsOwnColours) {
+  std::vector<RecordingBackend::Quad> quads;
+  EngineDevice device{std::make_unique<RecordingBackend>()};
+  NullPlatform platform;
+  Game g{device, platform};
+  device.Initialize();
+  static_cast<RecordingBackend&>(device.backend()).quads = &quads;
+  const std::vector<uint32_t> px(256 * 320, 0xffffffffu);
+  for (SpriteImage* s : {&g.images.player_go_down, &g.images.player2_go_down, &g.images.player_go_left,
+                         &g.images.player2_go_left})
+    device.UploadSprite(*s, 256, 320, px.data(), 48, 64, 256, 256, 5);
+  Player& one = g.players.p[1];
+  Player& two = g.players.p[2];
+  one.present = two.present = true;
+  one.x = 100;
+  two.x = 300;
+  for (const uint8_t facing : {kFaceDown, kFaceLeft}) {
+    one.sprite = two.sprite = facing;
+    quads.clear();
+    DrawPlayers(g);
+    ASSERT_EQ(quads.size(), 2u);
+    const bool down = facing == kFaceDown;
+    EXPECT_EQ(quads[0].texture, (down ? g.images.player_go_down : g.images.player_go_left).texture);
+    EXPECT_EQ(quads[1].texture, (down ? g.images.player2_go_down : g.images.player2_go_left).texture);
+  }
+}

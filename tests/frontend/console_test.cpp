@@ -127,13 +127,41 @@ TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
   EXPECT_EQ(g.console.music_volume, 0);
 }
 
-TEST_F(ConsoleTest, CommandsListsTheFifteenNamesInOrder) {
+TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
   ConsoleRun(g, "commands", true);
-  const std::vector<std::string> lines = Lines();
-  ASSERT_EQ(lines.size(), 15u);
-  EXPECT_EQ(lines.front(), "> clear");
-  EXPECT_EQ(lines[5], "> gfx_fog");
-  EXPECT_EQ(lines.back(), "> system");
+  const std::vector<std::string> expected = {
+      "> clear",    "> commands",    "> disconnect",  "> exec",  "> gfx_chunks",         "> gfx_fog",
+      "> gfx_fx_effects", "> gfx_rain", "> gfx_shadows", "> gfx_smooth_animation", "> gfx_worms", "> map2",
+      "> music_volume", "> quit",   "> restart",     "> sound_volume", "> system"};
+  EXPECT_EQ(Lines(), expected);
+  // Every listed name is a command the console knows.
+  for (const char* name : kConsoleCommands) {
+    g.console.output.clear();
+    ConsoleRun(g, name, true);
+    for (const std::string& line : Lines()) EXPECT_EQ(line.find("Unknown command"), std::string::npos) << name;
+  }
+}
+
+TEST(ConsoleLayout, OutputLinesFitWholeAboveTheInputLine) {
+  for (int h = 0; h <= 256; ++h) {
+    const int n = ConsoleShownLines(h);
+    const int top_of_oldest = h - (n - 1) * 15 - 36;  // lines are 15 pixels apart, the newest 36 above the edge
+    if (n > 0) {
+      EXPECT_GE(top_of_oldest, 0) << h;
+    }
+    EXPECT_LT(top_of_oldest - 15, 0) << h;  // and one more would be cut
+  }
+  EXPECT_EQ(ConsoleShownLines(256), 15);
+}
+
+TEST_F(ConsoleTest, UnknownCommandsSaySoAndPointAtTheList) {
+  for (const char* line : {"help", "HELP me", "map", "frobnicate 1", "map 3"}) {
+    g.console.output.clear();
+    ConsoleRun(g, line, true);
+    const std::string word = LowerAscii(ConsoleWord(line, 0));
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Unknown command \"" + word + "\"; \"commands\" lists them."})
+        << line;
+  }
 }
 
 TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
@@ -151,7 +179,7 @@ TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
     const char* input_after;
   } cases[] = {
       {"RES", "restart "}, {"sy", "system "}, {"ra", "ra"},   {"t", "t"},  {"bri", "bri"},
-      {"len", "len"},      {"wes", "wes"},    {"map", "map "}, {"map2", "map2"},
+      {"len", "len"},      {"wes", "wes"},    {"map", "map2 "}, {"map2", "map2 "},
   };
   for (const Case& c : cases) {
     g.console.output.clear();
@@ -164,7 +192,7 @@ TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
   g.console.input.clear();
   ConsoleKeyUp(g, scan::kTab);
   const std::vector<std::string> all = Lines();
-  ASSERT_EQ(all.size(), 16u);
+  ASSERT_EQ(all.size(), kConsoleCommandCount + 1);
   for (const char* hidden : {"rain", "brimel", "tavik", "lendmeyourquietbrassrattles", "weslotudran"})
     EXPECT_EQ(std::find(all.begin(), all.end(), std::string("> ") + hidden), all.end()) << hidden;
 }
@@ -339,9 +367,9 @@ TEST_F(ConsoleTest, QuitClearAndSystem) {
   EXPECT_FALSE(t.platform.quit);
   ConsoleRun(g, "quit", true);
   EXPECT_TRUE(t.platform.quit);
-  // Unknown words and empty lines are quietly ignored, as in scripts.
+  // Empty lines and a bare "exec" are quietly ignored.
   g.console.output.clear();
-  for (const char* line : {"", " ", "frobnicate 1", "map", "exec", "\x01\x02 \x7f"}) ConsoleRun(g, line, true);
+  for (const char* line : {"", " ", "exec"}) ConsoleRun(g, line, true);
   EXPECT_TRUE(g.console.output.empty());
 }
 
@@ -464,11 +492,15 @@ TEST_F(ConsoleTest, LineEditorHistoryAndScrolling) {
   Type(std::string(500, 'a'));
   EXPECT_EQ(g.console.input.size(), kConsoleMaxInput);
 
+  for (int i = 0; i < 40; ++i) ConsolePrint(g, "line " + std::to_string(i));
   const int lines = static_cast<int>(g.console.output.size());
-  for (int i = 0; i < lines + 5; ++i) ConsoleKeyDown(g, scan::kPageUp);
+  const int page = ConsoleShownLines(256);
+  ConsoleKeyDown(g, scan::kPageUp);
+  EXPECT_EQ(g.console.scroll, page);
+  for (int i = 0; i < lines; ++i) ConsoleKeyDown(g, scan::kPageUp);
   EXPECT_EQ(g.console.scroll, lines - 1);
   ConsoleKeyDown(g, scan::kPageDown);
-  EXPECT_EQ(g.console.scroll, lines - 2);
+  EXPECT_EQ(g.console.scroll, lines - 1 - page);
   ConsoleKeyDown(g, scan::kEnd);
   EXPECT_EQ(g.console.scroll, 0);
   g.state.wheel_up = true;

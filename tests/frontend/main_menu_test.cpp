@@ -3,6 +3,7 @@
 #include "engine/scancodes.h"
 #include "game/frame_loop.h"
 #include "game/game_window.h"
+#include "resources/image_loading.h"
 #include "test_support.h"
 
 namespace {
@@ -24,7 +25,18 @@ class MainMenuTest : public ::testing::Test {
   void ClickInside(const Rect& r) { ClickAt(r.left + 10, r.top + 10); }
   // Draws a frame, which is where the menu looks for the training results.
   void Frame() { AsphyreTimer1Render(g); }
+  // The game's own fonts from the data build, so text is measured as it is drawn.
+  void LoadGameFonts() {
+    const std::string own = g.roots.data_dir;
+    g.roots.data_dir = FERRODUNE_TEST_DATA;
+    ASSERT_TRUE(LoadFonts(g));
+    g.roots.data_dir = own;
+  }
 };
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 }  // namespace
 
@@ -100,15 +112,47 @@ TEST_F(MainMenuTest, ButtonBordersDoNotCount) {
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
 }
 
+TEST_F(MainMenuTest, CreditsLinesStayInsideThePanelApartAndUnderTheirNames) {
+  LoadGameFonts();
+  const std::vector<CreditsItem> items = LayOutCredits(g.device);
+  ASSERT_GE(items.size(), 20u);
+  const Rect inner{kCreditsPanel.left + 8, kCreditsPanel.top + 8, kCreditsPanel.right - 8, kCreditsPanel.bottom - 8};
+  int links = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const CreditsItem& it = items[i];
+    EXPECT_GT(it.rect.right, it.rect.left) << it.text << ": nothing measured";
+    EXPECT_TRUE(it.rect.left >= inner.left && it.rect.right <= inner.right && it.rect.top >= inner.top &&
+                it.rect.bottom <= inner.bottom)
+        << it.text << " leaves the panel";
+    for (size_t j = i + 1; j < items.size(); ++j)
+      EXPECT_FALSE(Overlap(it.rect, items[j].rect)) << it.text << " overlaps " << items[j].text;
+    if (!it.url.empty()) {
+      ++links;
+      // Its name is the line right above it, and the link reads as the address it opens.
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(items[i - 1].rect.bottom, it.rect.top) << it.url;
+      EXPECT_TRUE(items[i - 1].url.empty()) << it.url;
+      EXPECT_EQ(it.text, it.url);
+    }
+  }
+  EXPECT_EQ(links, 3);
+}
+
 TEST_F(MainMenuTest, QuitCreditsLinksAndBack) {
+  LoadGameFonts();
   ClickInside(g.main_menu.credits);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToCredits);
   g.state.transition_active = false;
   g.state.screen = GameScreen::Credits;
-  ClickAt(290, 235);  // the first link
-  ASSERT_EQ(t.platform.opened_urls.size(), 1u);
-  ClickAt(290, 100);  // the box, no link
-  EXPECT_EQ(t.platform.opened_urls.size(), 1u);
+  std::vector<CreditsItem> links;
+  for (const CreditsItem& it : LayOutCredits(g.device))
+    if (!it.url.empty()) links.push_back(it);
+  ASSERT_EQ(links.size(), 3u);
+  for (const CreditsItem& link : links) ClickAt(link.rect.left + 3, (link.rect.top + link.rect.bottom) / 2);
+  EXPECT_EQ(t.platform.opened_urls, (std::vector<std::string>{links[0].url, links[1].url, links[2].url}));
+  ClickAt(links[0].rect.left + 3, links[0].rect.top - 8);  // its name, not the link
+  ClickAt(290, 70);  // the box, no link
+  EXPECT_EQ(t.platform.opened_urls.size(), 3u);
   ClickAt(90, 555);  // Back
   EXPECT_TRUE(g.state.transition_active);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "engine/scancodes.h"
 #include "test_support.h"
 
@@ -137,6 +140,68 @@ TEST_F(OptionsTest, BarsDragAndClamp) {
   Tick();
   g.state.left_down = false;
   EXPECT_EQ(bar.value, 60);
+}
+
+TEST_F(OptionsTest, AClickOnTheTrackSetsTheValueAndADragWritesOnceAtItsEnd) {
+  TBar& bar = g.options.music;
+  const std::string file = g.Path(ProfileSettingsPath("tester"));
+  ASSERT_TRUE(FileExists(file));  // the first visit wrote the volumes
+  // A click on the track left of the handle: the value jumps there, written on release.
+  std::filesystem::remove(file);
+  Click(bar.x + 45, bar.y + 30);
+  EXPECT_EQ(bar.value, 40);
+  EXPECT_EQ(g.console.music_volume, 40);
+  Tick();
+  EXPECT_FALSE(bar.dragging);
+  IniFile ini(file);
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 20);
+
+  // A slow drag: the volume follows at once, the file is left alone until the button comes up.
+  std::filesystem::remove(file);
+  Move(bar.x + 45, bar.y + 30);
+  g.state.left_down = g.state.left_clicked = true;
+  for (int x = 45; x <= 185; x += 2) {
+    Move(bar.x + x, bar.y + 30);
+    Tick();
+    ASSERT_FALSE(FileExists(file)) << "written mid-drag at " << x;
+  }
+  EXPECT_EQ(g.console.music_volume, 180);
+  g.state.left_down = false;
+  Tick();
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 90);
+
+  // A press that starts off the bar and slides over the track does not grab it.
+  Move(bar.x + 100, bar.y + 80);
+  g.state.left_down = g.state.left_clicked = true;
+  Tick();
+  Move(bar.x + 20, bar.y + 30);
+  Tick();
+  g.state.left_down = false;
+  Tick();
+  EXPECT_EQ(bar.value, 180);
+}
+
+TEST(OptionsKeys, AKeyOnTwoActionsOfEitherPlayerIsAClash) {
+  KeyBindings keys = DefaultKeyBindings();
+  struct Case {
+    const char* what;
+    std::function<void(KeyBindings&)> change;
+    int code;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"defaults", [](KeyBindings&) {}, 57, {"P1 Set bomb"}},
+      {"unbound never clashes", [](KeyBindings& k) { k.p1.go_up = k.p2.go_up = 0; }, 0, {}},
+      {"one player", [](KeyBindings& k) { k.p1.go_up = 57; }, 57, {"P1 Up", "P1 Set bomb"}},
+      {"both players", [](KeyBindings& k) { k.p2.go_left = 57; }, 57, {"P1 Set bomb", "P2 Left"}},
+      {"inventory", [](KeyBindings& k) { k.p2.dist_bomb = 28; }, 28, {"P2 Stop the bomb", "P1 Inventory"}},
+  };
+  for (const Case& c : cases) {
+    KeyBindings k = keys;
+    c.change(k);
+    EXPECT_EQ(ActionsOnKey(k, c.code), c.actions) << c.what;
+  }
 }
 
 TEST_F(OptionsTest, BrightnessAndContrastApplyLiveAndReset) {

@@ -66,6 +66,14 @@ wait_game_end() { wait_for 20 game_ended; }
 start_game
 window '^Profile manager$' >/dev/null
 shot 01-new-profile
+# A name no file may end with: the dialog says why and stays open.
+xdotool type --delay 20 'Pi/lot'
+xdotool key Return
+sleep 0.5
+shot 01-refused-name
+check "a refused name keeps the dialog open" xdotool search --onlyvisible --name '^Profile manager$'
+check "no profile was made of it" test ! -e "$PROG/data/profiles.list"
+xdotool key ctrl+a BackSpace
 xdotool type --delay 20 'Pilot'
 xdotool key Return
 sleep 0.5

@@ -15,6 +15,23 @@ TEST(ProfileFiles, NamesThatCanEndAFileName) {
     EXPECT_FALSE(IsValidProfileName(bad)) << bad;
 }
 
+TEST(ProfileFiles, ARefusedNameSaysWhy) {
+  const std::string refused = "A profile name may not contain any of / \\ : * ? \" < > | (it contains ";
+  struct Case {
+    std::string name, why;
+  } cases[] = {
+      {"Pilot", ""},
+      {"", "The profile name is empty."},
+      {"a/b", refused + "/)."},
+      {"Jim:Bob", refused + ":)."},
+      {"what?", refused + "?)."},
+      {"a..b", "A profile name may not contain \"..\"."},
+      {"tab\there", "A profile name may not contain control characters (such as Tab)."},
+      {std::string(kMaxProfileNameBytes + 1, 'n'), "A profile name may be at most 128 bytes long."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProfileNameProblem(c.name), c.why) << c.name;
+}
+
 TEST(ProfileFiles, CurrentProfileKeepsSurroundingSpacesInQuotes) {
   LauncherFixture f;
   EXPECT_EQ(ReadCurrentProfile(f.roots), "");  // missing file

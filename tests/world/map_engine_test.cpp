@@ -142,3 +142,27 @@ TEST(MapModel, DestructibleWallsDrawInListOrderWithTheirFrames) {
   ASSERT_EQ(d.g.map.dest_walls.size(), 1u);
   EXPECT_EQ(d.g.map.dest_walls[0].column, 5);
 }
+
+TEST(MapModel, EachMoodDrawsItsOwnBreakableHeaps) {
+  DrawGame d;
+  const std::vector<uint32_t> px(256 * 64, 0xffffffffu);
+  d.device.UploadSprite(d.g.images.wall_01, 256, 64, px.data(), 48, 48, 256, 64, 5);
+  d.device.UploadSprite(d.g.images.wall_01_ice, 256, 64, px.data(), 48, 48, 256, 64, 5);
+  AddDestructibleWall(d.g, 2, 3, 1);
+  struct Case {
+    const char* tile_set;
+    const SpriteImage& sheet;
+  } cases[] = {
+      {"tiles_sand.tga", d.g.images.wall_01},
+      {"tiles_ice.tga", d.g.images.wall_01_ice},
+      {"TILES_ICE.TGA", d.g.images.wall_01_ice},
+      {"tiles_base.tga", d.g.images.wall_01},
+  };
+  for (const Case& c : cases) {
+    d.g.map.tile_set_name = c.tile_set;
+    d.quads.clear();
+    DrawDestWalls(d.g);
+    ASSERT_EQ(d.quads.size(), 1u);
+    EXPECT_EQ(d.quads[0].texture, c.sheet.texture) << c.tile_set;
+  }
+}

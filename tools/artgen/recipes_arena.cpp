@@ -758,8 +758,10 @@ void Tileset(Ctx& c) {
 void WallRock(Ctx& c) {
   cairo_t* cr = c.cr;
   Rng& rng = c.rng;
-  // a heap of loose sandstone slabs: it should look like it would crumble
-  const Rgb light{0.90, 0.63, 0.40}, dark{0.55, 0.30, 0.16};
+  // a heap of loose sandstone slabs (ice floes in the ice mood): it should look like it would crumble
+  const bool ice = c.Str("mood", "sand") == "ice";
+  const Rgb light = ice ? Rgb{0.88, 0.95, 1.00} : Rgb{0.90, 0.63, 0.40};
+  const Rgb dark = ice ? Rgb{0.38, 0.60, 0.80} : Rgb{0.55, 0.30, 0.16};
   struct Slab { double x, y, w, h, a; };
   std::vector<Slab> slabs;
   slabs.push_back({4, 22, 40, 22, rng.Range(-0.05, 0.05)});
@@ -791,7 +793,7 @@ void WallRock(Ctx& c) {
     cairo_move_to(cr, s.w * rng.Range(0.3, 0.7), 1);
     cairo_rel_line_to(cr, rng.Range(-4, 4), s.h * 0.4);
     cairo_rel_line_to(cr, rng.Range(-4, 4), s.h * 0.5);
-    SetRgb(cr, kInk, 0.55);
+    SetRgb(cr, ice ? Rgb{1, 1, 1} : kInk, ice ? 0.8 : 0.55);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     cairo_restore(cr);

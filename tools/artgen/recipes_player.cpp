@@ -11,6 +11,15 @@ const Rgb kInk{0.07, 0.09, 0.16};
 constexpr int kCycle = 17;          // player 1's patterns
 constexpr int kPlayer2Frames = 24;  // player 2's
 
+// The coloured parts of the suit. The table may give other ones (player 2's
+// sheets do), so two pilots on one screen tell themselves apart.
+struct Trim {
+  Rgb panel, panel_dark, visor;
+};
+const Trim kBlueTrim{pal::kSuitBlue, pal::kSuitBlueDark, pal::kVisor};
+// The trim of the figure being drawn; one figure at a time.
+Trim trim = kBlueTrim;
+
 void Limb(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_move_to(cr, x0, y0);
@@ -46,13 +55,13 @@ void Outlined(cairo_t* cr, double lw = 1.3) {
 
 void Boot(cairo_t* cr, double x, double y, double rx, double ry) {
   Ellipse(cr, x, y, rx, ry);
-  FillBall(cr, x, y, rx + 1, Shade(pal::kSuitBlue, 1.35), pal::kSuitBlue, pal::kSuitBlueDark, true);
+  FillBall(cr, x, y, rx + 1, Shade(trim.panel, 1.35), trim.panel, trim.panel_dark, true);
   Outlined(cr, 1.1);
 }
 
 void Glove(cairo_t* cr, double x, double y, double r) {
   cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-  FillBall(cr, x, y, r, Shade(pal::kSuitBlue, 1.4), pal::kSuitBlue, pal::kSuitBlueDark, true);
+  FillBall(cr, x, y, r, Shade(trim.panel, 1.4), trim.panel, trim.panel_dark, true);
   Outlined(cr, 1.0);
 }
 
@@ -92,9 +101,9 @@ void Helmet(cairo_t* cr, double cx, double cy, double r) {
 void Visor(cairo_t* cr, double x, double y, double w, double h, double r) {
   RoundedRect(cr, x, y, w, h, r);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
-  AddStop(p, 0, Shade(pal::kVisor, 1.35));
-  AddStop(p, 0.5, pal::kVisor);
-  AddStop(p, 1, Shade(pal::kVisor, 0.55));
+  AddStop(p, 0, Shade(trim.visor, 1.35));
+  AddStop(p, 0.5, trim.visor);
+  AddStop(p, 1, Shade(trim.visor, 0.55));
   cairo_set_source(cr, p);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(p);
@@ -147,23 +156,23 @@ void DrawFront(Ctx& c, double t) {
   cairo_line_to(cr, 24, 38 + bob);
   cairo_line_to(cr, 17, 33 + bob);
   cairo_close_path(cr);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_fill(cr);
   cairo_rectangle(cr, 14.5, 41 + bob, 19, 2.5);
   SetRgb(cr, pal::kSteelDark);
   cairo_fill(cr);
   cairo_arc(cr, 24, 39.5 + bob, 1.4, 0, 2 * M_PI);
-  SetRgb(cr, pal::kVisor);
+  SetRgb(cr, trim.visor);
   cairo_fill(cr);
   // arms swing against the legs
   const double swing = 2.5 * s;
   Limb(cr, 13.5, 31 + bob, 11.5, 41 + bob + swing, 5.5, Shade(pal::kSuitWhite, 0.88));
   Limb(cr, 34.5, 31 + bob, 36.5, 41 + bob - swing, 5.5, Shade(pal::kSuitWhite, 0.8));
   cairo_arc(cr, 13.5, 30.5 + bob, 4, 0, 2 * M_PI);
-  FillBall(cr, 13.5, 30.5 + bob, 4, Shade(pal::kSuitBlue, 1.4), pal::kSuitBlue, pal::kSuitBlueDark, true);
+  FillBall(cr, 13.5, 30.5 + bob, 4, Shade(trim.panel, 1.4), trim.panel, trim.panel_dark, true);
   Outlined(cr, 1.0);
   cairo_arc(cr, 34.5, 30.5 + bob, 4, 0, 2 * M_PI);
-  FillBall(cr, 34.5, 30.5 + bob, 4, Shade(pal::kSuitBlue, 1.4), pal::kSuitBlue, pal::kSuitBlueDark, true);
+  FillBall(cr, 34.5, 30.5 + bob, 4, Shade(trim.panel, 1.4), trim.panel, trim.panel_dark, true);
   Outlined(cr, 1.0);
   Glove(cr, 11.5, 42.5 + bob + swing, 3.0);
   Glove(cr, 36.5, 42.5 + bob - swing, 3.0);
@@ -172,7 +181,7 @@ void DrawFront(Ctx& c, double t) {
   Helmet(cr, 24, 16.5 + bob, 11.5);
   cairo_arc(cr, 24, 16.5 + bob, 11.5, M_PI * 1.12, M_PI * 1.88);
   cairo_set_line_width(cr, 2.4);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_stroke(cr);
   Visor(cr, 15.5, 13.5 + bob, 17, 10, 4.5);
 }
@@ -200,23 +209,23 @@ void DrawBack(Ctx& c, double t) {
   for (double tx : {18.0, 26.0}) {
     RoundedRect(cr, tx, 26.5 + bob, 4.5, 13, 2.2);
     cairo_pattern_t* p = cairo_pattern_create_linear(tx, 0, tx + 4.5, 0);
-    AddStop(p, 0, Shade(pal::kSuitBlue, 1.5));
-    AddStop(p, 0.5, pal::kSuitBlue);
-    AddStop(p, 1, pal::kSuitBlueDark);
+    AddStop(p, 0, Shade(trim.panel, 1.5));
+    AddStop(p, 0.5, trim.panel);
+    AddStop(p, 1, trim.panel_dark);
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
     Outlined(cr, 0.9);
   }
   cairo_arc(cr, 24, 38.5 + bob, 1.5, 0, 2 * M_PI);
-  SetRgb(cr, pal::kVisor);
+  SetRgb(cr, trim.visor);
   cairo_fill(cr);
   Antenna(cr, 16, 11 + bob, 0.8 * s);
   Helmet(cr, 24, 16 + bob, 11.5);
   // stripe over the crown
   cairo_move_to(cr, 24, 5 + bob);
   cairo_line_to(cr, 24, 27 + bob);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_set_line_width(cr, 3.2);
   cairo_stroke(cr);
   cairo_arc(cr, 24, 16 + bob, 11.5, 0, 2 * M_PI);
@@ -247,14 +256,14 @@ void DrawSide(Ctx& c, double t) {
   FillVertical(cr, 25 + bob, 42 + bob, pal::kSteel, pal::kSteelDark, 1, true);
   Outlined(cr);
   RoundedRect(cr, 12.5, 27 + bob, 3.5, 12, 1.6);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_fill(cr);
   Torso(cr, 16, 27 + bob, 16, 18);
   cairo_rectangle(cr, 16.5, 41 + bob, 15, 2.5);
   SetRgb(cr, pal::kSteelDark);
   cairo_fill(cr);
   RoundedRect(cr, 26, 30 + bob, 5, 7, 1.5);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_fill(cr);
   // near leg and arm
   foot(a, fx, fy);
@@ -262,7 +271,7 @@ void DrawSide(Ctx& c, double t) {
   Boot(cr, fx + 1.5, fy + 1.5, 5.0, 3.0);
   Limb(cr, 23.5, 31 + bob, 23.5 - std::sin(a) * 10, 31 + bob + std::cos(a) * 10, 5.5, Shade(pal::kSuitWhite, 0.95));
   cairo_arc(cr, 23.5, 30.5 + bob, 4.2, 0, 2 * M_PI);
-  FillBall(cr, 23.5, 30.5 + bob, 4.2, Shade(pal::kSuitBlue, 1.4), pal::kSuitBlue, pal::kSuitBlueDark, true);
+  FillBall(cr, 23.5, 30.5 + bob, 4.2, Shade(trim.panel, 1.4), trim.panel, trim.panel_dark, true);
   Outlined(cr, 1.0);
   Glove(cr, 23.5 - std::sin(a) * 10.5, 31.5 + bob + std::cos(a) * 10.5, 3.0);
   // head facing right
@@ -270,7 +279,7 @@ void DrawSide(Ctx& c, double t) {
   Helmet(cr, 24.5, 16.5 + bob, 11.5);
   cairo_arc(cr, 24.5, 16.5 + bob, 11.5, M_PI * 1.05, M_PI * 1.6);
   cairo_set_line_width(cr, 2.4);
-  SetRgb(cr, pal::kSuitBlue);
+  SetRgb(cr, trim.panel);
   cairo_stroke(cr);
   Visor(cr, 25.5, 12.5 + bob, 11.5, 10.5, 4.5);
 }
@@ -287,7 +296,11 @@ double StridePhase(int frame) {
   return std::fmod(last + (frame - kCycle + 1) * move, 1.0);
 }
 
-void Pilot(Ctx& c) { DrawPilotFigure(c, c.Str("facing", "down"), StridePhase(c.frame % kPlayer2Frames)); }
+void Pilot(Ctx& c) {
+  trim = {c.Col("panel", pal::kSuitBlue), c.Col("panel_dark", pal::kSuitBlueDark), c.Col("visor", pal::kVisor)};
+  DrawPilotFigure(c, c.Str("facing", "down"), StridePhase(c.frame % kPlayer2Frames));
+  trim = kBlueTrim;
+}
 
 }  // namespace
 
