@@ -5,6 +5,7 @@
 
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
+#include "engine/raster/raster_backend.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 
