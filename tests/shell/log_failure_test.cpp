@@ -6,7 +6,7 @@
 
 #include <sys/resource.h>
 
-#include "font_fixture.h"
+#include "resources/font_fixture.h"
 #include "shell/log.h"
 #include "game/game_window.h"
 #include "shell/paths.h"
