@@ -21,7 +21,7 @@ const Change kChanges[] = {
     {"bomb countdown", [](Game& g) { g.bombs.slots[3].countdown += 1; }},
     {"blast life", [](Game& g) { g.blasts.slots[7].life -= 1; }},
     {"particle timer", [](Game& g) { g.particles->list()[0].timer += 1; }},
-    {"particle kind", [](Game& g) { g.particles->list()[0].kind += 1; }},
+    {"particle kind", [](Game& g) { g.particles->list()[0].kind = ParticleKind::SmallSmoke; }},
     {"one more particle", [](Game& g) { g.particles->list().push_back(g.particles->list()[0]); }},
     {"worm angle", [](Game& g) { g.worms.slots[2].angle += 1; }},
     {"dropping stay", [](Game& g) { g.droppings.slots[0].stay += 1; }},
@@ -41,7 +41,7 @@ void Populate(Game& g) {
   g.worms.slots[2].active = true;
   g.droppings.slots[0].active = true;
   g.particles = std::make_unique<CParticleEngine>();
-  g.particles->list().push_back(Particle{.kind = 24, .x = 100, .y = 60, .timer = 3});
+  g.particles->list().push_back(Particle{.kind = ParticleKind::Smoke, .x = 100, .y = 60, .timer = 3});
 }
 
 TEST(StateChecksum, EveryChangeOfTheSimulationShows) {
