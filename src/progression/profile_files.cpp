@@ -25,8 +25,6 @@ void RemoveFile(const PathRoots& roots, const std::string& game_path, std::vecto
 
 bool IsValidProfileName(const std::string& name) { return ProfileNameProblem(name).empty(); }
 
-bool IsValidProfileName(const std::string& name) { return ProfileNameProblem(name).empty(); }
-
 bool SameProfileName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
 std::vector<std::string> LoadProfileList(const PathRoots& roots) {
