@@ -351,10 +351,14 @@ void ConsoleExec(Game& g, const std::string& name) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
 
   const std::string self1 = "exec " + lower, self2 = "exec " + lower + ".cfg";
+  if (c.running_scripts.empty()) {
+    c.script_commands = 0;
+    c.script_stopped = false;
+  }
   c.running_scripts.push_back(lower);
   try {
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && !c.script_stopped) {
       size_t end = text.find('\n', pos);
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(pos, end - pos);
@@ -362,6 +366,14 @@ void ConsoleExec(Game& g, const std::string& name) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string low = LowerAscii(line);
       if (low == self1 || low == self2) continue;  // a script never runs itself
+      if (c.script_commands >= kConsoleMaxScriptCommands) {
+        ConsoleError(g, "exec " + c.running_scripts.front() + ".cfg: stopped after " +
+                            std::to_string(kConsoleMaxScriptCommands) + " commands",
+                     true);
+        c.script_stopped = true;
+        break;
+      }
+      ++c.script_commands;
       ConsoleRun(g, line, true);
     }
   } catch (...) {
@@ -369,7 +381,7 @@ void ConsoleExec(Game& g, const std::string& name) {
     throw;
   }
   c.running_scripts.pop_back();
-  ConsolePrint(g, "execing " + file);
+  if (!c.script_stopped) ConsolePrint(g, "execing " + file);
 }
 
 void OpenConsole(Game& g) { g.console.open = true; }

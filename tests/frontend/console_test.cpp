@@ -313,6 +313,30 @@ TEST_F(ConsoleTest, ScriptsThatExecEachOtherStop) {
   EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const std::string& l) { return l.starts_with(kErr); }), 1);
 }
 
+TEST_F(ConsoleTest, ScriptsThatRunEachOtherManyTimesStopAtTheCommandBound) {
+  // Eight scripts, each but the last running the next five times: 5^7 runs of the last one.
+  for (int i = 0; i < 7; ++i) {
+    std::string text;
+    for (int k = 0; k < 5; ++k) text += "exec fan" + std::to_string(i + 1) + "\n";
+    t.dir.Write("data/fan" + std::to_string(i) + ".cfg", text + "gfx_rain 0\n");
+  }
+  t.dir.Write("data/fan7.cfg", "gfx_fog 0\n");
+  ConsoleExec(g, "fan0");
+  const std::vector<std::string> lines = Lines();
+  const auto errors = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kErr); });
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(Newest(), std::string(kErr) + "exec fan0.cfg: stopped after " + std::to_string(kConsoleMaxScriptCommands) +
+                          " commands");
+  EXPECT_EQ(g.console.script_commands, kConsoleMaxScriptCommands);
+  EXPECT_TRUE(g.console.running_scripts.empty());
+
+  // The next run starts with a fresh count and runs to its end.
+  g.console.output.clear();
+  ConsoleExec(g, "fan6");
+  EXPECT_EQ(Newest(), "execing fan6.cfg");
+  EXPECT_EQ(g.console.script_commands, 6u + 5u);
+}
+
 TEST_F(ConsoleTest, BadScriptsHaveDefinedOutcomes) {
   ConsoleExec(g, "missing");
   EXPECT_EQ(Newest(), std::string(kErr) + "missing.cfg not found in Ferrodune directory");
