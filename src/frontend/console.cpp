@@ -126,8 +126,12 @@ void RunMap2(Game& g, const std::string& line) {
     return;
   }
   try {
+    // The map being played restarts with the values it was entered with; any
+    // other map starts afresh, or the pilot would keep this map's position.
+    const bool same = LowerAscii(file) == LowerAscii(g.mission.current_map);
     s.map_file = file;
-    s.restart_same_map = true;
+    s.restart_same_map = same;
+    s.start_as_from_menu = !same;
     // A restarted map starts unpaused, however the restart was asked for.
     g.esc_menu.open = false;
     g.options.from_pause_menu = false;

@@ -220,6 +220,7 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       g.state = GameState{};
       g.state.screen = c.screen;
       g.state.map_file = via_restart ? c.map_file : "";
+      g.mission.current_map = c.map_file;  // the map being played restarts
       ConsoleRun(g, via_restart ? "restart" : "map2 " + c.map_file, true);
       EXPECT_EQ(g.state.transition_active, c.transition) << what;
       if (c.transition) {
@@ -242,6 +243,28 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
         EXPECT_FALSE(g.console.open);
       }
     }
+  }
+}
+
+TEST_F(ConsoleTest, Map2ToAnotherMapStartsItAsTheMenuWould) {
+  t.dir.Write("data/maps/x.map", "map");
+  t.dir.Write("data/maps/y.map", "map");
+  struct Case {
+    const char* current;
+    const char* typed;
+    bool restart;
+  };
+  for (const Case& c : {Case{"data\\maps\\x.map", "map2 data\\maps\\x.map", true},
+                        Case{"data\\maps\\x.map", "map2 DATA\\MAPS\\X.MAP", true},
+                        Case{"data\\maps\\x.map", "map2 data\\maps\\y.map", false},
+                        Case{"", "map2 data\\maps\\y.map", false}}) {
+    g.state = GameState{};
+    g.state.screen = GameScreen::Mission;
+    g.mission.current_map = c.current;
+    ConsoleRun(g, c.typed, true);
+    EXPECT_TRUE(g.state.transition_active) << c.typed;
+    EXPECT_EQ(g.state.restart_same_map, c.restart) << c.current << " " << c.typed;
+    EXPECT_EQ(g.state.start_as_from_menu, !c.restart) << c.current << " " << c.typed;
   }
 }
 
