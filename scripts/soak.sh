@@ -4,7 +4,8 @@
 # and pause-menu use, starting in turn from the main menu, the training grounds
 # and the first story mission, until the time is up. Every run must end cleanly
 # (exit 0 or a quit, no sanitizer report); the resident memory of each run is
-# sampled every few seconds and printed, so growth shows.
+# sampled every 5 s and printed with the run's peak, so growth shows. Escape on
+# the main menu quits, which ends a run early; the next run starts then.
 #   scripts/soak.sh [MINUTES=30] [RUNNER=build-san/ferrodune-headless] [DATA=build/data]
 # Build the runner with sanitizers for real soaks:
 #   cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -97,14 +98,16 @@ while [ "$(date +%s)" -lt "$end" ]; do
   [ -n "$start" ] && args+=(--map "$start")
   (cd "$dir" && exec "$runner" "${args[@]}" >"$dir/out" 2>"$dir/err") &
   pid=$!
-  samples=() peak=0
+  samples=() peak=0 n=0
   while kill -0 "$pid" 2>/dev/null; do
-    rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-    if [ -n "$rss" ]; then
-      samples+=("$((rss / 1024))")
-      [ "$rss" -gt "$peak" ] && peak=$rss
+    # VmHWM: the run's peak so far, so nothing between two samples is missed.
+    read -r rss hwm < <(awk '/^VmRSS/ { r = $2 } /^VmHWM/ { h = $2 } END { print r, h }' "/proc/$pid/status" 2>/dev/null)
+    if [ -n "${hwm:-}" ]; then
+      [ $((n % 5)) -eq 0 ] && samples+=("$((rss / 1024))")
+      [ "$hwm" -gt "$peak" ] && peak=$hwm
     fi
-    sleep 5
+    n=$((n + 1))
+    sleep 1
   done
   wait "$pid"
   rc=$?
