@@ -3,7 +3,9 @@
 // Every run reads into the same game, as a player loading map after map would.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,13 +45,28 @@ struct FuzzGame {
   }
 };
 
+double CpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
   Game& g = fuzz->g;
   // Story maps ask the unlock check; Map_001 is always open.
+  const double start = CpuMs();
   ReadMapBytes(g, std::span<const uint8_t>(data, size), "data\\maps\\single\\Map_001.map");
+  // A map that takes longer than its budget to start is a finding (FUZZ_MAP_BUDGET_MS, default
+  // 150). Counted in CPU time of this thread, so other work on the machine does not count.
+  static const double budget_ms = std::getenv("FUZZ_MAP_BUDGET_MS") ? std::atof(std::getenv("FUZZ_MAP_BUDGET_MS")) : 150;
+  const double took = CpuMs() - start;
+  if (took > budget_ms) {
+    std::fprintf(stderr, "map start took %.1f ms, over the budget of %.0f ms\n", took, budget_ms);
+    std::abort();
+  }
   g.console.output.clear();
   fuzz->platform.messages.clear();
   // The arena the reader left must be consistent: walls on solid cells, inside the grid.

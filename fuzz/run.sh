@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Builds the libFuzzer targets with clang and runs each for a bounded time (the map
+# and console script targets through fuzz/run_game.sh).
 #   fuzz/run.sh [SECONDS_PER_TARGET=120] [TARGET...]
 # Work folder: $FUZZ_OUT (default build-fuzz/ in the repository). Findings land
 # in $FUZZ_OUT/artifacts; the script fails if any target found one.
@@ -10,7 +11,16 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over)
+[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over ${FUZZ_GAME_TARGETS:-})
+# Readers that need the whole game library (map, console) are built and run by
+# run_game.sh: name them, or set FUZZ_GAME_TARGETS="map console"; the quick pass
+# in the tests leaves them out, as they build the game once more.
+game_targets=()
+format_targets=()
+for t in "${targets[@]}"; do
+  case $t in map | console) game_targets+=("$t") ;; *) format_targets+=("$t") ;; esac
+done
+targets=("${format_targets[@]}")
 
 cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++20 -g -O1 -I"$root/src" $(pkg-config --cflags libpng zlib))
@@ -81,4 +91,7 @@ for t in "${targets[@]}"; do
   fi
   grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^#.*DONE" "$out/$t.log" || true
 done
+if [ ${#game_targets[@]} -gt 0 ]; then
+  FUZZ_OUT=${FUZZ_OUT:+$FUZZ_OUT/game} "$root/fuzz/run_game.sh" "$secs" "${game_targets[@]}" || status=1
+fi
 exit $status

@@ -151,9 +151,12 @@ void RunMap2(Game& g, const std::string& line) {
     return;
   }
   try {
+    // The map being played restarts with the values it was entered with; any
+    // other map starts afresh, or the pilot would keep this map's position.
+    const bool same = LowerAscii(file) == LowerAscii(g.mission.current_map);
     s.map_file = file;
-    // Only the map being played keeps its images and its entry values; another one starts afresh.
-    s.restart_same_map = file == g.mission.current_map;
+    s.restart_same_map = same;
+    s.start_as_from_menu = !same;
     leave_options();
     // A restarted map starts unpaused, however the restart was asked for.
     g.esc_menu.open = false;
@@ -383,10 +386,14 @@ void ConsoleExec(Game& g, const std::string& name) {
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
 
   const std::string self1 = "exec " + lower, self2 = "exec " + lower + ".cfg";
+  if (c.running_scripts.empty()) {
+    c.script_commands = 0;
+    c.script_stopped = false;
+  }
   c.running_scripts.push_back(lower);
   try {
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size() && !c.script_stopped) {
       size_t end = text.find('\n', pos);
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(pos, end - pos);
@@ -395,6 +402,14 @@ void ConsoleExec(Game& g, const std::string& name) {
       const std::string low = LowerAscii(line);
       if (low == self1 || low == self2) continue;  // a script never runs itself
       if (low.starts_with("//")) continue;          // comments say nothing
+      if (c.script_commands >= kConsoleMaxScriptCommands) {
+        ConsoleError(g, "exec " + c.running_scripts.front() + ".cfg: stopped after " +
+                            std::to_string(kConsoleMaxScriptCommands) + " commands",
+                     true);
+        c.script_stopped = true;
+        break;
+      }
+      ++c.script_commands;
       ConsoleRun(g, line, true);
     }
   } catch (...) {
@@ -402,7 +417,7 @@ void ConsoleExec(Game& g, const std::string& name) {
     throw;
   }
   c.running_scripts.pop_back();
-  ConsolePrint(g, "execing " + file);
+  if (!c.script_stopped) ConsolePrint(g, "execing " + file);
 }
 
 void OpenConsole(Game& g) { g.console.open = true; }

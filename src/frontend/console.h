@@ -30,6 +30,9 @@ struct ConsoleState {
   bool droppings_on = false;
   // Scripts being run, outermost first (lower case), so scripts cannot exec each other forever.
   std::vector<std::string> running_scripts;
+  // Commands the outermost script run has executed so far, nested scripts included.
+  size_t script_commands = 0;
+  bool script_stopped = false;  // that run hit kConsoleMaxScriptCommands
 };
 
 // Limits that keep bad input (huge pastes, runaway scripts) in bounded memory.
@@ -39,6 +42,8 @@ inline constexpr size_t kConsoleMaxOutput = 1000;      // printed lines kept
 inline constexpr size_t kConsoleMaxHistory = 100;      // history entries kept
 inline constexpr size_t kConsoleMaxScriptBytes = 64 * 1024;
 inline constexpr size_t kConsoleMaxScriptDepth = 8;
+// Scripts that exec each other several times multiply: one run executes at most this many lines.
+inline constexpr size_t kConsoleMaxScriptCommands = 10000;
 
 // The command list, sorted (what "commands" prints and Tab completes from).
 inline constexpr size_t kConsoleCommandCount = 17;

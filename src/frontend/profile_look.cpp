@@ -7,8 +7,8 @@
 void ReadDisplayLook(Game& g) {
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
   if (!ini.Load()) return;
-  g.settings.brightness = ini.ReadInteger("display", "brightness", 100);
-  g.settings.contrast = ini.ReadInteger("display", "contrast", 100);
+  g.settings.brightness = ClampLook(ini.ReadInteger("display", "brightness", 100));
+  g.settings.contrast = ClampLook(ini.ReadInteger("display", "contrast", 100));
   g.device.SetBrightnessContrast(g.settings.brightness - 100, g.settings.contrast - 100);
 }
 

@@ -39,6 +39,7 @@ void NewParticleEngine(Game& g) { g.particles = std::make_unique<CParticleEngine
 // console open on the reason.
 void AbandonMission(Game& g) {
   g.state.restart_same_map = false;
+  g.state.start_as_from_menu = false;
   OpenConsole(g);
   g.state.transition_active = false;
   g.state.fading_in = false;
@@ -50,12 +51,15 @@ void AbandonMission(Game& g) {
 // The ToMission branch of the switch. False when the mission could not start.
 void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
+  const bool as_from_menu = s.start_as_from_menu;
+  s.start_as_from_menu = false;
   if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
   if (leaving != GameScreen::MainMenu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
       leaving != GameScreen::Minigame2) {
     s.screen = GameScreen::Mission;
     return;
   }
+  if (as_from_menu && leaving == GameScreen::Mission) UnloadMission(g);
   ReadKeyBindings(g.Path(kKeyBindingsPath), g.keys);
   NewParticleEngine(g);
   if (s.map_file.empty() || !FileExists(g.Path(s.map_file))) {

@@ -40,6 +40,9 @@ struct GameState {
   std::string map_file;
   // Set by the console's "restart"/"map2": the next ToMission reloads the same map, keeping its images.
   bool restart_same_map = false;
+  // Set by "map2" naming another map than the one played: the next ToMission
+  // first unloads the mission, so the new map starts as it would from the menu.
+  bool start_as_from_menu = false;
   std::string profile_name;
   int32_t mouse_x = 400, mouse_y = 300;
   bool left_down = false, right_down = false, middle_down = false;

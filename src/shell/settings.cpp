@@ -220,8 +220,8 @@ ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
   s.vsync = ini.ReadBool("display", "vsync", true);
   s.depth = ini.ReadInteger("display", "depth", 32);
   s.minimal_effects = ini.ReadBool("display", "minimal_effects", minimal_default);
-  s.brightness = ini.ReadInteger("display", "brightness", 100);
-  s.contrast = ini.ReadInteger("display", "contrast", 100);
+  s.brightness = ClampLook(ini.ReadInteger("display", "brightness", 100));
+  s.contrast = ClampLook(ini.ReadInteger("display", "contrast", 100));
   s.enable_sound = ini.ReadBool("sound", "enable_sound", true);
   s.enable_music = ini.ReadBool("sound", "enable_music", true);
   s.sound_volume = ini.ReadInteger("sound", "sound_volume", 85);

@@ -63,6 +63,9 @@ void ReadKeyBindings(const std::string& path, KeyBindings& keys);
 bool WriteKeyBindings(const std::string& path, const KeyBindings& keys);
 void ResetKeyBindings(KeyBindings& keys);
 
+// Brightness and contrast are 0..200 (100 neutral); a file may say anything.
+constexpr int ClampLook(int v) { return v < 0 ? 0 : (v > 200 ? 200 : v); }
+
 // Profile settings, as read at start-up.
 struct ProfileSettings {
   bool fullscreen = false;

@@ -1,6 +1,8 @@
 #include "world/map_engine.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "game/game.h"
 
@@ -102,33 +104,68 @@ void DestroyWall(Game& g, int index, bool scoring) {
 }
 
 void PruneWaypoints(Game& g) {
+  // One pass over the links instead of a rescan after every removal: a waypoint
+  // goes when its cell is bad or every link it has is -1 or leads to one that goes.
+  // The survivors and their renumbered links are exactly what rescanning gives.
   std::vector<Waypoint>& wps = g.map.waypoints;
-  size_t k = 0;
-  while (k < wps.size()) {
-    const Waypoint& w = wps[k];
-    bool linked = false;
-    for (int16_t l : w.links) linked = linked || l != -1;
+  const size_t n = wps.size();
+  std::vector<uint8_t> removed(n, 0);
+  std::vector<int> live(n, 0);
+  std::vector<size_t> first(n + 1, 0), from;  // who links to each waypoint, grouped by target
+  auto valid = [n](int16_t l) { return l >= 0 && static_cast<size_t>(l) < n; };
+  for (const Waypoint& w : wps)
+    for (int16_t l : w.links)
+      if (valid(l)) ++first[static_cast<size_t>(l) + 1];
+  for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  from.resize(first[n]);
+  std::vector<size_t> fill(first.begin(), first.end() - 1);
+  std::vector<size_t> queue;
+  for (size_t i = 0; i < n; ++i) {
+    const Waypoint& w = wps[i];
+    for (int16_t l : w.links) {
+      if (l != -1) ++live[i];
+      if (valid(l)) from[fill[static_cast<size_t>(l)]++] = i;
+    }
     const int c = w.x / kCellSize, r = w.y / kCellSize;
-    bool remove = !linked || !InGrid(c, r);
-    if (!remove) {
+    bool bad = live[i] == 0 || !InGrid(c, r);
+    if (!bad) {
       const MapCell& cell = g.map.cell(c, r);
-      remove = cell.solid && !cell.destructible;
+      bad = cell.solid && !cell.destructible;
     }
-    if (!remove) {
-      ++k;
-      continue;
+    if (bad) {
+      removed[i] = 1;
+      queue.push_back(i);
     }
-    const int removed = static_cast<int>(k);
-    for (Waypoint& o : wps)
-      for (int16_t& l : o.links) {
-        if (l == removed)
-          l = -1;
-        else if (l > removed)
-          --l;
-      }
-    wps.erase(wps.begin() + removed);
-    k = 0;
   }
+  while (!queue.empty()) {
+    const size_t j = queue.back();
+    queue.pop_back();
+    for (size_t k = first[j]; k < first[j + 1]; ++k) {
+      const size_t i = from[k];
+      if (!removed[i] && --live[i] == 0) {
+        removed[i] = 1;
+        queue.push_back(i);
+      }
+    }
+  }
+  std::vector<int> index(n, -1);
+  int kept = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!removed[i]) index[i] = kept++;
+  const int gone = static_cast<int>(n) - kept;
+  size_t out = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (removed[i]) continue;
+    Waypoint w = wps[i];
+    for (int16_t& l : w.links) {
+      if (valid(l))
+        l = static_cast<int16_t>(index[static_cast<size_t>(l)]);
+      else if (l >= 0)
+        l = static_cast<int16_t>(l - gone);  // past the end: every removal counted it down
+    }
+    wps[out++] = w;
+  }
+  wps.resize(out);
 }
 
 void DrawMapBackground(Game& g) { g.device.DrawSprite(g.map.background, 0, 0, 0, 0); }

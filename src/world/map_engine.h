@@ -6,6 +6,7 @@
 // Positions are world pixels of an object's top-left corner; screen = world
 // minus (8, 12). Hit rectangles are held in screen coordinates.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ struct DestructibleWall {
   uint8_t frame = 0;  // 0..3
   uint8_t kind = 1;
 };
+
+// What a 17 x 13 arena can use of each per-map list: one record per cell
+// (scenery, zones, waypoints, sound points), and a few dozen texture sheets.
+inline constexpr size_t kMaxMapListSize = kMapColumns * kMapRows;
+inline constexpr size_t kMaxMapTextures = 32;
 
 struct MapGrid {
   // Runtime cells, column by column; use cell(c, r).

@@ -1,5 +1,6 @@
 #include "world/map_save_load.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "formats/crypt_lib.h"
@@ -64,6 +65,43 @@ void ResetMap(Game& g) {
 }
 
 GameMode ModeOfKind(uint8_t kind) { return kind <= 3 ? static_cast<GameMode>(kind) : GameMode::NoMap; }
+
+// Keeps the first `limit` records of a list; the console names what was cut.
+template <class T>
+void CutList(Game& g, const std::string& map_file, const char* what, std::vector<T>& list, size_t limit) {
+  if (list.size() <= limit) return;
+  ConsoleError(g, "Map " + map_file + ": " + std::to_string(list.size()) + " " + what + ", only the first " +
+                      std::to_string(limit) + " are used");
+  list.resize(limit);
+}
+
+// A map holds no more than its arena can use; damaged or hostile files with more
+// would stall the start or every frame.
+void CutToArena(Game& g, const std::string& map_file, MapFileData& d) {
+  CutList(g, map_file, "textures", d.textures, kMaxMapTextures);
+  CutList(g, map_file, "scenery items", d.scenery, kMaxMapListSize);
+  CutList(g, map_file, "script zones", d.script_zones, kMaxMapListSize);
+  CutList(g, map_file, "trigger zones", d.triggers, kMaxMapListSize);
+  CutList(g, map_file, "sound points", d.sound_points, kMaxMapListSize);
+  if (d.waypoints.size() > kMaxMapListSize) {
+    const size_t n = d.waypoints.size();
+    CutList(g, map_file, "waypoints", d.waypoints, kMaxMapListSize);
+    // Links into the cut part lead nowhere now.
+    for (Waypoint& w : d.waypoints)
+      for (int16_t& l : w.links)
+        if (l >= static_cast<int>(kMaxMapListSize) && static_cast<size_t>(l) < n) l = -1;
+  }
+  int repeats_cut = 0;
+  for (SceneryItem& it : d.scenery) {
+    if (it.repeat_x <= kMapColumns && it.repeat_y <= kMapRows) continue;
+    it.repeat_x = static_cast<uint8_t>(std::min<int>(it.repeat_x, kMapColumns));
+    it.repeat_y = static_cast<uint8_t>(std::min<int>(it.repeat_y, kMapRows));
+    ++repeats_cut;
+  }
+  if (repeats_cut > 0)
+    ConsoleError(g, "Map " + map_file + ": " + std::to_string(repeats_cut) +
+                        " scenery items repeat their picture beyond the arena, cut to 17 x 13");
+}
 
 void ApplyMapData(Game& g, const MapFileData& d) {
   MapGrid& m = g.map;
@@ -192,6 +230,11 @@ bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& ma
     g.platform.ShowMessageBox("Ferrodune", "Invalid or damaged map", true);
     return false;
   }
+  if (bytes.size() > kMaxMapFileBytes) {
+    ConsoleError(g, "Damaged map " + map_file + ": " + std::to_string(bytes.size()) +
+                        " bytes, more than any map can use", true);
+    return false;
+  }
   ResetMap(g);
 
   MapFileData data;
@@ -215,6 +258,7 @@ bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& ma
     return false;
   }
 
+  CutToArena(g, map_file, data);
   ApplyMapData(g, data);
   LoadMapImage(g, g.map.tile_set, g.map.tile_set_name, 48, 48, 512, 512, 5);
   LoadMapImage(g, g.map.background, g.map.background_name, 800, 600, 1024, 1024, 1);

@@ -1,5 +1,6 @@
 #pragma once
 // Reading ".map" files into the arena, and the map's textures.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -9,6 +10,10 @@
 struct Game;
 struct MapTexture;
 struct MapHeader;
+
+// A map with every list full is about 250 KB; bigger files are refused unread
+// (lists past what the arena can use are cut, see kMaxMapListSize).
+inline constexpr size_t kMaxMapFileBytes = 4u << 20;
 
 // Reads a map file (a game path such as "data\maps\single\Map_001.map") into
 // the arena and starts it. False when the map is refused (bad magic, damage,

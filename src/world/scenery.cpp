@@ -45,10 +45,21 @@ void Store(Field& field, int64_t v) {
   field = static_cast<Field>(static_cast<std::make_unsigned_t<Field>>(static_cast<uint64_t>(v)));
 }
 
-// Keeps a constant-rate texture offset within one wrap of 128.
-void WrapOffset(int32_t& v) {
-  if (v > 128) v -= 128;
-  if (v < -128) v += 128;
+// Steps a constant-rate texture offset and wraps it by its period of 128 into
+// -128..128; a big rate wraps as often as it needs, so the offset never runs away.
+void StepOffset(int32_t& v, int32_t rate) {
+  int64_t next = static_cast<int64_t>(v) + rate;
+  if (next > 128) next = (next - 1) % 128 + 1;
+  if (next < -128) next = -((-next - 1) % 128 + 1);
+  v = static_cast<int32_t>(next);
+}
+
+// A free-quad corner from the file: damaged maps hold NaN or values no int can
+// take; a corner far off screen draws the same as one at the limit.
+int CornerPixel(float v, int offset) {
+  constexpr float kFar = 1.0e6f;
+  const float safe = std::isnan(v) ? 0.0f : std::clamp(v, -kFar, kFar);
+  return RoundHalfEven(static_cast<double>(safe) - offset);
 }
 
 }  // namespace
@@ -64,16 +75,10 @@ uint32_t BlendRgb(uint32_t next, uint32_t current, int w) {
 }
 
 void UpdateSceneryItem(SceneryItem& it) {
-  if (it.angle_channel.enable && it.angle_channel.mode == kAnimRate)
-    it.angle = static_cast<uint8_t>(it.angle + it.angle_channel.amplitude);
-  if (it.src_x_channel.enable && it.src_x_channel.mode == kAnimRate) {
-    it.src_x += it.src_x_channel.amplitude;
-    WrapOffset(it.src_x);
-  }
-  if (it.src_y_channel.enable && it.src_y_channel.mode == kAnimRate) {
-    it.src_y += it.src_y_channel.amplitude;
-    WrapOffset(it.src_y);
-  }
+  if (it.angle_channel.enable && it.angle_channel.mode == kAnimRate)  // wraps in the byte
+    it.angle = static_cast<uint8_t>(it.angle + (static_cast<uint32_t>(it.angle_channel.amplitude) & 255u));
+  if (it.src_x_channel.enable && it.src_x_channel.mode == kAnimRate) StepOffset(it.src_x, it.src_x_channel.amplitude);
+  if (it.src_y_channel.enable && it.src_y_channel.mode == kAnimRate) StepOffset(it.src_y, it.src_y_channel.amplitude);
 
   if (it.frame_anim) {
     if (it.frame_counter < it.frame_delay) {
@@ -132,8 +137,8 @@ SceneryQuad PlaceSceneryItem(const SceneryItem& it, int pw, int ph) {
   if (it.free_quad) {
     for (size_t i = 0; i < 4; ++i) {
       const SceneryCorner& c = it.corners[i];
-      q.xs[i] = static_cast<float>(RoundHalfEven(c.x - kArenaOffsetX) + it.dx);
-      q.ys[i] = static_cast<float>(RoundHalfEven(c.y - kArenaOffsetY) + it.dy);
+      q.xs[i] = static_cast<float>(CornerPixel(c.x, kArenaOffsetX) + it.dx);
+      q.ys[i] = static_cast<float>(CornerPixel(c.y, kArenaOffsetY) + it.dy);
       q.colours[i] = c.colour;
     }
     return q;

@@ -248,7 +248,8 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       g.esc_menu.open = true;
       g.state = GameState{};
       g.state.screen = c.screen;
-      g.mission.current_map = c.map_file;
+      g.state.map_file = via_restart ? c.map_file : "";
+      g.mission.current_map = c.map_file;  // the map being played restarts
       ConsoleRun(g, via_restart ? "restart" : "map2 " + c.map_file, true);
       EXPECT_EQ(g.state.transition_active, c.transition) << what;
       if (c.transition) {
@@ -338,6 +339,28 @@ TEST_F(ConsoleTest, RestartMarksOnlyASwitchThatComesForTheMapBeingPlayed) {
   }
 }
 
+TEST_F(ConsoleTest, Map2ToAnotherMapStartsItAsTheMenuWould) {
+  t.dir.Write("data/maps/x.map", "map");
+  t.dir.Write("data/maps/y.map", "map");
+  struct Case {
+    const char* current;
+    const char* typed;
+    bool restart;
+  };
+  for (const Case& c : {Case{"data\\maps\\x.map", "map2 data\\maps\\x.map", true},
+                        Case{"data\\maps\\x.map", "map2 DATA\\MAPS\\X.MAP", true},
+                        Case{"data\\maps\\x.map", "map2 data\\maps\\y.map", false},
+                        Case{"", "map2 data\\maps\\y.map", false}}) {
+    g.state = GameState{};
+    g.state.screen = GameScreen::Mission;
+    g.mission.current_map = c.current;
+    ConsoleRun(g, c.typed, true);
+    EXPECT_TRUE(g.state.transition_active) << c.typed;
+    EXPECT_EQ(g.state.restart_same_map, c.restart) << c.current << " " << c.typed;
+    EXPECT_EQ(g.state.start_as_from_menu, !c.restart) << c.current << " " << c.typed;
+  }
+}
+
 TEST_F(ConsoleTest, DisconnectLeavesGameScreensOnly) {
   for (GameScreen s : {GameScreen::MainMenu, GameScreen::FinalScene}) {
     g.state = GameState{};
@@ -404,6 +427,30 @@ TEST_F(ConsoleTest, ScriptsThatExecEachOtherStop) {
   EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const std::string& l) { return l.starts_with("execing"); }),
             static_cast<long>(kConsoleMaxScriptDepth));
   EXPECT_EQ(std::count_if(chain.begin(), chain.end(), [](const std::string& l) { return l.starts_with(kErr); }), 1);
+}
+
+TEST_F(ConsoleTest, ScriptsThatRunEachOtherManyTimesStopAtTheCommandBound) {
+  // Eight scripts, each but the last running the next five times: 5^7 runs of the last one.
+  for (int i = 0; i < 7; ++i) {
+    std::string text;
+    for (int k = 0; k < 5; ++k) text += "exec fan" + std::to_string(i + 1) + "\n";
+    t.dir.Write("data/fan" + std::to_string(i) + ".cfg", text + "gfx_rain 0\n");
+  }
+  t.dir.Write("data/fan7.cfg", "gfx_fog 0\n");
+  ConsoleExec(g, "fan0");
+  const std::vector<std::string> lines = Lines();
+  const auto errors = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kErr); });
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(Newest(), std::string(kErr) + "exec fan0.cfg: stopped after " + std::to_string(kConsoleMaxScriptCommands) +
+                          " commands");
+  EXPECT_EQ(g.console.script_commands, kConsoleMaxScriptCommands);
+  EXPECT_TRUE(g.console.running_scripts.empty());
+
+  // The next run starts with a fresh count and runs to its end.
+  g.console.output.clear();
+  ConsoleExec(g, "fan6");
+  EXPECT_EQ(Newest(), "execing fan6.cfg");
+  EXPECT_EQ(g.console.script_commands, 6u + 5u);
 }
 
 TEST_F(ConsoleTest, BadScriptsHaveDefinedOutcomes) {

@@ -143,3 +143,29 @@ TEST(WindowEvents, ExceptionsInHandlersBecomeConsoleErrorsAndTheMenu) {
     EXPECT_EQ(g.console.output.front(), std::string("#$A00000FFError: ") + c.message) << c.name;
   }
 }
+
+// Brightness and contrast are clamped where they are read: the device's offsets
+// (value - 100) can then never overflow, whatever the file says.
+TEST(StartUp, DisplayLookIsClampedAtInput) {
+  struct Case {
+    const char* text;
+    int setting, offset;
+  };
+  for (const Case& c : {Case{"-2147483648", 0, -100}, Case{"2147483647", 200, 100}, Case{"-5", 0, -100},
+                        Case{"250", 200, 100}, Case{"130", 130, 30}}) {
+    TestGame t;
+    t.g.state.profile_name = "ann";
+    t.dir.Write("data/gamecfg.ini.ann",
+                std::string("[display]\r\nbrightness=") + c.text + "\r\ncontrast=" + c.text + "\r\n");
+    ReadDisplayLook(t.g);
+    EXPECT_EQ(t.g.settings.brightness, c.setting) << c.text;
+    EXPECT_EQ(t.g.settings.contrast, c.setting) << c.text;
+    EXPECT_EQ(t.g.device.brightness(), c.offset) << c.text;
+    EXPECT_EQ(t.g.device.contrast(), c.offset) << c.text;
+    IniFile ini(t.g.Path("data\\gamecfg.ini.ann"));
+    ASSERT_TRUE(ini.Load());
+    const ProfileSettings s = ReadProfileSettings(ini, true);
+    EXPECT_EQ(s.brightness, c.setting) << c.text;
+    EXPECT_EQ(s.contrast, c.setting) << c.text;
+  }
+}

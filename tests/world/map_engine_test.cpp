@@ -124,6 +124,65 @@ TEST(MapModel, PruneWaypointsRemovesOrphansOnRescan) {
   EXPECT_EQ(d.g.map.waypoints[1].links[1], -1);
 }
 
+namespace {
+
+// Removal one at a time with a rescan from the start, as the pruning is defined.
+void PruneByRescan(const Game& g, std::vector<Waypoint>& wps) {
+  size_t k = 0;
+  while (k < wps.size()) {
+    const Waypoint& w = wps[k];
+    bool linked = false;
+    for (int16_t l : w.links) linked = linked || l != -1;
+    const int c = w.x / kCellSize, r = w.y / kCellSize;
+    bool remove = !linked || !InGrid(c, r);
+    if (!remove) remove = g.map.cell(c, r).solid && !g.map.cell(c, r).destructible;
+    if (!remove) {
+      ++k;
+      continue;
+    }
+    const int removed = static_cast<int>(k);
+    for (Waypoint& o : wps)
+      for (int16_t& l : o.links) {
+        if (l == removed)
+          l = -1;
+        else if (l > removed)
+          --l;
+      }
+    wps.erase(wps.begin() + removed);
+    k = 0;
+  }
+}
+
+}  // namespace
+
+// Random graphs with fixed walls, self links, links past the end and odd negative
+// links: the one-pass pruning keeps the same waypoints with the same links.
+TEST(MapModel, PruneWaypointsMatchesRemovalWithRescan) {
+  DrawGame d;
+  Random rng(7);
+  for (int c = 0; c < 17; ++c)
+    for (int r = 0; r < 13; ++r) d.g.map.cell(c, r).solid = rng.random(4) == 0;
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + rng.random(60);
+    std::vector<Waypoint> wps(static_cast<size_t>(n));
+    for (Waypoint& w : wps) {
+      w.x = rng.random(17 * 48 + 60) - 30;
+      w.y = rng.random(13 * 48 + 60) - 30;
+      const int links = rng.random(4);
+      for (int i = 0; i < links; ++i) {
+        const int kind = rng.random(20);
+        w.links[static_cast<size_t>(rng.random(10))] =
+            static_cast<int16_t>(kind == 0 ? n + rng.random(5) : kind == 1 ? -2 - rng.random(3) : rng.random(n));
+      }
+    }
+    std::vector<Waypoint> expect = wps;
+    PruneByRescan(d.g, expect);
+    d.g.map.waypoints = wps;
+    PruneWaypoints(d.g);
+    ASSERT_EQ(d.g.map.waypoints, expect) << "round " << round;
+  }
+}
+
 TEST(MapModel, DestructibleWallsDrawInListOrderWithTheirFrames) {
   DrawGame d;
   const std::vector<uint32_t> px(128 * 128, 0xffffffffu);

@@ -209,3 +209,47 @@ TEST(ReadMap, BadInputLeavesAClearedGrid) {
     for (const FileCell& f : t.g.map.file_cells) EXPECT_EQ(f, FileCell{}) << what;
   }
 }
+
+TEST(ReadMap, ListsPastWhatTheArenaCanUseAreCutAndReported) {
+  MapGame t;
+  MapFileData d = RingMap(2);
+  const size_t over = kMaxMapListSize + 5;
+  for (size_t i = 0; i < over; ++i) {
+    Waypoint w;
+    w.x = w.y = 100;
+    w.links[0] = static_cast<int16_t>(i + 1 < over ? i + 1 : 0);  // a ring through the cut part
+    d.waypoints.push_back(w);
+    SceneryItem it;
+    it.repeat_x = 255;
+    it.repeat_y = 3;
+    d.scenery.push_back(it);
+    d.triggers.push_back(TriggerZone{});
+    d.script_zones.push_back(ScriptZone{});
+    d.sound_points.push_back(SoundPointRecord{});
+  }
+  for (size_t i = 0; i < kMaxMapTextures + 1; ++i) d.textures.push_back(TextureRecord{"default.bmp", 0, 128, 128, 128, 128});
+  WriteMap(t.dir, kTrainingFile, d);
+  ASSERT_TRUE(t.Read(kTraining));
+  const MapGrid& m = t.g.map;
+  EXPECT_EQ(m.textures.size(), kMaxMapTextures);
+  EXPECT_EQ(m.scenery.size(), kMaxMapListSize);
+  EXPECT_EQ(m.triggers.size(), kMaxMapListSize);
+  EXPECT_EQ(m.script_zones.size(), kMaxMapListSize);
+  EXPECT_EQ(m.sound_points.size(), kMaxMapListSize);
+  EXPECT_EQ(m.scenery[0].repeat_x, kMapColumns);
+  EXPECT_EQ(m.scenery[0].repeat_y, 3);
+  // The last kept waypoint linked into the cut part: it goes, and so does the chain behind it.
+  EXPECT_TRUE(m.waypoints.empty());
+  for (const char* what : {"waypoints, only the first 221", "scenery items, only the first 221",
+                           "textures, only the first 32", "trigger zones", "script zones", "sound points",
+                           "repeat their picture beyond the arena"})
+    EXPECT_TRUE(t.ConsoleHas(what)) << what;
+}
+
+TEST(ReadMap, FileBiggerThanAnyMapIsRefused) {
+  MapGame t;
+  std::vector<uint8_t> b = EncodeMapFile(RingMap(2));
+  b.resize(kMaxMapFileBytes + 1, 0);  // a huge unknown section would follow
+  EXPECT_FALSE(ReadMapBytes(t.g, b, kTraining));
+  EXPECT_TRUE(t.ConsoleHas("more than any map can use"));
+}

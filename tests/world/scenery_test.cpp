@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -96,7 +101,10 @@ TEST(Scenery, TextureOffsetRateWrapsWithinOneStep) {
   struct Case {
     int32_t start, rate, expect;
   };
-  for (const Case& c : {Case{126, 5, 3}, Case{-126, -5, -3}, Case{100, 5, 105}, Case{128, 0, 128}}) {
+  // Rates past the period wrap by it as often as needed; the offset never leaves -128..128.
+  for (const Case& c : {Case{126, 5, 3}, Case{-126, -5, -3}, Case{100, 5, 105}, Case{128, 0, 128},
+                        Case{100, 1000, 76}, Case{-100, -1000, -76}, Case{128, INT32_MAX, 127},
+                        Case{-128, INT32_MIN, -128}, Case{INT32_MAX, 1, 128}}) {
     SceneryItem it;
     it.src_x_channel = Channel(kAnimRate, 0, 0, c.rate);
     it.src_y_channel = Channel(kAnimRate, 0, 0, c.rate);
@@ -108,11 +116,24 @@ TEST(Scenery, TextureOffsetRateWrapsWithinOneStep) {
 }
 
 TEST(Scenery, AngleRateWrapsInTheByte) {
+  for (auto [rate, expect] : {std::pair{10, 4}, {INT32_MAX, 249}, {INT32_MIN, 250}, {-256 * 3 - 1, 249}}) {
+    SceneryItem it;
+    it.angle = 250;
+    it.angle_channel = Channel(kAnimRate, 0, 0, rate);
+    UpdateSceneryItem(it);
+    EXPECT_EQ(it.angle, expect) << rate;
+  }
+}
+
+TEST(Scenery, LongMissionKeepsRateOffsetsWithinTheirPeriod) {
   SceneryItem it;
-  it.angle = 250;
-  it.angle_channel = Channel(kAnimRate, 0, 0, 10);
-  UpdateSceneryItem(it);
-  EXPECT_EQ(it.angle, 4);
+  it.src_x_channel = Channel(kAnimRate, 0, 0, 1000003);
+  it.src_y_channel = Channel(kAnimRate, 0, 0, -77777);
+  for (int tick = 0; tick < 100000; ++tick) {
+    UpdateSceneryItem(it);
+    ASSERT_LE(std::abs(it.src_x), 128) << tick;
+    ASSERT_LE(std::abs(it.src_y), 128) << tick;
+  }
 }
 
 TEST(Scenery, ParallaxChannelsDivideTheArenaOffset) {
@@ -204,6 +225,19 @@ TEST(Scenery, QuarterTurnAndSelectionAndFreeQuads) {
   EXPECT_EQ(q.xs[2], 42 + 3);  // round(42.5) is 42
   EXPECT_EQ(q.ys[2], 48);
   EXPECT_EQ(q.colours[2], 0x11223344u);
+
+  // Corners of a damaged map: no number an int cannot hold, NaN at the origin.
+  struct Corner {
+    float x;
+    float expect;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Corner& c : {Corner{1e30f, 1e6f - 8 + 3}, Corner{-inf, -1e6f - 8 + 3}, Corner{inf, 1e6f - 8 + 3},
+                          Corner{std::numeric_limits<float>::quiet_NaN(), -8 + 3}}) {
+    it.corners[0] = SceneryCorner{c.x, c.x, 0};
+    q = PlaceSceneryItem(it, 40, 20);
+    EXPECT_EQ(q.xs[0], c.expect) << c.x;
+  }
 }
 
 TEST(Scenery, LayersDrawOnlyTheirItemsAndSkipBadTextures) {

@@ -1,0 +1,63 @@
+// libFuzzer target: the console's script reader on the null device. The input
+// is cut at NUL bytes into up to four scripts, s0.cfg to s3.cfg, which may exec
+// each other; s0 is run. Every run uses the same game, as one long session would.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "game/game.h"
+
+#include "engine/device.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
+
+namespace {
+
+struct FuzzGame {
+  std::string dir;
+  EngineDevice device{MakeNullBackend()};
+  NullPlatform platform;
+  Game g{device, platform};
+
+  FuzzGame() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-console-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    g.roots.program_dir = dir;
+    g.roots.data_dir = dir + "/data";
+    std::filesystem::create_directories(dir + "/data");
+    g.log_path = "/dev/null";
+    g.state.profile_name = "fuzz";
+    device.Initialize();
+  }
+  ~FuzzGame() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  Game& g = fuzz->g;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t end = i == 3 ? input.size() : std::min(input.find('\0', start), input.size());
+    std::ofstream(fuzz->dir + "/data/s" + std::to_string(i) + ".cfg", std::ios::binary)
+        << input.substr(std::min(start, input.size()), end - std::min(start, input.size()));
+    start = end + 1;
+  }
+  ConsoleExec(g, "s0");
+  // What a script run leaves must be bounded and unwound.
+  if (!g.console.running_scripts.empty() || g.console.script_commands > kConsoleMaxScriptCommands ||
+      g.console.output.size() > kConsoleMaxOutput)
+    std::abort();
+  g.console.output.clear();
+  fuzz->platform.messages.clear();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the game library with clang and sanitizers and fuzzes the readers that
+# need a game: map files (map) and console scripts (console).
+#   fuzz/run_game.sh [SECONDS_PER_TARGET=120] [TARGET...]
+# Work folder: $FUZZ_OUT (default build-fuzz-game/ in the repository). Map seeds are
+# the map sources compiled unscrambled, script seeds the scripts under assets/ and a
+# few chains; findings land in $FUZZ_OUT/artifacts. A map that takes more than
+# FUZZ_MAP_BUDGET_MS (default 150) of CPU time to start is a finding.
+set -euo pipefail
+
+secs=${1:-120}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=(map console)
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${FUZZ_OUT:-$root/build-fuzz-game}
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
+
+cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DFERRODUNE_TESTS=OFF -DFERRODUNE_BENCH=OFF >/dev/null
+cmake --build "$out/build" -j2 --target ferro_game_root mapc
+
+b="$out/build"
+mkdir -p "$out/artifacts"
+status=0
+for t in "${targets[@]}"; do
+  clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$root/src" "$root/fuzz/fuzz_$t.cpp" \
+    "$b/src/libferro_game_root.a" "$b/src/libferro_game.a" "$b/src/libferro_shell.a" "$b/src/libferro_engine.a" "$b/src/formats/libferro_formats.a" \
+    -ljpeg $(pkg-config --libs libpng zlib) -o "$out/fuzz_$t"
+  seeds="$out/seeds/$t"
+  mkdir -p "$seeds" "$out/corpus/$t"
+  case $t in
+    map)
+      for src in "$root"/assets/maps/*/*.toml; do
+        "$b/tools/mapc/mapc" compile "$src" "$seeds/$(basename "$src" .toml).map" --plain
+      done ;;
+    console)
+      find "$root/assets" -name '*.cfg' -exec cp {} "$seeds/" \; 2>/dev/null || true
+      printf 'gfx_rain 0\nexec s1\nexec s1\n\0exec s2\nexec s2\nsound_volume 5\n\0exec s0\nexec s3\n\0exec s1\nmap2 x\n' \
+        >"$seeds/chain"
+      printf 'gfx_fog x\nrestart\nbrimel\ncommands\n' >"$seeds/plain" ;;
+  esac
+  echo "== $t: ${secs}s"
+  if ! "$out/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" 2>"$out/$t.log"; then
+    echo "!! $t found a problem; see $out/$t.log and $out/artifacts/"
+    status=1
+  fi
+  grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^#.*DONE" "$out/$t.log" || true
+done
+exit $status
