@@ -14,7 +14,7 @@
 // few megabytes; these leave room for bigger hand-made ones.
 inline constexpr size_t kMaxImageFileBytes = size_t{64} << 20;
 inline constexpr size_t kMaxFontFileBytes = size_t{32} << 20;
-inline constexpr size_t kMaxMapFileBytes = size_t{16} << 20;
+// Maps have their own cap beside their reader (world/map_save_load.h).
 inline constexpr size_t kMaxIniFileBytes = size_t{1} << 20;
 
 enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Unreadable };

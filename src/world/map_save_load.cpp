@@ -204,7 +204,10 @@ void AddDefaultTexture(Game& g) {
 bool ReadMapFile(Game& g, const std::string& map_file) {
   const std::string real = g.Path(map_file);
   std::string raw;
-  if (!FileExists(real) || ReadRegularFile(real, kMaxMapFileBytes, raw) != FileReadStatus::Ok) return false;
+  const FileReadStatus read = FileExists(real) ? ReadRegularFile(real, kMaxMapFileBytes, raw) : FileReadStatus::Missing;
+  if (read == FileReadStatus::TooLarge)
+    ConsoleError(g, "Damaged map " + map_file + ": more bytes than any map can use", true);
+  if (read != FileReadStatus::Ok) return false;
   std::vector<uint8_t> bytes(raw.begin(), raw.end());
   UnscrambleBytes(bytes, scramble_keys::kMap);
   return ReadMapBytes(g, bytes, map_file);
