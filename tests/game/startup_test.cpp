@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "frontend/profile_look.h"
 #include "game/game_window.h"
 #include "resources/font_fixture.h"
 #include "test_support.h"
