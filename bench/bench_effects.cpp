@@ -28,15 +28,27 @@ struct MixEntry {
   int count;
 };
 constexpr MixEntry kMix[] = {
-    {K::BloodStain, 420}, {K::SlimeStain, 360}, {K::SootStain, 162}, {K::WandererCorpse, 100}, {K::RobotCorpse, 100},
-    {K::SalivaSpitterCorpse, 50}, {K::HunterCorpse, 50}, {K::WallRubble, 250}, {K::CrateSplinter, 200},
-    {K::Gibs, 150}, {K::FrostChunk, 100}, {K::Smoke, 150}, {K::SmallSmoke, 50}, {K::Flame, 250},
-    {K::BombShrapnel, 80}, {K::SecondBombShrapnel, 40}, {K::BomberChunk, 30}, {K::RainDrop, 150}, {K::PickupRay, 55},
-    {K::PickupSpark, 55}, {K::ExplosionFlash, 30}, {K::ScorePopup, 20}, {K::SalivaDrop, 50}, {K::EmberDrop, 50},
-    {K::StartMark, 5}, {K::FirePowerBonus, 4}, {K::HealthBonus, 3}, {K::ExtraBombBonus, 4}, {K::SpeedBonus, 3},
-    {K::RemoteBombBonus, 2}, {K::FreezeBonus, 2}, {K::PushBonus, 2}, {K::ExtraLifeBonus, 2}, {K::Score50Item, 3},
-    {K::Score100Item, 2}, {K::Score200Item, 1}, {K::StopBombBonus, 2}, {K::LemonBonus, 2}, {K::FogBank, 3},
-    {K::SpikeTrap, 6}, {K::BossGate, 2}, {K::Gate, 2},
+    {K::BloodStain, 420},    {K::SlimeStain, 360},
+    {K::SootStain, 162},     {K::WandererCorpse, 100},
+    {K::RobotCorpse, 100},   {K::SalivaSpitterCorpse, 50},
+    {K::HunterCorpse, 50},   {K::WallRubble, 250},
+    {K::CrateSplinter, 200}, {K::Gibs, 150},
+    {K::FrostChunk, 100},    {K::Smoke, 150},
+    {K::SmallSmoke, 50},     {K::Flame, 250},
+    {K::BombShrapnel, 80},   {K::SecondBombShrapnel, 40},
+    {K::BomberChunk, 30},    {K::RainDrop, 150},
+    {K::PickupRay, 55},      {K::PickupSpark, 55},
+    {K::ExplosionFlash, 30}, {K::ScorePopup, 20},
+    {K::SalivaDrop, 50},     {K::EmberDrop, 50},
+    {K::StartMark, 5},       {K::FirePowerBonus, 4},
+    {K::HealthBonus, 3},     {K::ExtraBombBonus, 4},
+    {K::SpeedBonus, 3},      {K::RemoteBombBonus, 2},
+    {K::FreezeBonus, 2},     {K::PushBonus, 2},
+    {K::ExtraLifeBonus, 2},  {K::Score50Item, 3},
+    {K::Score100Item, 2},    {K::Score200Item, 1},
+    {K::StopBombBonus, 2},   {K::LemonBonus, 2},
+    {K::FogBank, 3},         {K::SpikeTrap, 6},
+    {K::BossGate, 2},        {K::Gate, 2},
 };
 void BuildArena(Game& g) {
   BuildPillarArena(g);

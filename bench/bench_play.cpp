@@ -9,7 +9,6 @@
 #include "game/frame_loop.h"
 #include "game/game.h"
 
-
 static void BM_MissionTickBombsBlasts(benchmark::State& state) {
   EngineDevice dev(MakeNullBackend());
   dev.Initialize();

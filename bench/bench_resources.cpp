@@ -27,9 +27,10 @@ static void BM_LoadSystemImages(benchmark::State& state) {
   // One pass first to count the files the data folder lacks (shown, not fatal).
   LoadSystemImages(g);
   FreeSystemImages(g);
-  state.counters["missing_files"] = static_cast<double>(std::count_if(
-      g.console.output.begin(), g.console.output.end(),
-      [](const std::string& line) { return line.find("Error loading graphics") != std::string::npos; }));
+  state.counters["missing_files"] =
+      static_cast<double>(std::count_if(g.console.output.begin(), g.console.output.end(), [](const std::string& line) {
+        return line.find("Error loading graphics") != std::string::npos;
+      }));
   for (auto _ : state) {
     if (!LoadFonts(g)) {
       state.SkipWithError("font loading failed");

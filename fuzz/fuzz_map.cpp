@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadMapBytes(g, std::span<const uint8_t>(data, size), "data\\maps\\single\\Map_001.map");
   // A map that takes longer than its budget to start is a finding (FUZZ_MAP_BUDGET_MS, default
   // 150). Counted in CPU time of this thread, so other work on the machine does not count.
-  static const double budget_ms = std::getenv("FUZZ_MAP_BUDGET_MS") ? std::atof(std::getenv("FUZZ_MAP_BUDGET_MS")) : 150;
+  static const double budget_ms =
+      std::getenv("FUZZ_MAP_BUDGET_MS") ? std::atof(std::getenv("FUZZ_MAP_BUDGET_MS")) : 150;
   const double took = CpuMs() - start;
   if (took > budget_ms) {
     std::fprintf(stderr, "map start took %.1f ms, over the budget of %.0f ms\n", took, budget_ms);

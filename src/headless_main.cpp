@@ -195,15 +195,24 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--data" && next(v)) o.data = v;
-    else if (a == "--profile" && next(v)) o.profile = v;
-    else if (a == "--seed" && next(v)) o.seed = std::strtoull(v.c_str(), nullptr, 10);
-    else if (a == "--ticks" && next(v)) o.ticks = std::max<int64_t>(0, std::strtoll(v.c_str(), nullptr, 10));
-    else if (a == "--map" && next(v)) o.map = v;
-    else if (a == "--input" && next(v)) o.input = v;
-    else if (a == "--screenshot" && next(v)) o.screenshot = v;
-    else if (a == "--screenshot-every" && next(v) && next(o.shot_dir)) o.shot_every = std::atoi(v.c_str());
-    else return Usage();
+    if (a == "--data" && next(v))
+      o.data = v;
+    else if (a == "--profile" && next(v))
+      o.profile = v;
+    else if (a == "--seed" && next(v))
+      o.seed = std::strtoull(v.c_str(), nullptr, 10);
+    else if (a == "--ticks" && next(v))
+      o.ticks = std::max<int64_t>(0, std::strtoll(v.c_str(), nullptr, 10));
+    else if (a == "--map" && next(v))
+      o.map = v;
+    else if (a == "--input" && next(v))
+      o.input = v;
+    else if (a == "--screenshot" && next(v))
+      o.screenshot = v;
+    else if (a == "--screenshot-every" && next(v) && next(o.shot_dir))
+      o.shot_every = std::atoi(v.c_str());
+    else
+      return Usage();
   }
   Script script;
   if (!o.input.empty() && !LoadScript(o.input, script)) return 2;

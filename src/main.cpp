@@ -9,16 +9,15 @@
 
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
-#include "launcher/launcher_ui.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "game/game_window.h"
+#include "launcher/launcher_ui.h"
 
 namespace {
 
 int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

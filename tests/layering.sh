@@ -12,7 +12,7 @@ src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
 subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources"
-known_cycles="arsenal<->effects"
+known_cycles=""
 
 declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4)
 for s in $subsystems; do floor[$s]=3; done

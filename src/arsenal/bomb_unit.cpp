@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "arsenal/arsenal_common.h"
-#include "monsters/blast_hits.h"
 #include "game/game.h"
+#include "monsters/blast_hits.h"
 
 namespace {
 
@@ -160,15 +160,19 @@ void ExplodeBomb(Game& g, int slot) {
   for (int dir = 0; dir < 4; ++dir) BlastLine(g, c, r, dir, b.owner, b.power);
   // Shrapnel (the second bomb has its own; none for remote bombs), smoke and flames.
   if (b.image != BombImage::Remote) {
-    const ParticleKind kind = b.image == BombImage::Second ? ParticleKind::SecondBombShrapnel : ParticleKind::BombShrapnel;
+    const ParticleKind kind =
+        b.image == BombImage::Second ? ParticleKind::SecondBombShrapnel : ParticleKind::BombShrapnel;
     const int n = 9 + FxRandom(g, 5);
     for (int k = 0; k < n; ++k)
-      SpawnParticle(g, kind, b.x + 14 + FxRandom(g, 10) - FxRandom(g, 10), b.y + 14 + FxRandom(g, 10) - FxRandom(g, 10));
+      SpawnParticle(g, kind, b.x + 14 + FxRandom(g, 10) - FxRandom(g, 10),
+                    b.y + 14 + FxRandom(g, 10) - FxRandom(g, 10));
   }
   for (int k = 0; k < 5; ++k)
-    SpawnParticle(g, ParticleKind::Smoke, b.x + 19 + FxRandom(g, 15) - FxRandom(g, 15), b.y + 19 + FxRandom(g, 15) - FxRandom(g, 15));
+    SpawnParticle(g, ParticleKind::Smoke, b.x + 19 + FxRandom(g, 15) - FxRandom(g, 15),
+                  b.y + 19 + FxRandom(g, 15) - FxRandom(g, 15));
   for (int k = 0; k < 5; ++k)
-    SpawnParticle(g, ParticleKind::Flame, b.x + FxRandom(g, 8) - FxRandom(g, 8), b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
+    SpawnParticle(g, ParticleKind::Flame, b.x + FxRandom(g, 8) - FxRandom(g, 8),
+                  b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
   ClearBombCell(g, slot);
   MarkDanger(g);
   PlaySound(g, kSoundExplosion);

@@ -31,7 +31,7 @@ struct Bomb {
   int16_t frame = 0;      // fuse stage = animation pattern
   uint8_t countdown = 0;  // ticks left in this stage
   uint8_t power = 1;
-  uint8_t owner = 1;      // 1 or 2 = player, 13 = monster
+  uint8_t owner = 1;  // 1 or 2 = player, 13 = monster
   bool remote = false;
 };
 

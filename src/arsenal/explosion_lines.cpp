@@ -1,8 +1,8 @@
 #include "arsenal/explosion_lines.h"
 
 #include "arsenal/arsenal_common.h"
-#include "monsters/blast_hits.h"
 #include "game/game.h"
+#include "monsters/blast_hits.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ int FindWallAt(const Game& g, int c, int r) {
 
 // The families whose stores take a blast's hit, in the order they are asked.
 constexpr MonsterKind kBlastOrder[] = {
-    MonsterKind::BroodMother,  MonsterKind::SegmentedCrawler, MonsterKind::FlameCaster, MonsterKind::MineLayer, MonsterKind::ToughHunter,
-    MonsterKind::FireRayHunter,  MonsterKind::SalivaSpitter,  MonsterKind::Hunter,  MonsterKind::Broodling,  MonsterKind::Bomber,
-    MonsterKind::SpittingBoss, MonsterKind::RevivingGiant,
+    MonsterKind::BroodMother, MonsterKind::SegmentedCrawler, MonsterKind::FlameCaster,   MonsterKind::MineLayer,
+    MonsterKind::ToughHunter, MonsterKind::FireRayHunter,    MonsterKind::SalivaSpitter, MonsterKind::Hunter,
+    MonsterKind::Broodling,   MonsterKind::Bomber,           MonsterKind::SpittingBoss,  MonsterKind::RevivingGiant,
 };
 
 }  // namespace

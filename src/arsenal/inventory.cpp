@@ -12,9 +12,9 @@ namespace {
 using K = ParticleKind;
 constexpr K kNothing = K::Unused0;
 constexpr std::array<K, kBonusChoiceCount> kChoiceKinds = {
-    K::ExtraBombBonus, K::RemoteBombBonus, K::FirePowerBonus, kNothing,        K::HealthBonus,  K::ExtraLifeBonus,
-    K::SpeedBonus,     K::PushBonus,       K::FreezeBonus,    K::Score50Item,  K::Score100Item, K::Score200Item,
-    K::StopBombBonus,  K::TicksBonus,      K::LemonBonus,     kNothing,        kNothing,        kNothing,
+    K::ExtraBombBonus, K::RemoteBombBonus, K::FirePowerBonus, kNothing,       K::HealthBonus,  K::ExtraLifeBonus,
+    K::SpeedBonus,     K::PushBonus,       K::FreezeBonus,    K::Score50Item, K::Score100Item, K::Score200Item,
+    K::StopBombBonus,  K::TicksBonus,      K::LemonBonus,     kNothing,       kNothing,        kNothing,
     kNothing,          kNothing,           kNothing};
 
 constexpr int kClass0[] = {0, 2, 9, 4};

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "arsenal/arsenal_common.h"
-#include "monsters/blast_hits.h"
 #include "game/game.h"
+#include "monsters/blast_hits.h"
 
 namespace {
 
@@ -209,7 +209,8 @@ void UpdateOne(Game& g, int i) {
   Player& p = g.players.p[i];
   PlayersState& ps = g.players;
 
-  if (p.health == 1 && FxRandom(g, 500) == 0) SpawnParticle(g, ParticleKind::BloodStain, p.x, p.y);  // a hurt player bleeds
+  if (p.health == 1 && FxRandom(g, 500) == 0)
+    SpawnParticle(g, ParticleKind::BloodStain, p.x, p.y);  // a hurt player bleeds
   if (p.invulnerable >= 1) {
     --p.invulnerable;
     p.blink_alpha = std::abs(RoundHalfEven(std::sin(static_cast<double>(g.state.now_ms)) * 255));
@@ -235,8 +236,7 @@ void UpdateOne(Game& g, int i) {
   }
   ps.look_column[i] = c;
   ps.look_row[i] = r;
-  const double distance =
-      Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, {48 * c, 48 * r});
+  const double distance = Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, {48 * c, 48 * r});
 
   if (p.bomb_cooldown > 0) --p.bomb_cooldown;
   const double old_x = p.x, old_y = p.y;
@@ -370,14 +370,17 @@ void PlayerHit(Game& g, int i) {
   if (p.invulnerable != 0) return;
   if (p.health > 0) {
     for (int k = 0; k < 5; ++k)
-      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 30) - FxRandom(g, 30), p.y + FxRandom(g, 30) - FxRandom(g, 30));
+      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 30) - FxRandom(g, 30),
+                    p.y + FxRandom(g, 30) - FxRandom(g, 30));
     return;
   }
   if (p.lives <= 0) {
     for (int k = 0; k < 20; ++k)
-      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 40) - FxRandom(g, 40), p.y + FxRandom(g, 40) - FxRandom(g, 40));
+      SpawnParticle(g, ParticleKind::BloodStain, p.x + FxRandom(g, 40) - FxRandom(g, 40),
+                    p.y + FxRandom(g, 40) - FxRandom(g, 40));
     for (int k = 0; k < 15; ++k)
-      SpawnParticle(g, ParticleKind::Gibs, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10), p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
+      SpawnParticle(g, ParticleKind::Gibs, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10),
+                    p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
     // The pending points join the score here (FlushPendingScore) once scoring lands.
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1) {
@@ -450,8 +453,7 @@ void PlacePlayer(Game& g, int i, int column, int row) {
   }
   // A start inside a wall still places the player: it stays boxed in until
   // the wall breaks, and the mission plays on.
-  if (CellAt(g, column, row).solid)
-    ConsoleError(g, "Player " + std::to_string(i) + " starts inside a wall.");
+  if (CellAt(g, column, row).solid) ConsoleError(g, "Player " + std::to_string(i) + " starts inside a wall.");
   Player& p = g.players.p[i];
   p.present = true;
   p.x = 48.0 * column;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "effects/particle_engine.h"
 #include "arsenal/arsenal_common.h"
+#include "effects/particle_engine.h"
 #include "game/game.h"
 
 namespace {

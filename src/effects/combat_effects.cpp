@@ -252,7 +252,8 @@ void DrawCombat(Game& g, const Particle& p) {
   const float sx = p.x - kArenaOffsetX, sy = p.y - kArenaOffsetY;
   const float cx = sx + 24, cy = sy + 24;  // centre of the cell-sized box of rotated kinds
   const SpriteImage& img = FxSprite(g, p.image);
-  if (IsCorpse(kind) || IsDebris(kind) || kind == K::BombShrapnel || kind == K::SecondBombShrapnel || kind == K::BomberChunk) {
+  if (IsCorpse(kind) || IsDebris(kind) || kind == K::BombShrapnel || kind == K::SecondBombShrapnel ||
+      kind == K::BomberChunk) {
     d.DrawSpriteRotatedColored(img, cx, cy, p.spin, p.scale, p.pattern, p.colour, 5);
     return;
   }
@@ -274,8 +275,8 @@ void DrawCombat(Game& g, const Particle& p) {
       static constexpr FxImage kIcons[4] = {FxImage::BombPlus, FxImage::FirePlus, FxImage::SpeedPlus,
                                             FxImage::PushBomb};
       if (p.life >= 0 && p.life < 4)
-        d.DrawSpriteScaledColored(FxSprite(g, kIcons[p.life]), sx + 14, sy - 6, 0, 0.6f,
-                                  WithAlpha(0xffffff, Alpha(p)), 5);
+        d.DrawSpriteScaledColored(FxSprite(g, kIcons[p.life]), sx + 14, sy - 6, 0, 0.6f, WithAlpha(0xffffff, Alpha(p)),
+                                  5);
       break;
     }
     case K::SalivaDrop:

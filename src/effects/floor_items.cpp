@@ -85,8 +85,8 @@ void DrawFloorItem(Game& g, const Particle& p) {
   EngineDevice& d = g.device;
   const float cx = p.x + 24 - kArenaOffsetX, cy = p.y + 24 - kArenaOffsetY;
   const double swing = std::clamp((Alpha(p) - b.low) / static_cast<double>(std::max(1, b.high - b.low)), 0.0, 1.0);
-  d.DrawSpriteRotatedColored(FxSprite(g, FxImage::Light), cx, cy, 0, static_cast<float>(1.5 + 0.3 * swing), 0,
-                             p.colour, 7);
+  d.DrawSpriteRotatedColored(FxSprite(g, FxImage::Light), cx, cy, 0, static_cast<float>(1.5 + 0.3 * swing), 0, p.colour,
+                             7);
   const SpriteImage& img = FxSprite(g, p.image);
   int angle = 0;
   if (p.kind == K::Score50Item || p.kind == K::Score100Item || p.kind == K::Score200Item) {

@@ -46,9 +46,7 @@ void InitGiantRemains(Game& g, Particle& p) {
       p.image = FxImage::GiantExplosion;
       p.colour = 0xffffc000;
       break;
-    case K::GiantEndBlast:
-      p.image = FxImage::GiantExplosion;
-      break;
+    case K::GiantEndBlast: p.image = FxImage::GiantExplosion; break;
     default: break;
   }
 }
@@ -61,9 +59,7 @@ bool TickGiantRemains(Game& g, CParticleEngine& engine, Particle& p) {
       MoveDebris(g, p, 1.04f);
       if (p.timer > 0) --p.timer;
       return p.timer != 0;
-    case K::GiantChunk:
-      MoveDebris(g, p, 1.04f);
-      return true;  // the giant's chunks stay for the rest of the mission
+    case K::GiantChunk: MoveDebris(g, p, 1.04f); return true;  // the giant's chunks stay for the rest of the mission
     case K::GiantGlow:
       p.scale += 0.015f;
       ++p.spin;

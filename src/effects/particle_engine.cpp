@@ -134,7 +134,8 @@ void CParticleEngine::UpdateParticles(Game& g) {
 }
 
 int CParticleEngine::CountKind(ParticleKind kind) const {
-  return static_cast<int>(std::count_if(list_.begin(), list_.end(), [kind](const Particle& p) { return p.kind == kind; }));
+  return static_cast<int>(
+      std::count_if(list_.begin(), list_.end(), [kind](const Particle& p) { return p.kind == kind; }));
 }
 
 void CParticleEngine::RemoveKind(ParticleKind kind) {

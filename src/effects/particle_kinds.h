@@ -98,6 +98,7 @@ constexpr int KindNumber(ParticleKind k) { return static_cast<int>(k); }
 
 // Which picture a particle draws. Resolved against the game's image slots at
 // draw time (effects/fx_images.cpp), so a record never holds a pointer.
+// clang-format off
 enum class FxImage : uint8_t {
   None,
   Explosion, Rain, Fog, BloodBox, GibsBox, RockChunk1, RockChunk2, MetalShard, FreezeChunk, Light, Smoke, Flame,
@@ -112,6 +113,7 @@ enum class FxImage : uint8_t {
   Bomb, Bomb2, BomberBomb,
   Count
 };
+// clang-format on
 
 // Which file holds a kind's spawn, tick and draw code.
 enum class ParticleFamily : uint8_t {
@@ -176,12 +178,12 @@ struct ParticleKindInfo {
   ParticleKind kind;
   ParticleFamily family;
   ParticleBody body;
-  FxImage image;      // the picture it spawns with (some kinds pick another at random)
-  Colour colour;      // its colour at spawn
-  uint8_t refused;    // RefusedUnless flags
+  FxImage image;    // the picture it spawns with (some kinds pick another at random)
+  Colour colour;    // its colour at spawn
+  uint8_t refused;  // RefusedUnless flags
   DrawSlot slot;
-  uint8_t rank;       // draw order inside its slot, from 1
-  bool shadow;        // also drawn as a shadow in the wall-shadow pass
+  uint8_t rank;  // draw order inside its slot, from 1
+  bool shadow;   // also drawn as a shadow in the wall-shadow pass
   BonusLook bonus;
 };
 

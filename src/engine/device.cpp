@@ -164,18 +164,16 @@ void EngineDevice::DrawSpriteStretched(const SpriteImage& img, float x, float y,
 }
 
 void EngineDevice::DrawSprite(const SpriteImage& img, float x, float y, int pattern, int effect) {
-  DrawSpriteStretched(img, x, y, static_cast<float>(img.pattern_width), static_cast<float>(img.pattern_height),
-                      pattern, 0xffffffffu, effect);
+  DrawSpriteStretched(img, x, y, static_cast<float>(img.pattern_width), static_cast<float>(img.pattern_height), pattern,
+                      0xffffffffu, effect);
 }
 
-void EngineDevice::DrawSpriteColored(const SpriteImage& img, float x, float y, int pattern, Colour colour,
-                                     int effect) {
-  DrawSpriteStretched(img, x, y, static_cast<float>(img.pattern_width), static_cast<float>(img.pattern_height),
-                      pattern, colour, effect);
+void EngineDevice::DrawSpriteColored(const SpriteImage& img, float x, float y, int pattern, Colour colour, int effect) {
+  DrawSpriteStretched(img, x, y, static_cast<float>(img.pattern_width), static_cast<float>(img.pattern_height), pattern,
+                      colour, effect);
 }
 
-void EngineDevice::DrawSpriteScaled(const SpriteImage& img, float x, float y, int pattern, float scale,
-                                    int effect) {
+void EngineDevice::DrawSpriteScaled(const SpriteImage& img, float x, float y, int pattern, float scale, int effect) {
   DrawSpriteScaledColored(img, x, y, pattern, scale, 0xffffffffu, effect);
 }
 
@@ -186,8 +184,8 @@ void EngineDevice::DrawSpriteScaledColored(const SpriteImage& img, float x, floa
   DrawSpriteStretched(img, x, y, w, h, pattern, colour, effect);
 }
 
-void EngineDevice::DrawSpriteRotated(const SpriteImage& img, float cx, float cy, int angle, float scale,
-                                     int pattern, int effect) {
+void EngineDevice::DrawSpriteRotated(const SpriteImage& img, float cx, float cy, int angle, float scale, int pattern,
+                                     int effect) {
   DrawSpriteRotatedColored(img, cx, cy, angle, scale, pattern, 0xffffffffu, effect);
 }
 
@@ -244,13 +242,18 @@ void EngineDevice::DrawLine(float x1, float y1, float x2, float y2, Colour c1, C
   const float nx = -dy / len, ny = dx / len;
   const Colour e1 = WithAlpha(c1, 0), e2 = WithAlpha(c2, 0);
   const float cx1 = x1 + 0.5f, cy1 = y1 + 0.5f, cx2 = x2 + 0.5f, cy2 = y2 + 0.5f;
-  const Vertex strips[3][4] = {
-      {{cx1 + nx, cy1 + ny, 0, 0, e1}, {cx2 + nx, cy2 + ny, 0, 0, e2}, {cx2 + nx * 0.5f, cy2 + ny * 0.5f, 0, 0, c2},
-       {cx1 + nx * 0.5f, cy1 + ny * 0.5f, 0, 0, c1}},
-      {{cx1 + nx * 0.5f, cy1 + ny * 0.5f, 0, 0, c1}, {cx2 + nx * 0.5f, cy2 + ny * 0.5f, 0, 0, c2},
-       {cx2 - nx * 0.5f, cy2 - ny * 0.5f, 0, 0, c2}, {cx1 - nx * 0.5f, cy1 - ny * 0.5f, 0, 0, c1}},
-      {{cx1 - nx * 0.5f, cy1 - ny * 0.5f, 0, 0, c1}, {cx2 - nx * 0.5f, cy2 - ny * 0.5f, 0, 0, c2},
-       {cx2 - nx, cy2 - ny, 0, 0, e2}, {cx1 - nx, cy1 - ny, 0, 0, e1}}};
+  const Vertex strips[3][4] = {{{cx1 + nx, cy1 + ny, 0, 0, e1},
+                                {cx2 + nx, cy2 + ny, 0, 0, e2},
+                                {cx2 + nx * 0.5f, cy2 + ny * 0.5f, 0, 0, c2},
+                                {cx1 + nx * 0.5f, cy1 + ny * 0.5f, 0, 0, c1}},
+                               {{cx1 + nx * 0.5f, cy1 + ny * 0.5f, 0, 0, c1},
+                                {cx2 + nx * 0.5f, cy2 + ny * 0.5f, 0, 0, c2},
+                                {cx2 - nx * 0.5f, cy2 - ny * 0.5f, 0, 0, c2},
+                                {cx1 - nx * 0.5f, cy1 - ny * 0.5f, 0, 0, c1}},
+                               {{cx1 - nx * 0.5f, cy1 - ny * 0.5f, 0, 0, c1},
+                                {cx2 - nx * 0.5f, cy2 - ny * 0.5f, 0, 0, c2},
+                                {cx2 - nx, cy2 - ny, 0, 0, e2},
+                                {cx1 - nx, cy1 - ny, 0, 0, e1}}};
   Vertex v[18];
   for (int i = 0; i < 3; ++i) QuadToTriangles(strips[i], v + i * 6);
   Submit(0, v, 18, effect, false);
@@ -426,8 +429,8 @@ void EngineDevice::ClearFonts() {
   fonts_.clear();
 }
 
-void EngineDevice::DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom,
-                            int line_step, int effect, bool gradient) {
+void EngineDevice::DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step,
+                            int effect, bool gradient) {
   const Font* f = GetFont(font);
   if (f == nullptr || f->texture == 0) return;
   // Text always tints by its colour and blends by its alpha.
@@ -483,8 +486,8 @@ int EngineDevice::TextWidth(int font, std::string_view text) const {
   return f == nullptr ? 0 : MeasureText(f->metrics, text);
 }
 
-void EngineDevice::TextOutAligned(int font, std::string_view text, const Rect& r, int halign, int valign,
-                                  Colour colour, int effect) {
+void EngineDevice::TextOutAligned(int font, std::string_view text, const Rect& r, int halign, int valign, Colour colour,
+                                  int effect) {
   const Font* f = GetFont(font);
   if (f == nullptr) return;
   const int w = MeasureText(f->metrics, text);
@@ -504,4 +507,3 @@ void EngineDevice::TextOutAligned(int font, std::string_view text, const Rect& r
   }
   TextOut(font, text, static_cast<float>(x), static_cast<float>(y), colour, effect);
 }
-

@@ -49,24 +49,23 @@ class EngineDevice {
   // Images. Non-zero results are error codes; ErrorText() says why.
   void CreateSprite(SpriteImage& image) const { image = SpriteImage{}; }
   // Decoded 0xAARRGGBB pixels to a sprite, cut into patterns.
-  int UploadSprite(SpriteImage& image, int width, int height, const uint32_t* argb, int pattern_w,
-                   int pattern_h, int texture_w, int texture_h, int format);
+  int UploadSprite(SpriteImage& image, int width, int height, const uint32_t* argb, int pattern_w, int pattern_h,
+                   int texture_w, int texture_h, int format);
   void FreeSprite(SpriteImage& image);
 
   // Draws. x, y are the top-left unless the call says centre.
   void DrawSprite(const SpriteImage& img, float x, float y, int pattern, int effect);
   void DrawSpriteColored(const SpriteImage& img, float x, float y, int pattern, Colour colour, int effect);
   void DrawSpriteScaled(const SpriteImage& img, float x, float y, int pattern, float scale, int effect);
-  void DrawSpriteScaledColored(const SpriteImage& img, float x, float y, int pattern, float scale,
-                               Colour colour, int effect);
+  void DrawSpriteScaledColored(const SpriteImage& img, float x, float y, int pattern, float scale, Colour colour,
+                               int effect);
   // Centre, angle in 256 units per turn clockwise, scale.
-  void DrawSpriteRotated(const SpriteImage& img, float cx, float cy, int angle, float scale, int pattern,
-                         int effect);
-  void DrawSpriteRotatedColored(const SpriteImage& img, float cx, float cy, int angle, float scale,
-                                int pattern, Colour colour, int effect);
+  void DrawSpriteRotated(const SpriteImage& img, float cx, float cy, int angle, float scale, int pattern, int effect);
+  void DrawSpriteRotatedColored(const SpriteImage& img, float cx, float cy, int angle, float scale, int pattern,
+                                Colour colour, int effect);
   // Stretched to an arbitrary rectangle (width/height in pixels).
-  void DrawSpriteStretched(const SpriteImage& img, float x, float y, float w, float h, int pattern,
-                           Colour colour, int effect);
+  void DrawSpriteStretched(const SpriteImage& img, float x, float y, float w, float h, int pattern, Colour colour,
+                           int effect);
   void FillRect(const Rect& r, Colour colour, int effect);
   // Corner colours: top-left, top-right, bottom-right, bottom-left.
   void FillRectGradient(const Rect& r, Colour c1, Colour c2, Colour c3, Colour c4, int effect);
@@ -92,8 +91,8 @@ class EngineDevice {
   void SetFont(int slot, const FontMetrics& metrics, int atlas_w, int atlas_h, const uint32_t* argb);
   void ClearFonts();
   void TextOut(int font, std::string_view text, float x, float y, Colour colour, int effect);
-  void TextOutGradient(int font, std::string_view text, float x, float y, Colour top, Colour bottom,
-                       int line_step, int effect);
+  void TextOutGradient(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step,
+                       int effect);
   // Horizontal 1 left + 2, 2 right - width - 4, 3 centred; vertical 1 top + 2,
   // 2 bottom - height - 4, 3 middle; 0 leaves x or y at the rectangle's edge.
   void TextOutAligned(int font, std::string_view text, const Rect& r, int halign, int valign, Colour colour,
@@ -105,8 +104,8 @@ class EngineDevice {
 
  private:
   void Submit(int texture, const Vertex* v, int count, int effect, bool textured);
-  void DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step,
-                int effect, bool gradient);
+  void DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step, int effect,
+                bool gradient);
 
   std::unique_ptr<RenderBackend> backend_;
   std::vector<Font> fonts_;

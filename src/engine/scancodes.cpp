@@ -10,6 +10,7 @@ struct KeyRow {
   const char* name;
 };
 
+// clang-format off
 constexpr KeyRow kKeys[] = {
     {1, 41, "Esc"},         {2, 30, "1"},           {3, 31, "2"},          {4, 32, "3"},
     {5, 33, "4"},           {6, 34, "5"},           {7, 35, "6"},          {8, 36, "7"},
@@ -39,6 +40,7 @@ constexpr KeyRow kKeys[] = {
     {210, 73, "Insert"},    {211, 76, "Delete"},    {219, 227, "Left Win"}, {220, 231, "Right Win"},
     {221, 101, "Menu"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -85,7 +85,6 @@ std::vector<uint8_t> EncodeAjpg(const TBitmapExAJPG& image, uint16_t key, int qu
   return out;
 }
 
-void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key,
-                   int quality) {
+void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key, int quality) {
   WriteFileAtomic(file_name, EncodeAjpg(image, key, quality));
 }

@@ -42,8 +42,7 @@ void LoadAjpgImage(const std::string& file_name, uint16_t key, TBitmapExAJPG& ta
 void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, TBitmapExAJPG& target,
                         const std::string& name_for_errors);
 // AJPG writer for the data tools: colour JPEG of RGB, mask JPEG of alpha as grey.
-void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key,
-                   int quality = 92);
+void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key, int quality = 92);
 // The same container as bytes, already scrambled with `key`.
 std::vector<uint8_t> EncodeAjpg(const TBitmapExAJPG& image, uint16_t key, int quality = 92);
 // Encode to bytes (used by the tools to scramble before writing).

@@ -18,8 +18,7 @@ TBitmapExAJPG DecodeBmp(const uint8_t* data, size_t size) {
     throw FormatError("Not a Windows bitmap file");
   const uint32_t pixel_offset = ReadU32(data + 10);
   const uint32_t header_size = ReadU32(data + 14);
-  if (header_size < kInfoHeader || header_size > size - kFileHeader)
-    throw FormatError("Unsupported bitmap header");
+  if (header_size < kInfoHeader || header_size > size - kFileHeader) throw FormatError("Unsupported bitmap header");
   const int32_t width = static_cast<int32_t>(ReadU32(data + 18));
   const int32_t raw_height = static_cast<int32_t>(ReadU32(data + 22));
   const int bit_count = ReadU16(data + 28);
@@ -35,8 +34,7 @@ TBitmapExAJPG DecodeBmp(const uint8_t* data, size_t size) {
   }
   const bool top_down = raw_height < 0;
   const int64_t height = top_down ? -static_cast<int64_t>(raw_height) : raw_height;
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-    throw FormatError("Invalid bitmap size");
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) throw FormatError("Invalid bitmap size");
   const size_t bpp = static_cast<size_t>(bit_count) / 8;
   const size_t stride = (static_cast<size_t>(width) * bpp + 3) & ~static_cast<size_t>(3);
   if (pixel_offset > size || stride * static_cast<size_t>(height) > size - pixel_offset)
@@ -62,8 +60,7 @@ TBitmapExAJPG DecodeBmp(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> EncodeBmp(const TBitmapExAJPG& image) {
-  if (image.width <= 0 || image.height <= 0)
-    throw FormatError("Cannot save an empty picture as a bitmap");
+  if (image.width <= 0 || image.height <= 0) throw FormatError("Cannot save an empty picture as a bitmap");
   const size_t bpp = image.bits == 24 ? 3 : 4;
   const size_t stride = (static_cast<size_t>(image.width) * bpp + 3) & ~static_cast<size_t>(3);
   const size_t pixel_bytes = stride * static_cast<size_t>(image.height);

@@ -5,8 +5,7 @@
 namespace {
 
 uint16_t NextKey(uint16_t key, uint8_t scrambled) {
-  const uint32_t k = (static_cast<uint32_t>(key) + scrambled) * scramble_keys::kMultiplier +
-                     scramble_keys::kAddend;
+  const uint32_t k = (static_cast<uint32_t>(key) + scrambled) * scramble_keys::kMultiplier + scramble_keys::kAddend;
   return static_cast<uint16_t>(k & 0xFFFFu);
 }
 

@@ -24,7 +24,7 @@ FileReadStatus ReadInto(const std::string& path, size_t max_bytes, Buffer& out, 
   FileReadStatus status = FileReadStatus::Ok;
   const int fd = OpenRegularFile(path, status);
   if (fd < 0) return status;
-  struct stat st{};
+  struct stat st {};
   const size_t expected = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   // The size is only a hint: the file may grow while it is read.
   const size_t want = prefix_only ? max_bytes : max_bytes + 1;
@@ -79,7 +79,7 @@ int OpenRegularFile(const std::string& path, FileReadStatus& status) {
     status = FileReadStatus::Missing;
     return -1;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     status = FileReadStatus::NotRegular;
@@ -95,8 +95,7 @@ FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::s
   return ReadInto(path, max_bytes, out, prefix_only);
 }
 
-FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out,
-                               bool prefix_only) {
+FileReadStatus ReadRegularFile(const std::string& path, size_t max_bytes, std::vector<uint8_t>& out, bool prefix_only) {
   return ReadInto(path, max_bytes, out, prefix_only);
 }
 
@@ -180,7 +179,8 @@ int RemoveStaleTemporaries(const std::string& folder) {
     const size_t pid_at = name.rfind(kTempMark) + std::strlen(kTempMark);
     const long pid = std::strtol(name.c_str() + pid_at, nullptr, 10);
     // A live process may be writing it right now (another copy of the game).
-    if (pid <= 0 || pid > INT_MAX || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (pid <= 0 || pid > INT_MAX || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+      continue;
     stale.push_back(it->path());
   }
   int removed = 0;

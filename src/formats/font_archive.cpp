@@ -86,14 +86,12 @@ FontData ReadFont(Reader& in) {
   uLongf out_size = static_cast<uLongf>(raw_size);
   // uncompress wants a non-null destination even for an empty atlas.
   uint8_t dummy = 0;
-  if (uncompress(raw_size ? raw.data() : &dummy, &out_size, packed, packed_size) != Z_OK ||
-      out_size != raw_size)
+  if (uncompress(raw_size ? raw.data() : &dummy, &out_size, packed, packed_size) != Z_OK || out_size != raw_size)
     throw FormatError("Font atlas of \"" + font.name + "\" is damaged");
   font.atlas.Resize(atlas_w, atlas_h);
   font.atlas.bits = 32;
   for (size_t i = 0; i < font.atlas.pixels.size(); ++i)
-    font.atlas.pixels[i] = bpp == 1 ? (static_cast<uint32_t>(raw[i]) << 24) | 0x00FFFFFFu
-                                    : ReadU32(&raw[i * 4]);
+    font.atlas.pixels[i] = bpp == 1 ? (static_cast<uint32_t>(raw[i]) << 24) | 0x00FFFFFFu : ReadU32(&raw[i * 4]);
   return font;
 }
 
@@ -118,8 +116,7 @@ std::vector<uint8_t> WriteFontArchive(const std::vector<FontData>& fonts) {
   PutU16(out, kFontArchiveVersion);
   PutU16(out, static_cast<uint16_t>(fonts.size()));
   for (const FontData& font : fonts) {
-    if (font.name.empty() || font.name.size() > 255)
-      throw FormatError("Font name must be 1 to 255 characters");
+    if (font.name.empty() || font.name.size() > 255) throw FormatError("Font name must be 1 to 255 characters");
     const TBitmapExAJPG& atlas = font.atlas;
     if (atlas.width > kMaxAtlasSide || atlas.height > kMaxAtlasSide)
       throw FormatError("Font atlas of \"" + font.name + "\" is too large");
@@ -148,8 +145,7 @@ std::vector<uint8_t> WriteFontArchive(const std::vector<FontData>& fonts) {
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
     std::vector<uint8_t> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
       throw FormatError("Cannot compress the atlas of \"" + font.name + "\"");
     PutU32(out, static_cast<uint32_t>(packed_size));
     out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed_size));
@@ -159,8 +155,7 @@ std::vector<uint8_t> WriteFontArchive(const std::vector<FontData>& fonts) {
 
 const FontData* FindFont(const std::vector<FontData>& fonts, std::string_view name) {
   auto same = [name](const FontData& f) {
-    return f.name.size() == name.size() &&
-           std::equal(f.name.begin(), f.name.end(), name.begin(), [](char a, char b) {
+    return f.name.size() == name.size() && std::equal(f.name.begin(), f.name.end(), name.begin(), [](char a, char b) {
              return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
   };

@@ -8,13 +8,12 @@
 #include <string>
 #include <utility>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "formats/codecs.h"
 
-static_assert(std::endian::native == std::endian::little,
-              "pixels are decoded straight into B, G, R, A bytes");
+static_assert(std::endian::native == std::endian::little, "pixels are decoded straight into B, G, R, A bytes");
 
 namespace formats_detail {
 namespace {
@@ -98,8 +97,8 @@ void TermDestination(j_compress_ptr cinfo) {
   dest->bytes.resize(dest->bytes.size() - dest->pub.free_in_buffer);
 }
 
-std::vector<uint8_t> Encode(int width, int height, const uint8_t* rows, int components,
-                            J_COLOR_SPACE space, int quality) {
+std::vector<uint8_t> Encode(int width, int height, const uint8_t* rows, int components, J_COLOR_SPACE space,
+                            int quality) {
   if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
     throw FormatError("Cannot encode an empty or oversized picture as JPEG");
   jpeg_compress_struct cinfo{};
@@ -166,8 +165,8 @@ TBitmapExAJPG DecodeJpeg(const uint8_t* data, size_t size) {
   out.Resize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
   out.bits = 24;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(&out.pixels[static_cast<size_t>(cinfo.output_scanline) *
-                                                          cinfo.output_width]);
+    JSAMPROW row =
+        reinterpret_cast<JSAMPROW>(&out.pixels[static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width]);
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -175,8 +174,7 @@ TBitmapExAJPG DecodeJpeg(const uint8_t* data, size_t size) {
   return out;
 }
 
-std::vector<uint8_t> EncodeGreyJpeg(int width, int height, const std::vector<uint8_t>& grey,
-                                    int quality) {
+std::vector<uint8_t> EncodeGreyJpeg(int width, int height, const std::vector<uint8_t>& grey, int quality) {
   if (grey.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
     throw FormatError("Grey picture size mismatch");
   return Encode(width, height, grey.data(), 1, JCS_GRAYSCALE, quality);
@@ -185,7 +183,6 @@ std::vector<uint8_t> EncodeGreyJpeg(int width, int height, const std::vector<uin
 }  // namespace formats_detail
 
 std::vector<uint8_t> EncodeJpeg(const TBitmapExAJPG& image, int quality) {
-  return formats_detail::Encode(image.width, image.height,
-                                reinterpret_cast<const uint8_t*>(image.pixels.data()), 4,
+  return formats_detail::Encode(image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()), 4,
                                 JCS_EXT_BGRX, quality);
 }

@@ -26,8 +26,8 @@ constexpr std::array<Glyph, 7> kGlyphs{{
     {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
 }};
 
-constexpr int kCellW = 6;   // glyph plus one column of spacing
-constexpr int kCellH = 9;   // glyph plus a row above and below
+constexpr int kCellW = 6;  // glyph plus one column of spacing
+constexpr int kCellH = 9;  // glyph plus a row above and below
 
 void PutPixel(TBitmapExAJPG& bmp, int x, int y, uint32_t colour) {
   if (x >= 0 && y >= 0 && x < bmp.width && y < bmp.height) bmp.At(x, y) = colour;

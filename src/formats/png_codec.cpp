@@ -32,8 +32,7 @@ TBitmapExAJPG DecodePng(const uint8_t* data, size_t size) {
   png.image.format = PNG_FORMAT_BGRA;
   TBitmapExAJPG out;
   out.Resize(static_cast<int>(width), static_cast<int>(height));
-  if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(),
-                             static_cast<png_int_32>(width * 4), nullptr))
+  if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), static_cast<png_int_32>(width * 4), nullptr))
     throw FormatError(std::string("PNG error: ") + png.image.message);
   out.bits = has_alpha ? 32 : 24;
   return out;
@@ -42,8 +41,7 @@ TBitmapExAJPG DecodePng(const uint8_t* data, size_t size) {
 }  // namespace formats_detail
 
 std::vector<uint8_t> EncodePng(const TBitmapExAJPG& image) {
-  if (image.width <= 0 || image.height <= 0)
-    throw FormatError("Cannot encode an empty picture as PNG");
+  if (image.width <= 0 || image.height <= 0) throw FormatError("Cannot encode an empty picture as PNG");
   formats_detail::PngImage png;
   png.image.width = static_cast<png_uint_32>(image.width);
   png.image.height = static_cast<png_uint_32>(image.height);

@@ -28,9 +28,7 @@ std::string ExtensionOf(const std::string& name) {
   return ext;
 }
 
-uint32_t ReadPixel(const uint8_t* p, size_t bpp) {
-  return Bgra(p[0], p[1], p[2], bpp == 4 ? p[3] : 255);
-}
+uint32_t ReadPixel(const uint8_t* p, size_t bpp) { return Bgra(p[0], p[1], p[2], bpp == 4 ? p[3] : 255); }
 
 }  // namespace
 
@@ -73,8 +71,7 @@ TBitmapExAJPG DecodeTga(const uint8_t* data, size_t size) {
       const size_t count = std::min<size_t>((packet & 127u) + 1, total - filled);
       if (packet & 128u) {
         if (size - pos < bpp) throw FormatError("TGA file is truncated");
-        std::fill_n(stored.begin() + static_cast<std::ptrdiff_t>(filled), count,
-                    ReadPixel(data + pos, bpp));
+        std::fill_n(stored.begin() + static_cast<std::ptrdiff_t>(filled), count, ReadPixel(data + pos, bpp));
         pos += bpp;
       } else {
         if ((size - pos) / bpp < count) throw FormatError("TGA file is truncated");
@@ -99,8 +96,7 @@ TBitmapExAJPG DecodeTga(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> EncodeTga(const TBitmapExAJPG& image) {
   if (image.bits != 24 && image.bits != 32) throw FormatError("Invalid pixel format!");
-  if (image.width > 0xFFFF || image.height > 0xFFFF)
-    throw FormatError("Picture too large for a TGA file");
+  if (image.width > 0xFFFF || image.height > 0xFFFF) throw FormatError("Picture too large for a TGA file");
   const size_t bpp = image.bits == 24 ? 3 : 4;
   std::vector<uint8_t> out(kTgaHeader, 0);
   out.reserve(kTgaHeader + image.pixels.size() * bpp);

@@ -17,9 +17,10 @@
 #include "game/game.h"
 
 const char* const kConsoleCommands[kConsoleCommandCount] = {
-    "clear",     "commands",     "disconnect", "exec",    "gfx_chunks",   "gfx_fog",
-    "gfx_fx_effects", "gfx_rain", "gfx_shadows", "gfx_smooth_animation", "gfx_worms", "map2",
-    "music_volume", "quit",      "restart",    "sound_volume", "system"};
+    "clear",        "commands",       "disconnect",   "exec",        "gfx_chunks",
+    "gfx_fog",      "gfx_fx_effects", "gfx_rain",     "gfx_shadows", "gfx_smooth_animation",
+    "gfx_worms",    "map2",           "music_volume", "quit",        "restart",
+    "sound_volume", "system"};
 
 namespace {
 
@@ -135,8 +136,8 @@ void RunMap2(Game& g, const std::string& line) {
       leave_options();
       g.esc_menu.open = false;
       g.options.from_pause_menu = false;
-      RequestTransition(g, playing == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1
-                                                            : TransitionTarget::ToMinigame2);
+      RequestTransition(
+          g, playing == GameScreen::Minigame1 ? TransitionTarget::ToMinigame1 : TransitionTarget::ToMinigame2);
       return;
     case GameScreen::Mission:
     case GameScreen::Options: break;
@@ -286,9 +287,7 @@ bool ParseConsoleInt(const std::string& text, int& value) {
   return true;
 }
 
-int ConsoleShownLines(int height) {
-  return height < kBottomMargin ? 0 : (height - kBottomMargin) / kLineStep + 1;
-}
+int ConsoleShownLines(int height) { return height < kBottomMargin ? 0 : (height - kBottomMargin) / kLineStep + 1; }
 
 void InitConsole(Game& g) {
   // Switches start at their defaults before "autoexec", so the script's own settings stick.
@@ -401,10 +400,11 @@ void ConsoleExec(Game& g, const std::string& name) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string low = LowerAscii(line);
       if (low == self1 || low == self2) continue;  // a script never runs itself
-      if (low.starts_with("//")) continue;          // comments say nothing
+      if (low.starts_with("//")) continue;         // comments say nothing
       if (c.script_commands >= kConsoleMaxScriptCommands) {
-        ConsoleError(g, "exec " + c.running_scripts.front() + ".cfg: stopped after " +
-                            std::to_string(kConsoleMaxScriptCommands) + " commands",
+        ConsoleError(g,
+                     "exec " + c.running_scripts.front() + ".cfg: stopped after " +
+                         std::to_string(kConsoleMaxScriptCommands) + " commands",
                      true);
         c.script_stopped = true;
         break;

@@ -36,10 +36,10 @@ struct ConsoleState {
 };
 
 // Limits that keep bad input (huge pastes, runaway scripts) in bounded memory.
-inline constexpr size_t kConsoleMaxInput = 200;        // characters of the input line
-inline constexpr size_t kConsoleMaxLine = 1000;        // characters of one printed line
-inline constexpr size_t kConsoleMaxOutput = 1000;      // printed lines kept
-inline constexpr size_t kConsoleMaxHistory = 100;      // history entries kept
+inline constexpr size_t kConsoleMaxInput = 200;    // characters of the input line
+inline constexpr size_t kConsoleMaxLine = 1000;    // characters of one printed line
+inline constexpr size_t kConsoleMaxOutput = 1000;  // printed lines kept
+inline constexpr size_t kConsoleMaxHistory = 100;  // history entries kept
 inline constexpr size_t kConsoleMaxScriptBytes = 64 * 1024;
 inline constexpr size_t kConsoleMaxScriptDepth = 8;
 // Scripts that exec each other several times multiply: one run executes at most this many lines.

@@ -9,7 +9,7 @@ struct Game;
 // TEscMenuList: the selection and the four items.
 struct EscMenuState {
   bool open = false;
-  int selected = 0;  // 0..3
+  int selected = 0;       // 0..3
   Point pointer{-1, -1};  // where the pointer was last tick
 };
 

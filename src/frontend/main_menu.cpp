@@ -162,8 +162,7 @@ void ComputeMenuButtons(Game& g) {
 }
 
 void DrawCursor(Game& g) {
-  g.device.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0,
-                      4);
+  g.device.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0, 4);
 }
 
 void DrawMainMenu(Game& g) {
@@ -227,9 +226,7 @@ std::vector<CreditsItem> LayOutCredits(const EngineDevice& d) {
   };
   for (const CreditsRow& row : kCreditsRows) {
     switch (row.style) {
-      case CreditsStyle::Title:
-        add(kTitleFont, row.text, 0, kNameColour, nullptr);
-        break;
+      case CreditsStyle::Title: add(kTitleFont, row.text, 0, kNameColour, nullptr); break;
       case CreditsStyle::Role:
         y += kRoleGap;
         add(kRoleFont, row.text, 0, kRoleColour, nullptr);

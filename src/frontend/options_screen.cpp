@@ -26,12 +26,12 @@ struct KeyRow {
   int PlayerKeys::*field;
 };
 constexpr KeyRow kKeyRows[] = {
-    {1, "Left", false, &PlayerKeys::go_left},        {2, "Right", false, &PlayerKeys::go_right},
-    {3, "Up", false, &PlayerKeys::go_up},            {4, "Down", false, &PlayerKeys::go_down},
-    {5, "Set bomb", false, &PlayerKeys::push_bomb},  {6, "Stop the bomb", false, &PlayerKeys::dist_bomb},
-    {9, "Left", true, &PlayerKeys::go_left},         {10, "Right", true, &PlayerKeys::go_right},
-    {11, "Up", true, &PlayerKeys::go_up},            {12, "Down", true, &PlayerKeys::go_down},
-    {13, "Set bomb", true, &PlayerKeys::push_bomb},  {14, "Stop the bomb", true, &PlayerKeys::dist_bomb},
+    {1, "Left", false, &PlayerKeys::go_left},       {2, "Right", false, &PlayerKeys::go_right},
+    {3, "Up", false, &PlayerKeys::go_up},           {4, "Down", false, &PlayerKeys::go_down},
+    {5, "Set bomb", false, &PlayerKeys::push_bomb}, {6, "Stop the bomb", false, &PlayerKeys::dist_bomb},
+    {9, "Left", true, &PlayerKeys::go_left},        {10, "Right", true, &PlayerKeys::go_right},
+    {11, "Up", true, &PlayerKeys::go_up},           {12, "Down", true, &PlayerKeys::go_down},
+    {13, "Set bomb", true, &PlayerKeys::push_bomb}, {14, "Stop the bomb", true, &PlayerKeys::dist_bomb},
 };
 
 struct TextRow {
@@ -63,7 +63,8 @@ const KeyRow* KeyRowAt(int row) {
 Point Mouse(const Game& g) { return {g.state.mouse_x, g.state.mouse_y}; }
 
 void SaveBindings(Game& g) {
-  if (!WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys)) ConsoleError(g, std::string("Could not write ") + kKeyBindingsPath);
+  if (!WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys))
+    ConsoleError(g, std::string("Could not write ") + kKeyBindingsPath);
 }
 
 // Back into the paused game: the menu reopens on "Options".
@@ -216,8 +217,7 @@ void OptionsDraw(Game& g) {
   d.DrawBox({50, 70, 50 + 350, 70 + 400}, kPanelFill, kPanelBorder, 4);
   d.TextOut(kTitleFont, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
   const int row = OptionsHoveredRow(g);
-  for (const TextRow& t : kHeaderRows)
-    d.TextOut(kTextFont, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
+  for (const TextRow& t : kHeaderRows) d.TextOut(kTextFont, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
   std::string clash;
   for (const KeyRow& k : kKeyRows) {
     const float y = static_cast<float>(RowY(k.row));

@@ -201,7 +201,8 @@ void DrawMissionFrame(Game& g) {
         DrawParticleKinds(g, DrawSlot::Kicked);
         for (K k : {K::Wanderer, K::Hunter, K::SalivaSpitter, K::FlameCaster, K::Broodling}) DrawMonsterKind(g, k);
         DrawMonsterKind(g, K::Bomber, 1);
-        for (K k : {K::BroodMother, K::SegmentedCrawler, K::ShootingRobot, K::MineLayer, K::FireRayHunter, K::ToughHunter, K::SpittingBoss})
+        for (K k : {K::BroodMother, K::SegmentedCrawler, K::ShootingRobot, K::MineLayer, K::FireRayHunter,
+                    K::ToughHunter, K::SpittingBoss})
           DrawMonsterKind(g, k);
         DrawParticleKinds(g, DrawSlot::AmongMonsters);
         DrawMonsterKind(g, K::Bomber, 0);

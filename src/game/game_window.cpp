@@ -7,10 +7,10 @@
 
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
+#include "formats/file_io.h"
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
-#include "formats/file_io.h"
 #include "shell/profile_name.h"
 
 namespace {

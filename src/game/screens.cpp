@@ -142,10 +142,10 @@ void SwitchScreen(Game& g) {
       s.screen = GameScreen::Options;
       break;
     case TransitionTarget::ToMinigame2:
-      EnterMinigame(g, leaving,
-                    leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame2 ||
-                        leaving == GameScreen::Mission,
-                    LoadMinigame2Images, StartMinigame2);
+      EnterMinigame(
+          g, leaving,
+          leaving == GameScreen::MainMenu || leaving == GameScreen::Minigame2 || leaving == GameScreen::Mission,
+          LoadMinigame2Images, StartMinigame2);
       s.screen = GameScreen::Minigame2;
       break;
     case TransitionTarget::ToCredits:

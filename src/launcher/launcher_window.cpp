@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/profile_launcher.h"
 #include "launcher/launcher_ui.h"
+#include "launcher/profile_launcher.h"
 
 namespace {
 

@@ -8,38 +8,38 @@
 struct Game;
 
 enum class MonsterKind : uint8_t {
-  Wanderer = 1,          // slow random walker that leaves droppings and worms
-  ShootingRobot = 2,     // hunts player 1, fires along its line of sight
-  SalivaSpitter = 3,     // hunter whose spit slows
-  FireRayHunter = 4,     // hunts by fear and aggression, fires a ray along its line
-  Hunter = 5,            // plain hunter, cautious or bold
-  Broodling = 6,         // born of the brood mother, leaves worms
-  ToughHunter = 7,       // takes three hits
-  EmberSpitter = 8,      // hunter whose spit burns and slows
-  BroodMother = 9,       // 2 x 2, wanders and gives birth to broodlings
-  MineLayer = 10,        // patrols and flees, lays mines
-  FlameCaster = 11,      // flame jet at close range
-  SegmentedCrawler = 12, // a head with a trailing body, harmless to touch
-  Bomber = 13,           // lays bombs; a blast turns it into a scorched crawler
-  SpittingBoss = 15,     // 4 x 4, stationary, fans of spit
-  RevivingGiant = 16,    // 3 x 3, rises again unless its remains are bombed
+  Wanderer = 1,           // slow random walker that leaves droppings and worms
+  ShootingRobot = 2,      // hunts player 1, fires along its line of sight
+  SalivaSpitter = 3,      // hunter whose spit slows
+  FireRayHunter = 4,      // hunts by fear and aggression, fires a ray along its line
+  Hunter = 5,             // plain hunter, cautious or bold
+  Broodling = 6,          // born of the brood mother, leaves worms
+  ToughHunter = 7,        // takes three hits
+  EmberSpitter = 8,       // hunter whose spit burns and slows
+  BroodMother = 9,        // 2 x 2, wanders and gives birth to broodlings
+  MineLayer = 10,         // patrols and flees, lays mines
+  FlameCaster = 11,       // flame jet at close range
+  SegmentedCrawler = 12,  // a head with a trailing body, harmless to touch
+  Bomber = 13,            // lays bombs; a blast turns it into a scorched crawler
+  SpittingBoss = 15,      // 4 x 4, stationary, fans of spit
+  RevivingGiant = 16,     // 3 x 3, rises again unless its remains are bombed
 };
 
 inline constexpr int kNoDrop = -1;
 
 struct MonsterKindInfo {
   MonsterKind kind;
-  const char* folder;     // its folder under data\graph
-  int map_code;           // object code of the map's cell records
-  int map_code_bold;      // Hunter only: the bold variant's code, else 0
-  std::array<int, 3> health;      // Normal, Hard, Nightmare
-  std::array<double, 3> speed;    // pixels per tick, Normal, Hard, Nightmare (0: does not walk)
-  double bold_nightmare_speed;    // Hunter only: the bold variant on Nightmare
-  int score;              // Bomber: its second stage's (the first scores 0)
-  int drop_class;         // Survival drop class, or kNoDrop
-  int drop_one_in;        // chance 1 in this; 1 = always
-  int hit_inset;          // pixels off the footprint on every side
-  int footprint;          // draw rectangle side in pixels
+  const char* folder;           // its folder under data\graph
+  int map_code;                 // object code of the map's cell records
+  int map_code_bold;            // Hunter only: the bold variant's code, else 0
+  std::array<int, 3> health;    // Normal, Hard, Nightmare
+  std::array<double, 3> speed;  // pixels per tick, Normal, Hard, Nightmare (0: does not walk)
+  double bold_nightmare_speed;  // Hunter only: the bold variant on Nightmare
+  int score;                    // Bomber: its second stage's (the first scores 0)
+  int drop_class;               // Survival drop class, or kNoDrop
+  int drop_one_in;              // chance 1 in this; 1 = always
+  int hit_inset;                // pixels off the footprint on every side
+  int footprint;                // draw rectangle side in pixels
 };
 
 // clang-format off

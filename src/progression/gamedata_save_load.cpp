@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/game.h"
 #include "formats/file_io.h"
+#include "game/game.h"
 
 std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 

@@ -6,9 +6,7 @@
 #include "formats/crypt_lib.h"
 #include "game/game.h"
 
-std::string CarryOverPath(const std::string& map_file, const std::string& profile) {
-  return map_file + "." + profile;
-}
+std::string CarryOverPath(const std::string& map_file, const std::string& profile) { return map_file + "." + profile; }
 
 bool ReadCarryOver(Game& g, const std::string& map_file, IniFile& ini) {
   std::string bytes;

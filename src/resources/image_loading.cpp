@@ -346,14 +346,16 @@ const KindSheetSpec kEnemy16[] = {
     {S::DeathMainpart, Img("data\\graph\\enemy16\\death_mainpart.ajpg", 192, 192, 1024, 1024)},
 };
 
-constexpr MonsterKind kSurvivalKinds[] = {K::Wanderer, K::ShootingRobot,  K::SalivaSpitter,  K::FireRayHunter,  K::Hunter, K::Broodling,
-                                          K::ToughHunter, K::MineLayer, K::FlameCaster, K::SegmentedCrawler, K::Bomber};
+constexpr MonsterKind kSurvivalKinds[] = {K::Wanderer,    K::ShootingRobot,    K::SalivaSpitter, K::FireRayHunter,
+                                          K::Hunter,      K::Broodling,        K::ToughHunter,   K::MineLayer,
+                                          K::FlameCaster, K::SegmentedCrawler, K::Bomber};
 
 bool EndsWithNoCase(const std::string& s, const char* suffix) {
   const std::string tail(suffix);
   if (s.size() < tail.size()) return false;
-  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+  return std::equal(tail.begin(), tail.end(), s.end() - static_cast<std::ptrdiff_t>(tail.size()), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
 int Upload(EngineDevice& device, SpriteImage& image, TBitmapExAJPG& picture, int pattern_w, int pattern_h,
@@ -462,8 +464,8 @@ std::span<const KindSheetSpec> KindImageTable(MonsterKind kind) {
   return {};
 }
 
-int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
-               int pattern_h, int texture_w, int texture_h, int format, uint16_t key, std::string& error) {
+int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+               int texture_w, int texture_h, int format, uint16_t key, std::string& error) {
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadFileBytes(real_path);
@@ -482,8 +484,8 @@ int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real
   return Upload(device, image, picture, pattern_w, pattern_h, texture_w, texture_h, format, error);
 }
 
-int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
-                   int pattern_h, int texture_w, int texture_h, int format, std::string& error) {
+int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+                   int texture_w, int texture_h, int format, std::string& error) {
   try {
     TBitmapExAJPG picture;
     LoadAjpgImage(real_path, scramble_keys::kAjpg, picture);
@@ -526,8 +528,9 @@ bool LoadFonts(Game& g) {
   if (!ReadFonts(g, "data\\system\\fonts.fnt", scramble_keys::kFonts, fonts, error)) return FontError(g, error);
   if (fonts.empty()) return FontError(g, "data\\system\\fonts.fnt holds no font");
   g.device.ClearFonts();
-  for (const FontData& font : fonts) g.device.AddFont(font, font.atlas.width, font.atlas.height,
-                                                      font.atlas.pixels.empty() ? nullptr : font.atlas.pixels.data());
+  for (const FontData& font : fonts)
+    g.device.AddFont(font, font.atlas.width, font.atlas.height,
+                     font.atlas.pixels.empty() ? nullptr : font.atlas.pixels.data());
   if (g.device.fonts().size() < 3) g.device.fonts().resize(3);
 
   struct NamedFont {

@@ -14,6 +14,7 @@
 struct Game;
 
 // The sheets a monster kind may have; each kind uses a few of them.
+// clang-format off
 enum class KindSheet : uint8_t {
   GoUp, GoDown, GoLeft, GoRight,          // walk
   FireUp, FireDown, FireLeft, FireRight,  // attack
@@ -30,6 +31,7 @@ enum class KindSheet : uint8_t {
   Ember,                                  // other\ember_small.tga
   Count
 };
+// clang-format on
 inline constexpr int kKindSheetCount = static_cast<int>(KindSheet::Count);
 inline constexpr int kMonsterKindSlots = 17;  // indexed by kind number, 1..16
 
@@ -120,11 +122,11 @@ std::span<const MonsterKind> SurvivalKinds();
 // by extension (tga, jpg, jpeg, png, else bmp); a non-zero `key` means the file
 // is stored scrambled and is unscrambled in memory (the file stays as it is).
 // Zero on success, else an error code with `error` saying why.
-int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
-               int pattern_h, int texture_w, int texture_h, int format, uint16_t key, std::string& error);
+int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+               int texture_w, int texture_h, int format, uint16_t key, std::string& error);
 // AJPG containers; every failure gives -5.
-int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w,
-                   int pattern_h, int texture_w, int texture_h, int format, std::string& error);
+int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
+                   int texture_w, int texture_h, int format, std::string& error);
 
 // Either loader by the file's extension (".ajpg" through the AJPG loader); a
 // failure leaves the image empty.

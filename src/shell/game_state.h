@@ -5,7 +5,15 @@
 
 #include "engine/colour.h"
 
-enum class GameScreen : uint8_t { MainMenu = 0, Mission = 1, Minigame1 = 2, Minigame2 = 3, Options = 4, Credits = 5, FinalScene = 6 };
+enum class GameScreen : uint8_t {
+  MainMenu = 0,
+  Mission = 1,
+  Minigame1 = 2,
+  Minigame2 = 3,
+  Options = 4,
+  Credits = 5,
+  FinalScene = 6
+};
 
 // Codes differ from the screen numbers for Options and Minigame2.
 enum class TransitionTarget : uint8_t {

@@ -1,8 +1,8 @@
 #include "shell/paths.h"
 
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -32,14 +32,14 @@ std::vector<std::string> SplitPath(const std::string& p) {
 }
 
 bool IsDir(const std::string& p) {
-  struct stat st{};
+  struct stat st {};
   return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of `dir` named `name` without regard to case; exact spelling first.
 std::string MatchEntry(const std::string& dir, const std::string& name) {
   const std::string exact = dir + "/" + name;
-  struct stat st{};
+  struct stat st {};
   if (stat(exact.c_str(), &st) == 0) return name;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return name;
@@ -75,7 +75,7 @@ std::string ResolvePath(const PathRoots& roots, const std::string& game_path) {
 }
 
 bool FileExists(const std::string& real_path) {
-  struct stat st{};
+  struct stat st {};
   return stat(real_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -85,8 +85,8 @@ bool IsSafeDataName(const std::string& name) {
   if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
   for (unsigned char c : name)
     if (c < 32 || c == 127) return false;
-  static const char* const kDevices[] = {"con", "prn", "aux", "nul", "com1", "com2", "com3", "com4",
-                                         "lpt1", "lpt2", "lpt3"};
+  static const char* const kDevices[] = {"con",  "prn",  "aux",  "nul",  "com1", "com2",
+                                         "com3", "com4", "lpt1", "lpt2", "lpt3"};
   for (const std::string& part : SplitPath(name)) {
     if (part == "..") return false;
     std::string stem = LowerAscii(part.substr(0, part.find('.')));

@@ -119,7 +119,8 @@ std::optional<std::string> IniFile::Get(const std::string& section, const std::s
   for (const Line& l : s->lines) {
     if (l.key.empty() || !SameName(l.key, key)) continue;
     std::string v = l.value;
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     return v;
   }
   return std::nullopt;
@@ -179,9 +180,8 @@ struct BindingField {
   int PlayerKeys::*field;
 };
 constexpr BindingField kFields[] = {
-    {"go_left", &PlayerKeys::go_left},     {"go_right", &PlayerKeys::go_right},
-    {"go_up", &PlayerKeys::go_up},         {"go_down", &PlayerKeys::go_down},
-    {"push_bomb", &PlayerKeys::push_bomb}, {"dist_bomb", &PlayerKeys::dist_bomb},
+    {"go_left", &PlayerKeys::go_left},     {"go_right", &PlayerKeys::go_right},   {"go_up", &PlayerKeys::go_up},
+    {"go_down", &PlayerKeys::go_down},     {"push_bomb", &PlayerKeys::push_bomb}, {"dist_bomb", &PlayerKeys::dist_bomb},
     {"inventory", &PlayerKeys::inventory},
 };
 

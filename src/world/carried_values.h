@@ -7,9 +7,9 @@
 
 class IniFile;
 
-inline constexpr float kCarriedSpeedMin = 1.8f;  // a pilot never walks slower without a slowing effect
-inline constexpr float kCarriedSpeedMax = 3.0f;  // the speed bonus stops here
-inline constexpr int kCarriedLivesMax = 99;      // two digits in the status display
+inline constexpr float kCarriedSpeedMin = 1.8f;           // a pilot never walks slower without a slowing effect
+inline constexpr float kCarriedSpeedMax = 3.0f;           // the speed bonus stops here
+inline constexpr int kCarriedLivesMax = 99;               // two digits in the status display
 inline constexpr int32_t kCarriedScoreMax = 999'999'999;  // far from overflow after a mission's points
 
 struct CarriedValues {

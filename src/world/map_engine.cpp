@@ -9,8 +9,8 @@
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool RectHitsSolid(const Game& g, const Rect& rect) {
-  const Point corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom},
-                            {rect.right, rect.bottom}};
+  const Point corners[4] = {
+      {rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}};
   for (int r = 0; r < kMapRows; ++r) {
     for (int c = 0; c < kMapColumns; ++c) {
       const MapCell& cell = g.map.cell(c, r);

@@ -114,8 +114,8 @@ constexpr int CellScreenX(int c) { return kCellSize * c - kArenaOffsetX; }
 constexpr int CellScreenY(int r) { return kCellSize * r - kArenaOffsetY; }
 // The cell's rectangle shrunk by `inset`, in screen coordinates.
 constexpr Rect CellScreenRect(int c, int r, int inset) {
-  return Rect{kCellSize * c + inset - kArenaOffsetX, kCellSize * r + inset - kArenaOffsetY,
-              kCellSize * c - inset + 40, kCellSize * r - inset + 36};
+  return Rect{kCellSize * c + inset - kArenaOffsetX, kCellSize * r + inset - kArenaOffsetY, kCellSize * c - inset + 40,
+              kCellSize * r - inset + 36};
 }
 // Column or row holding a pixel coordinate (division truncating toward zero,
 // so callers test InGrid for negative positions themselves).

@@ -41,7 +41,7 @@ struct Field {
   int64_t lo = 0, hi = -1;     // limits in a source; hi < lo: the stored type's range
   bool has_absent = false;     // a left-out key means `absent`, not the record's default
   int64_t absent = 0;
-  int64_t fill = 0;                   // Array: the value of elements a source leaves out
+  int64_t fill = 0;                    // Array: the value of elements a source leaves out
   std::span<const char* const> names;  // Int: its values by name; Array: flags named by index
   uint16_t style = 0;
 
@@ -99,10 +99,12 @@ constexpr Field Elsewhere() { return Field{}; }
 
 inline constexpr std::array<const char*, 4> kMapKindNames{"none", "story", "training", "survival"};
 // Bonus choices by index; the unnamed ones lay nothing.
+// clang-format off
 inline constexpr std::array<const char*, kBonusChoices> kBonusChoiceNames{
     "bomb_plus", "dist_bomb",  "fire_plus",  "",          "health_plus", "live_plus",   "speed_plus",
     "push_bomb", "freeze",     "50_scores",  "100_scores", "200_scores", "stop_bomb",   "bonus_ticks",
     "lemon",     "",           "",           "",          "",            "",            ""};
+// clang-format on
 
 template <class R, class T>
 concept RecordOf = std::same_as<std::remove_const_t<R>, T>;

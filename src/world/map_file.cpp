@@ -277,8 +277,7 @@ MapDecodeStatus DecodeMapFile(std::span<const uint8_t> bytes, MapFileData& out, 
       out.devel = ReadRecord<DevelBlock>(r);
     } else {
       if (length < 0)
-        return damaged("map section '" + Printable(tag) + "' at byte " + std::to_string(at) +
-                       " has a negative length");
+        return damaged("map section '" + Printable(tag) + "' at byte " + std::to_string(at) + " has a negative length");
       if (static_cast<size_t>(length) > r.left()) return overrun();
       r.skip(static_cast<size_t>(length));
       ++out.unknown_sections;

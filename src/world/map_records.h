@@ -24,8 +24,8 @@ inline constexpr int kSoundNameLength = 255;
 inline constexpr int kMapHeaderSize = 129;
 inline constexpr int kFileCellSize = 6;
 inline constexpr int kWallsPayloadSize = kMapHeaderSize + kFileColumns * kFileRows * kFileCellSize;  // 1641
-inline constexpr int kBonusEntrySize = 1 + kBonusChoices;                                             // 22
-inline constexpr int kBonusPayloadSize = kFileColumns * kFileRows * kBonusEntrySize;                  // 5544
+inline constexpr int kBonusEntrySize = 1 + kBonusChoices;                                            // 22
+inline constexpr int kBonusPayloadSize = kFileColumns * kFileRows * kBonusEntrySize;                 // 5544
 inline constexpr int kSceneryItemSize = 253;
 inline constexpr int kTextureRecordSize = 73;
 inline constexpr int kScriptZoneSize = 148;
@@ -138,9 +138,9 @@ struct ScriptZone {
   uint8_t active = 0;
   uint8_t reserved = 0;
   int32_t x = 0, y = 0, width = 0, height = 0;  // world pixels
-  std::string script;       // file in the scripts folder
-  std::string start_block;  // lower case
-  uint32_t rearm_delay = 0;  // 0: one-shot
+  std::string script;                           // file in the scripts folder
+  std::string start_block;                      // lower case
+  uint32_t rearm_delay = 0;                     // 0: one-shot
   uint32_t rearm_countdown = 0;
   friend bool operator==(const ScriptZone&, const ScriptZone&) = default;
 };
@@ -157,7 +157,7 @@ struct Waypoint {
 struct TriggerZone {
   uint8_t active = 0;
   int32_t x = 0, y = 0, width = 0, height = 0;  // world pixels
-  uint32_t rearm_delay = 0;  // 0: one-shot
+  uint32_t rearm_delay = 0;                     // 0: one-shot
   uint32_t rearm_countdown = 0;
   std::string text;
   friend bool operator==(const TriggerZone&, const TriggerZone&) = default;

@@ -5,8 +5,8 @@
 
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
-#include "progression/profile_map_system.h"
 #include "game/game.h"
+#include "progression/profile_map_system.h"
 #include "world/map_file.h"
 
 namespace {
@@ -234,8 +234,8 @@ bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& ma
     return false;
   }
   if (bytes.size() > kMaxMapFileBytes) {
-    ConsoleError(g, "Damaged map " + map_file + ": " + std::to_string(bytes.size()) +
-                        " bytes, more than any map can use", true);
+    ConsoleError(
+        g, "Damaged map " + map_file + ": " + std::to_string(bytes.size()) + " bytes, more than any map can use", true);
     return false;
   }
   ResetMap(g);

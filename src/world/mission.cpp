@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/game.h"
 #include "monsters/monster_spawns.h"
 #include "progression/profile_map_system.h"
-#include "game/game.h"
 #include "world/carried_values.h"
 
 namespace {

@@ -164,7 +164,7 @@ TEST_F(BlastTest, KickedBombSlidingIntoABlastGoesOffAtOnce) {
     Tick();
     ++k;
   }
-  EXPECT_EQ(k, 22);  // its box reaches the burning cell after 210 pixels
+  EXPECT_EQ(k, 22);           // its box reaches the burning cell after 210 pixels
   EXPECT_EQ(LiveBombs(), 0);  // laid and exploded in the same tick
   EXPECT_EQ(BlastsAt(8, 6), 1 + 4);
   EXPECT_EQ(BlastsAt(10, 6), 1);  // the kicker's power

@@ -20,9 +20,10 @@ TEST_F(BonusTest, EachItemChangesTheTouchingPlayer) {
     ParticleKind kind;
     const char* what;
   };
-  for (const Case& c : {Case{K::FirePowerBonus, "power"}, Case{K::ExtraBombBonus, "limit"}, Case{K::RemoteBombBonus, "remote"}, Case{K::FreezeBonus, "freeze"},
-                        Case{K::PushBonus, "push"}, Case{K::ExtraLifeBonus, "lives"}, Case{K::StopBombBonus, "stop"}, Case{K::TicksBonus, "line"},
-                        Case{K::LemonBonus, "haste"}}) {
+  for (const Case& c :
+       {Case{K::FirePowerBonus, "power"}, Case{K::ExtraBombBonus, "limit"}, Case{K::RemoteBombBonus, "remote"},
+        Case{K::FreezeBonus, "freeze"}, Case{K::PushBonus, "push"}, Case{K::ExtraLifeBonus, "lives"},
+        Case{K::StopBombBonus, "stop"}, Case{K::TicksBonus, "line"}, Case{K::LemonBonus, "haste"}}) {
     SetUp();
     Player& p = PutPlayer(1, CellWorldX(5), CellWorldY(5));
     p.bomb_power = 1;
@@ -150,11 +151,27 @@ TEST_F(BonusTest, MapStartLaysOneOfTheAllowedChoices) {
 
 TEST_F(BonusTest, ChoiceTableMatchesTheItems) {
   const K none = K::Unused0;
-  const K expected[kBonusChoiceCount] = {
-      K::ExtraBombBonus, K::RemoteBombBonus, K::FirePowerBonus, none,        K::HealthBonus,  K::ExtraLifeBonus,
-      K::SpeedBonus,     K::PushBonus,       K::FreezeBonus,    K::Score50Item, K::Score100Item, K::Score200Item,
-      K::StopBombBonus,  K::TicksBonus,      K::LemonBonus,     none,        none,           none,
-      none,              none,               none};
+  const K expected[kBonusChoiceCount] = {K::ExtraBombBonus,
+                                         K::RemoteBombBonus,
+                                         K::FirePowerBonus,
+                                         none,
+                                         K::HealthBonus,
+                                         K::ExtraLifeBonus,
+                                         K::SpeedBonus,
+                                         K::PushBonus,
+                                         K::FreezeBonus,
+                                         K::Score50Item,
+                                         K::Score100Item,
+                                         K::Score200Item,
+                                         K::StopBombBonus,
+                                         K::TicksBonus,
+                                         K::LemonBonus,
+                                         none,
+                                         none,
+                                         none,
+                                         none,
+                                         none,
+                                         none};
   for (int c = 0; c < kBonusChoiceCount; ++c) EXPECT_EQ(BonusKindOfChoice(c), expected[c]) << c;
   EXPECT_EQ(BonusKindOfChoice(21), none);
   EXPECT_EQ(BonusKindOfChoice(-1), none);

@@ -45,7 +45,8 @@ TEST_F(PlayerTest, MoveStepUsesSpeedSlowAndHaste) {
     int haste;
     double step;
   };
-  for (const Case c : {Case{1.8f, 0, 0, 1.8}, Case{1.8f, 1.0f, 0, 0.8}, Case{1.8f, 0, 50, 2.6}, Case{3.0f, 1.0f, 50, 2.8}}) {
+  for (const Case c :
+       {Case{1.8f, 0, 0, 1.8}, Case{1.8f, 1.0f, 0, 0.8}, Case{1.8f, 0, 50, 2.6}, Case{3.0f, 1.0f, 50, 2.8}}) {
     Place(1, 8, 6);
     P(1).speed = c.speed;
     P(1).slow_factor = c.slow;
@@ -298,8 +299,8 @@ TEST(PlayerLook, PlayerTwoWearsItsOwnColours) {
   device.Initialize();
   static_cast<RecordingBackend&>(device.backend()).quads = &quads;
   const std::vector<uint32_t> px(256 * 320, 0xffffffffu);
-  for (SpriteImage* s : {&g.images.player_go_down, &g.images.player2_go_down, &g.images.player_go_left,
-                         &g.images.player2_go_left})
+  for (SpriteImage* s :
+       {&g.images.player_go_down, &g.images.player2_go_down, &g.images.player_go_left, &g.images.player2_go_left})
     device.UploadSprite(*s, 256, 320, px.data(), 48, 64, 256, 256, 5);
   Player& one = g.players.p[1];
   Player& two = g.players.p[2];

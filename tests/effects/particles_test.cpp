@@ -51,8 +51,8 @@ TEST_F(FxTest, RainAndFogNeedBothTheSwitchAndTheMap) {
     int sw;
     bool spawns;
   };
-  const Case cases[] = {{K::RainDrop, true, 1, true},  {K::RainDrop, false, 1, false}, {K::RainDrop, true, 0, false},
-                        {K::FogBank, true, 1, true}, {K::FogBank, false, 1, false},  {K::FogBank, true, 0, false}};
+  const Case cases[] = {{K::RainDrop, true, 1, true}, {K::RainDrop, false, 1, false}, {K::RainDrop, true, 0, false},
+                        {K::FogBank, true, 1, true},  {K::FogBank, false, 1, false},  {K::FogBank, true, 0, false}};
   for (const Case& c : cases) {
     g.map.rain_allowed = g.map.fog_allowed = c.map_allows;
     g.console.gfx_rain = g.console.gfx_fog = c.sw;
@@ -78,7 +78,8 @@ TEST_F(FxTest, MinimalEffectsRefuseTheExtrasButKeepCorpsesAndItems) {
 
 TEST_F(FxTest, BloodAndChunkSwitchesRefuseTheirKinds) {
   g.settings.enable_blood = 0;
-  for (K kind : {K::BloodStain, K::SlimeStain, K::SootStain, K::Gibs}) EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << KindNumber(kind);
+  for (K kind : {K::BloodStain, K::SlimeStain, K::SootStain, K::Gibs})
+    EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << KindNumber(kind);
   g.settings.enable_blood = 1;
   g.console.gfx_chunks = 0;
   EXPECT_EQ(E().Spawn(g, K::WallRubble, 0, 0), -1);
@@ -119,7 +120,8 @@ TEST_F(FxTest, BossGateOpensForANearPlayerUnlessTheBossLives) {
     bool boss_lock;
     bool opens;
   };
-  const Case cases[] = {{K::BossGate, false, true}, {K::BossGate, true, false}, {K::Gate, true, true}, {K::Gate, false, true}};
+  const Case cases[] = {
+      {K::BossGate, false, true}, {K::BossGate, true, false}, {K::Gate, true, true}, {K::Gate, false, true}};
   for (const Case& c : cases) {
     SetUp();
     g.fx.boss_lock = c.boss_lock;

@@ -19,11 +19,11 @@ TEST(BlendEffect, CodesResolveAndUnknownKeepLastState) {
     bool tint;
   };
   const Case cases[] = {
-      {0, BlendMode::Opaque, false},      {1, BlendMode::Opaque, true},     {2, BlendMode::Add, false},
-      {4, BlendMode::Alpha, false},       {5, BlendMode::Alpha, true},      {6, BlendMode::AddAlpha, false},
+      {0, BlendMode::Opaque, false},      {1, BlendMode::Opaque, true},         {2, BlendMode::Add, false},
+      {4, BlendMode::Alpha, false},       {5, BlendMode::Alpha, true},          {6, BlendMode::AddAlpha, false},
       {8, BlendMode::SrcColour, false},   {10, BlendMode::SrcColourAdd, false}, {16, BlendMode::Multiply, false},
-      {20, BlendMode::Darken, false},     {32, BlendMode::Darken, false},   {36, BlendMode::DarkenAlpha, false},
-      {37, BlendMode::DarkenAlpha, true}, {4 | 64, BlendMode::Alpha, false}, {5 | 128, BlendMode::Alpha, true},
+      {20, BlendMode::Darken, false},     {32, BlendMode::Darken, false},       {36, BlendMode::DarkenAlpha, false},
+      {37, BlendMode::DarkenAlpha, true}, {4 | 64, BlendMode::Alpha, false},    {5 | 128, BlendMode::Alpha, true},
   };
   for (const Case& c : cases) {
     const BlendState s = ResolveBlendEffect(c.code, {BlendMode::Multiply, false});
@@ -31,8 +31,7 @@ TEST(BlendEffect, CodesResolveAndUnknownKeepLastState) {
     EXPECT_EQ(s.tint, c.tint) << "code " << c.code;
   }
   const BlendState last{BlendMode::Add, true};
-  for (int unknown : {12, 14, 18, 22, 40, 48})
-    EXPECT_EQ(ResolveBlendEffect(unknown, last), last) << "code " << unknown;
+  for (int unknown : {12, 14, 18, 22, 40, 48}) EXPECT_EQ(ResolveBlendEffect(unknown, last), last) << "code " << unknown;
 }
 
 TEST(FrameTimer, BacklogGrowsCapsAndResetsAfterLongStall) {
@@ -41,8 +40,8 @@ TEST(FrameTimer, BacklogGrowsCapsAndResetsAfterLongStall) {
   EXPECT_EQ(t.Advance(12'500), 1);  // one tick per 12.5 ms
   EXPECT_EQ(t.Advance(18'750), 0);  // half a tick carried over
   EXPECT_EQ(t.Advance(25'000), 1);
-  EXPECT_EQ(t.Advance(25'000 + 500'000), 8);  // 40 ticks owed, capped at 8
-  EXPECT_EQ(t.Advance(525'000 + 2'100'000), 1);  // stall over two seconds: dropped
+  EXPECT_EQ(t.Advance(25'000 + 500'000), 8);       // 40 ticks owed, capped at 8
+  EXPECT_EQ(t.Advance(525'000 + 2'100'000), 1);    // stall over two seconds: dropped
   EXPECT_EQ(t.Advance(2'625'000 + 1'999'000), 8);  // just under two seconds still counts
 }
 

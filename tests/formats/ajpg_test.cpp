@@ -139,7 +139,7 @@ using AjpgFileTest = TempDirTest;
 
 TEST_F(AjpgFileTest, WriterAndReaderAgree) {
   TBitmapExAJPG image;
-  image.Resize(40, 24, 0xC8FF8000u);  // alpha 200
+  image.Resize(40, 24, 0xC8FF8000u);                           // alpha 200
   for (int x = 0; x < 40; ++x) image.At(x, 20) = 0x00FF8000u;  // a transparent row
   SaveAjpgImage(Path("pic.ajpg"), image, kKey);
 

@@ -100,17 +100,15 @@ TEST(TgaReader, TruncatedFilesAreErrorsWithoutHugeAllocations) {
 
 TEST(TgaReader, RunLengthPacketsAndCutAtTheEnd) {
   // Packet 0: one raw pixel. Packet 255: the next pixel 128 times.
-  const auto bmp = DecodeTga(MakeTga({.type = 10, .width = 129, .height = 1},
-                                     {0x00, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}));
+  const auto bmp = DecodeTga(MakeTga({.type = 10, .width = 129, .height = 1}, {0x00, 1, 2, 3, 4, 0xFF, 5, 6, 7, 8}));
   EXPECT_EQ(bmp.At(0, 0), 0x04030201u);
   for (int x = 1; x < 129; ++x) ASSERT_EQ(bmp.At(x, 0), 0x08070605u) << x;
 
   // Packets longer than the picture stop at its last pixel.
-  const auto cut = DecodeTga(MakeTga({.type = 10, .bits = 24, .width = 3, .height = 1},
-                                     {0x00, 9, 9, 9, 0x85, 1, 2, 3}));
+  const auto cut =
+      DecodeTga(MakeTga({.type = 10, .bits = 24, .width = 3, .height = 1}, {0x00, 9, 9, 9, 0x85, 1, 2, 3}));
   EXPECT_EQ(cut.At(2, 0), 0xFF030201u);
-  const auto raw_cut = DecodeTga(MakeTga({.type = 10, .bits = 24, .width = 2, .height = 1},
-                                         {0x04, 1, 1, 1, 2, 2, 2}));
+  const auto raw_cut = DecodeTga(MakeTga({.type = 10, .bits = 24, .width = 2, .height = 1}, {0x04, 1, 1, 1, 2, 2, 2}));
   EXPECT_EQ(raw_cut.At(1, 0), 0xFF020202u);
 }
 
@@ -151,8 +149,8 @@ TEST_F(BitmapFileTest, JpegRoundTripOfAFlatColour) {
   ASSERT_EQ(loaded.height, 24);
   EXPECT_EQ(loaded.bits, 24);
   for (int shift : {0, 8, 16})
-    EXPECT_NEAR(static_cast<int>((loaded.At(5, 5) >> shift) & 0xFF),
-                static_cast<int>((flat.At(5, 5) >> shift) & 0xFF), 2);
+    EXPECT_NEAR(static_cast<int>((loaded.At(5, 5) >> shift) & 0xFF), static_cast<int>((flat.At(5, 5) >> shift) & 0xFF),
+                2);
   EXPECT_EQ(loaded.At(5, 5) >> 24, 0xFFu);
 }
 

@@ -28,17 +28,15 @@ void ExpectSame(const FontData& a, const FontData& b) {
   EXPECT_EQ(a.ascent, b.ascent);
   for (int c = 0; c < 256; ++c) {
     const FontGlyph &x = a.glyphs[c], &y = b.glyphs[c];
-    EXPECT_TRUE(x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h && x.xoff == y.xoff &&
-                x.yoff == y.yoff && x.advance == y.advance)
+    EXPECT_TRUE(x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h && x.xoff == y.xoff && x.yoff == y.yoff &&
+                x.advance == y.advance)
         << c;
   }
   EXPECT_EQ(a.atlas.width, b.atlas.width);
   EXPECT_EQ(a.atlas.pixels, b.atlas.pixels);
 }
 
-std::vector<FontData> Read(const std::vector<uint8_t>& bytes) {
-  return ReadFontArchive(bytes.data(), bytes.size());
-}
+std::vector<FontData> Read(const std::vector<uint8_t>& bytes) { return ReadFontArchive(bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -102,8 +100,8 @@ TEST(FontArchive, GeneratedArchivesHoldTheGamesFonts) {
     const char* font;
   };
   const Case cases[] = {
-      {"fonts.fnt", true, "console.font"},      {"font2.vtdb", false, "arialblack.font"},
-      {"font3.vtdb", false, "Exocet.font"},     {"font4.vtdb", false, "Anonymous.font"},
+      {"fonts.fnt", true, "console.font"},   {"font2.vtdb", false, "arialblack.font"},
+      {"font3.vtdb", false, "Exocet.font"},  {"font4.vtdb", false, "Anonymous.font"},
       {"font5.vtdb", false, "Verdana.font"},
   };
   const std::filesystem::path folder = std::filesystem::path(FERRODUNE_TEST_DATA) / "system";

@@ -14,8 +14,7 @@ class TempDirTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';  // parameterised test names carry slashes
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ferrodune_" + name + "_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("ferrodune_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

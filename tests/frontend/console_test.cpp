@@ -44,8 +44,14 @@ TEST(ConsoleParsing, WordsSplitOnEverySpace) {
     int n;
     const char* word;
   } cases[] = {
-      {"gfx_rain 7", 0, "gfx_rain"}, {"gfx_rain 7", 1, "7"},  {"gfx_rain  7", 1, ""}, {"gfx_rain  7", 2, "7"},
-      {"quit", 1, ""},               {"", 0, ""},             {" x", 0, ""},          {"map2 a b", 1, "a"},
+      {"gfx_rain 7", 0, "gfx_rain"},
+      {"gfx_rain 7", 1, "7"},
+      {"gfx_rain  7", 1, ""},
+      {"gfx_rain  7", 2, "7"},
+      {"quit", 1, ""},
+      {"", 0, ""},
+      {" x", 0, ""},
+      {"map2 a b", 1, "a"},
   };
   for (const Case& c : cases) EXPECT_EQ(ConsoleWord(c.line, c.n), c.word) << c.line << " word " << c.n;
 }
@@ -56,10 +62,20 @@ TEST(ConsoleParsing, IntegersAreWholeDecimalNumbersInRange) {
     bool ok;
     int value;
   } cases[] = {
-      {"7", true, 7},      {"-1", true, -1},  {"+3", true, 3},          {"007", true, 7},
-      {"2147483647", true, 2147483647},       {"2147483648", false, 0}, {"-99999999999999999999", false, 0},
-      {"x", false, 0},     {"", false, 0},    {"-", false, 0},          {"1.5", false, 0},
-      {"1e3", false, 0},   {"0x10", false, 0}, {"12a", false, 0},
+      {"7", true, 7},
+      {"-1", true, -1},
+      {"+3", true, 3},
+      {"007", true, 7},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-99999999999999999999", false, 0},
+      {"x", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"1.5", false, 0},
+      {"1e3", false, 0},
+      {"0x10", false, 0},
+      {"12a", false, 0},
   };
   for (const Case& c : cases) {
     int v = 0;
@@ -82,8 +98,8 @@ TEST_F(ConsoleTest, SwitchesTakeZeroOrOneAndReportTheValue) {
       {"gfx_fog x", &ConsoleState::gfx_fog, 1, 0, "gfx_fog is set to \"0\"", true},
       {"gfx_shadows 0", &ConsoleState::gfx_shadows, 1, 0, "gfx_shadows is set to \"0\"", false},
       {"GFX_Worms 0", &ConsoleState::gfx_worms, 1, 0, "gfx_worms is set to \"0\"", false},
-      {"gfx_smooth_animation -3", &ConsoleState::gfx_smooth_animation, 0, 1,
-       "gfx_smooth_animation is set to \"1\"", false},
+      {"gfx_smooth_animation -3", &ConsoleState::gfx_smooth_animation, 0, 1, "gfx_smooth_animation is set to \"1\"",
+       false},
       {"gfx_chunks 99999999999999", &ConsoleState::gfx_chunks, 1, 0, "gfx_chunks is set to \"0\"", true},
       {"gfx_chunks", &ConsoleState::gfx_chunks, 1, 1, "gfx_chunks is \"1\"", false},
       {"gfx_fx_effects  0", &ConsoleState::gfx_fx_effects, 1, 1, "gfx_fx_effects is \"1\"", false},
@@ -130,9 +146,10 @@ TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
 TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
   ConsoleRun(g, "commands", true);
   const std::vector<std::string> expected = {
-      "> clear",    "> commands",    "> disconnect",  "> exec",  "> gfx_chunks",         "> gfx_fog",
-      "> gfx_fx_effects", "> gfx_rain", "> gfx_shadows", "> gfx_smooth_animation", "> gfx_worms", "> map2",
-      "> music_volume", "> quit",   "> restart",     "> sound_volume", "> system"};
+      "> clear",        "> commands",       "> disconnect",   "> exec",        "> gfx_chunks",
+      "> gfx_fog",      "> gfx_fx_effects", "> gfx_rain",     "> gfx_shadows", "> gfx_smooth_animation",
+      "> gfx_worms",    "> map2",           "> music_volume", "> quit",        "> restart",
+      "> sound_volume", "> system"};
   EXPECT_EQ(Lines(), expected);
   // Every listed name is a command the console knows.
   for (const char* name : kConsoleCommands) {
@@ -159,8 +176,7 @@ TEST_F(ConsoleTest, UnknownCommandsSaySoAndPointAtTheList) {
     g.console.output.clear();
     ConsoleRun(g, line, true);
     const std::string word = LowerAscii(ConsoleWord(line, 0));
-    EXPECT_EQ(Lines(), std::vector<std::string>{"Unknown command \"" + word + "\"; \"commands\" lists them."})
-        << line;
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Unknown command \"" + word + "\"; \"commands\" lists them."}) << line;
   }
 }
 
@@ -168,9 +184,14 @@ TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
   g.console.open = true;
   Type("g");
   ConsoleKeyUp(g, scan::kTab);
-  const std::vector<std::string> expected = {" ",        "> gfx_chunks",  "> gfx_fog",
-                                             "> gfx_fx_effects", "> gfx_rain", "> gfx_shadows",
-                                             "> gfx_smooth_animation", "> gfx_worms"};
+  const std::vector<std::string> expected = {" ",
+                                             "> gfx_chunks",
+                                             "> gfx_fog",
+                                             "> gfx_fx_effects",
+                                             "> gfx_rain",
+                                             "> gfx_shadows",
+                                             "> gfx_smooth_animation",
+                                             "> gfx_worms"};
   EXPECT_EQ(Lines(), expected);
   EXPECT_EQ(g.console.input, "g");
 
@@ -178,7 +199,7 @@ TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
     const char* typed;
     const char* input_after;
   } cases[] = {
-      {"RES", "restart "}, {"sy", "system "}, {"ra", "ra"},   {"t", "t"},  {"bri", "bri"},
+      {"RES", "restart "}, {"sy", "system "}, {"ra", "ra"},     {"t", "t"},        {"bri", "bri"},
       {"len", "len"},      {"wes", "wes"},    {"map", "map2 "}, {"map2", "map2 "},
   };
   for (const Case& c : cases) {
@@ -241,8 +262,8 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
   };
   for (const Map2Case& c : cases) {
     for (const bool via_restart : {true, false}) {
-      const std::string what = std::string(GameScreenName(c.screen)) + " '" + c.map_file + "'" +
-                               (via_restart ? " restart" : " map2");
+      const std::string what =
+          std::string(GameScreenName(c.screen)) + " '" + c.map_file + "'" + (via_restart ? " restart" : " map2");
       g.console.output.clear();
       g.console.open = true;
       g.esc_menu.open = true;
@@ -347,10 +368,10 @@ TEST_F(ConsoleTest, Map2ToAnotherMapStartsItAsTheMenuWould) {
     const char* typed;
     bool restart;
   };
-  for (const Case& c : {Case{"data\\maps\\x.map", "map2 data\\maps\\x.map", true},
-                        Case{"data\\maps\\x.map", "map2 DATA\\MAPS\\X.MAP", true},
-                        Case{"data\\maps\\x.map", "map2 data\\maps\\y.map", false},
-                        Case{"", "map2 data\\maps\\y.map", false}}) {
+  for (const Case& c :
+       {Case{"data\\maps\\x.map", "map2 data\\maps\\x.map", true},
+        Case{"data\\maps\\x.map", "map2 DATA\\MAPS\\X.MAP", true},
+        Case{"data\\maps\\x.map", "map2 data\\maps\\y.map", false}, Case{"", "map2 data\\maps\\y.map", false}}) {
     g.state = GameState{};
     g.state.screen = GameScreen::Mission;
     g.mission.current_map = c.current;
@@ -439,7 +460,8 @@ TEST_F(ConsoleTest, ScriptsThatRunEachOtherManyTimesStopAtTheCommandBound) {
   t.dir.Write("data/fan7.cfg", "gfx_fog 0\n");
   ConsoleExec(g, "fan0");
   const std::vector<std::string> lines = Lines();
-  const auto errors = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kErr); });
+  const auto errors =
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with(kErr); });
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(Newest(), std::string(kErr) + "exec fan0.cfg: stopped after " + std::to_string(kConsoleMaxScriptCommands) +
                           " commands");
@@ -575,9 +597,9 @@ TEST_F(ConsoleTest, PasteKeepsOneLineOfPrintableLatin1) {
       {"map2 data\\maps\\a.map", "map2 data\\maps\\a.map"},
       {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC!", "caf\xE9 !"},  // é kept as Latin-1, CJK dropped
       {"first\nsecond", "first"},
-      {"a\tb\x01\x7f\xC2\x85z", "a bz"},         // control characters, C1 included, dropped
-      {"\xFF\xFE\x80x\xC3", "x"},                // stray bytes
-      {"\xF0\x9F\x98\x80ok", "ok"},              // outside the basic plane
+      {"a\tb\x01\x7f\xC2\x85z", "a bz"},  // control characters, C1 included, dropped
+      {"\xFF\xFE\x80x\xC3", "x"},         // stray bytes
+      {"\xF0\x9F\x98\x80ok", "ok"},       // outside the basic plane
   };
   for (const Case& c : cases) {
     g.console.input.clear();
@@ -609,8 +631,8 @@ TEST_F(ConsoleTest, ConsoleKeyOpensAndSlides) {
 
 TEST_F(ConsoleTest, RandomBytesEverywhereStayBounded) {
   std::mt19937 rng(12345);
-  const char* const words[] = {"gfx_rain", "exec", "map2", "restart", "sound_volume", "music_volume", "clear",
-                               "commands", "system", "tavik", "disconnect", "#$", "^&", "map"};
+  const char* const words[] = {"gfx_rain", "exec",   "map2",  "restart",    "sound_volume", "music_volume", "clear",
+                               "commands", "system", "tavik", "disconnect", "#$",           "^&",           "map"};
   auto junk = [&](size_t max_len) {
     std::string s = rng() % 2 ? std::string(words[rng() % std::size(words)]) + " " : std::string();
     const size_t n = rng() % max_len;

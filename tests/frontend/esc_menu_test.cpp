@@ -48,10 +48,9 @@ TEST_F(EscMenuTest, EscapeOpensOnlyOverGameScreensAndNotDuringAFade) {
     bool fading;
     bool opens;
   } cases[] = {
-      {GameScreen::Mission, false, true},   {GameScreen::Minigame1, false, true},
-      {GameScreen::Minigame2, false, true}, {GameScreen::Mission, true, false},
-      {GameScreen::MainMenu, false, false}, {GameScreen::Options, false, false},
-      {GameScreen::Credits, false, false},  {GameScreen::FinalScene, false, false},
+      {GameScreen::Mission, false, true},  {GameScreen::Minigame1, false, true},   {GameScreen::Minigame2, false, true},
+      {GameScreen::Mission, true, false},  {GameScreen::MainMenu, false, false},   {GameScreen::Options, false, false},
+      {GameScreen::Credits, false, false}, {GameScreen::FinalScene, false, false},
   };
   for (const Case& c : cases) {
     g.esc_menu = EscMenuState{};

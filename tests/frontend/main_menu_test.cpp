@@ -103,7 +103,8 @@ TEST_F(MainMenuTest, TrainingVanishesOnceTheSecondGroundHasAResult) {
 
 TEST_F(MainMenuTest, ButtonBordersDoNotCount) {
   const Rect r = g.main_menu.options;
-  for (auto [x, y] : {std::pair{r.left, r.top + 5}, {r.right, r.top + 5}, {r.left + 5, r.top}, {r.left + 5, r.bottom}}) {
+  for (auto [x, y] :
+       {std::pair{r.left, r.top + 5}, {r.right, r.top + 5}, {r.left + 5, r.top}, {r.left + 5, r.bottom}}) {
     ClickAt(x, y);
     EXPECT_FALSE(g.state.transition_active) << x << "," << y;
   }
@@ -151,7 +152,7 @@ TEST_F(MainMenuTest, QuitCreditsLinksAndBack) {
   for (const CreditsItem& link : links) ClickAt(link.rect.left + 3, (link.rect.top + link.rect.bottom) / 2);
   EXPECT_EQ(t.platform.opened_urls, (std::vector<std::string>{links[0].url, links[1].url, links[2].url}));
   ClickAt(links[0].rect.left + 3, links[0].rect.top - 8);  // its name, not the link
-  ClickAt(290, 70);  // the box, no link
+  ClickAt(290, 70);                                        // the box, no link
   EXPECT_EQ(t.platform.opened_urls.size(), 3u);
   ClickAt(90, 555);  // Back
   EXPECT_TRUE(g.state.transition_active);

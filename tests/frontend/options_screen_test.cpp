@@ -55,8 +55,8 @@ TEST_F(OptionsTest, KeysBindUnderThePointer) {
     bool player2;
     int expected;
   } cases[] = {
-      {9, scan::kSpace, &PlayerKeys::go_left, true, 57},          // Space over player 2's "Left"
-      {1, scan::kBackspace, &PlayerKeys::go_left, false, 0},      // Backspace unbinds
+      {9, scan::kSpace, &PlayerKeys::go_left, true, 57},      // Space over player 2's "Left"
+      {1, scan::kBackspace, &PlayerKeys::go_left, false, 0},  // Backspace unbinds
       {5, 48 /* B */, &PlayerKeys::push_bomb, false, 48},
       {14, scan::kEnter, &PlayerKeys::dist_bomb, true, 28},
   };
@@ -103,7 +103,7 @@ TEST_F(OptionsTest, BackFromThePausedGameReturnsAndWrites) {
   EXPECT_EQ(g.state.screen, GameScreen::Mission);
   EXPECT_TRUE(g.esc_menu.open);
   EXPECT_EQ(g.esc_menu.selected, 2);
-  EXPECT_FALSE(g.state.left_down);  // the click must not activate the reopened menu
+  EXPECT_FALSE(g.state.left_down);             // the click must not activate the reopened menu
   EXPECT_EQ(FileBindings().p1.push_bomb, 48);  // a restart of the game reads them from the file
 }
 

@@ -80,7 +80,12 @@ TEST(LogicTick, EarlyExitsKeepPendingClick) {
     bool click_kept;
   };
   const Case cases[] = {
-      {"console visible", [](Game& g) { g.console.open = true; g.console.height = 200; }, true},
+      {"console visible",
+       [](Game& g) {
+         g.console.open = true;
+         g.console.height = 200;
+       },
+       true},
       {"paused", [](Game& g) { g.state.paused = true; }, true},
       {"results panel in the main menu", [](Game& g) { g.results.alpha = 10; }, true},
       {"mission behind the results panel",

@@ -16,8 +16,9 @@ TEST(StartUp, EmptyOrUnsafeProfileIsFatal) {
   const Case cases[] = {
       {"", "Could not start game with empty profile!"},
       {"../../etc/x", "Could not start game with this profile! A profile name may not contain \"..\"."},
-      {"a/b", "Could not start game with this profile! A profile name may not contain any of / \\ : * ? \" < > | "
-              "(it contains /)."},
+      {"a/b",
+       "Could not start game with this profile! A profile name may not contain any of / \\ : * ? \" < > | "
+       "(it contains /)."},
   };
   for (const auto& [name, message] : cases) {
     TestGame t;
@@ -68,7 +69,7 @@ TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {
   EXPECT_EQ(t.g.state.chosen_difficulty, Difficulty::Nightmare);
   EXPECT_EQ(t.g.device.brightness(), 50);
   EXPECT_EQ(t.g.device.contrast(), -20);
-  EXPECT_EQ(t.g.console.sound_volume, 80);  // kept as twice the percent
+  EXPECT_EQ(t.g.console.sound_volume, 80);   // kept as twice the percent
   EXPECT_EQ(t.g.console.gfx_fx_effects, 0);  // minimal effects default on at game start
   FormDestroy(t.g);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "progression/profile_files.h"
 #include "launcher_fixture.h"
+#include "progression/profile_files.h"
 #include "shell/settings.h"
 
 namespace {

@@ -21,8 +21,7 @@ inline FontData TestFont(const std::string& name) {
   return f;
 }
 
-inline void WriteFontFile(Game& g, const std::string& game_path, const std::vector<FontData>& fonts,
-                          bool scrambled) {
+inline void WriteFontFile(Game& g, const std::string& game_path, const std::vector<FontData>& fonts, bool scrambled) {
   std::vector<uint8_t> bytes = WriteFontArchive(fonts);
   if (scrambled) ScrambleBytes(bytes, scramble_keys::kFonts);
   const std::string path = g.Path(game_path);

@@ -159,7 +159,10 @@ TEST(GraphicsUnit, AnyFontFailureIsFatal) {
       {"fonts.fnt not scrambled",
        [](Game& g) { WriteFontFile(g, "data\\system\\fonts.fnt", {TestFont("console.font")}, false); }},
       {"name not in font3", [](Game& g) { WriteFontFile(g, "data\\system\\font3.vtdb", {TestFont("x.font")}, false); }},
-      {"font5 damaged", [](Game& g) { WriteFileAtomic(g.Path("data\\system\\font5.vtdb"), std::vector<uint8_t>{'F', 'D'}); }},
+      {"font5 damaged",
+       [](Game& g) {
+         WriteFileAtomic(g.Path("data\\system\\font5.vtdb"), std::vector<uint8_t>{'F', 'D'});
+       }},
   };
   for (const Case& c : cases) {
     TestGame t;
@@ -201,7 +204,7 @@ TEST(GraphicsUnit, RestartThroughTheFrameLoopKeepsTheSlotsSharedWithTheFirstMini
   ASSERT_TRUE(g.state.transition_active);
   settle();
   ASSERT_EQ(g.state.screen, GameScreen::Mission);
-  for (const SpriteImage* slot : {&g.images.explosion, &g.images.smoke, &g.images.ray_02, &g.images.ico_keys,
-                                  &g.images.ico_mouse})
+  for (const SpriteImage* slot :
+       {&g.images.explosion, &g.images.smoke, &g.images.ray_02, &g.images.ico_keys, &g.images.ico_mouse})
     EXPECT_TRUE(slot->loaded) << slot->name;
 }

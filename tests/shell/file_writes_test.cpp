@@ -61,14 +61,11 @@ TEST(FileWrites, TemporaryNames) {
     bool temporary;
   };
   const Case cases[] = {
-      {"gamecfg.ini.bob.tmp:1234-0", true},
-      {"Map_001.map.Pilot.tmp:7-42", true},
-      {"gamecfg.ini.bob.tmp", false},       // an old-style name is a profile's file
-      {"gamecfg.ini.bob.tmp1234", false},   // likewise
-      {"gamecfg.ini.bob.tmp:12x-1", false},
-      {"gamecfg.ini.bob.tmp:12-", false},
-      {"gamecfg.ini.bob.tmp:-3", false},
-      {".tmp:1-1", false},
+      {"gamecfg.ini.bob.tmp:1234-0", true}, {"Map_001.map.Pilot.tmp:7-42", true},
+      {"gamecfg.ini.bob.tmp", false},      // an old-style name is a profile's file
+      {"gamecfg.ini.bob.tmp1234", false},  // likewise
+      {"gamecfg.ini.bob.tmp:12x-1", false}, {"gamecfg.ini.bob.tmp:12-", false},
+      {"gamecfg.ini.bob.tmp:-3", false},    {".tmp:1-1", false},
       {"x.tmp:12345678901-1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTemporaryFileName(c.name), c.temporary) << c.name;

@@ -34,7 +34,7 @@ TEST(Geometry, RectsTouchCases) {
 
 TEST(Geometry, DistanceAndClock) {
   EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);
-  const std::pair<int, const char*> clocks[] = {
-      {0, "00:00"}, {59, "00:59"}, {61, "01:01"}, {3599, "59:59"}, {3600, "01:00:00"}, {36000 + 61, "10:01:01"}};
+  const std::pair<int, const char*> clocks[] = {{0, "00:00"},    {59, "00:59"},      {61, "01:01"},
+                                                {3599, "59:59"}, {3600, "01:00:00"}, {36000 + 61, "10:01:01"}};
   for (auto [secs, text] : clocks) EXPECT_EQ(FormatClock(secs), text) << secs;
 }

@@ -6,9 +6,9 @@
 
 #include <sys/resource.h>
 
+#include "game/game_window.h"
 #include "resources/font_fixture.h"
 #include "shell/log.h"
-#include "game/game_window.h"
 #include "shell/paths.h"
 #include "test_support.h"
 

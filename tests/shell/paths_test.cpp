@@ -42,7 +42,10 @@ TEST(Paths, WholeFileWriteReplacesAtomically) {
 TEST(Log, SecondRunReplacesFirstAndLinesEndWithCrLf) {
   TempDir d;
   const std::string p = d.path() + "/log.txt";
-  { TLog first(p); first.LogLine("first run"); }
+  {
+    TLog first(p);
+    first.LogLine("first run");
+  }
   {
     TLog second(p);
     second.LogLine("#$A00000FFcoloured");

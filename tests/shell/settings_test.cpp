@@ -26,9 +26,19 @@ TEST(IniFile, IntegersTakeOneSignAndDigitsOnly) {
     int want;  // 99: refused, the default
   };
   const Case cases[] = {
-      {"42", 42},         {"-42", -42},        {"+7", 7},          {"$ff", 255},        {"-0x10", -16},
-      {"--5", 99},        {"-+5", 99},         {"- 5", 99},        {"$-5", 99},         {"0x", 99},
-      {"-$-8000000000000000", 99},             {"-$8000000000000000", 99},              {"2147483648", 99},
+      {"42", 42},
+      {"-42", -42},
+      {"+7", 7},
+      {"$ff", 255},
+      {"-0x10", -16},
+      {"--5", 99},
+      {"-+5", 99},
+      {"- 5", 99},
+      {"$-5", 99},
+      {"0x", 99},
+      {"-$-8000000000000000", 99},
+      {"-$8000000000000000", 99},
+      {"2147483648", 99},
       {"-2147483648", INT32_MIN},
   };
   for (const Case& c : cases) {
@@ -63,11 +73,12 @@ TEST(KeyBindings, DefaultsMissingKeysAndMissingFile) {
   ReadKeyBindings(d.path() + "/configkey.ini", keys);  // no file: memory stays
   EXPECT_EQ(keys.p1.push_bomb, 99);
 
-  const std::string p = d.Write("configkey.ini", "[player1]\r\ngo_left=0\r\npush_bomb=300\r\n[player2]\r\ngo_up=72\r\n");
+  const std::string p =
+      d.Write("configkey.ini", "[player1]\r\ngo_left=0\r\npush_bomb=300\r\n[player2]\r\ngo_up=72\r\n");
   ReadKeyBindings(p, keys);
-  EXPECT_EQ(keys.p1.go_left, 0);       // unbound
-  EXPECT_EQ(keys.p1.push_bomb, 57);    // out of range: the default
-  EXPECT_EQ(keys.p1.go_right, 205);    // missing key: the default, not the value in memory
+  EXPECT_EQ(keys.p1.go_left, 0);     // unbound
+  EXPECT_EQ(keys.p1.push_bomb, 57);  // out of range: the default
+  EXPECT_EQ(keys.p1.go_right, 205);  // missing key: the default, not the value in memory
   EXPECT_EQ(keys.p2.go_up, 72);
   EXPECT_EQ(keys.p2.push_bomb, 33);
 

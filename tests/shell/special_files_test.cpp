@@ -8,10 +8,10 @@
 
 #include "formats/file_io.h"
 #include "progression/gamedata_save_load.h"
-#include "world/map_file.h"
-#include "world/map_save_load.h"
 #include "shell/paths.h"
 #include "test_support.h"
+#include "world/map_file.h"
+#include "world/map_save_load.h"
 
 namespace {
 

@@ -109,7 +109,8 @@ TEST(ArtManifest, RejectsInconsistentEntries) {
       {"pattern larger than texture", "[[image]]\nfile='a.tga'\npattern=[128,48]\ntexture=[64,64]\nrecipe='x'\n"},
       {"unknown scramble kind", "[[image]]\nfile='a.tga'\npattern=[8,8]\nscramble='maps'\nrecipe='x'\n"},
       {"format the game does not use", "[[image]]\nfile='a.tga'\npattern=[8,8]\nformat=3\nrecipe='x'\n"},
-      {"listed twice", "[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n"},
+      {"listed twice",
+       "[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n[[image]]\nfile='a.tga'\npattern=[8,8]\nrecipe='x'\n"},
       {"no recipe", "[[image]]\nfile='a.tga'\npattern=[8,8]\n"},
   };
   for (const Case& c : cases) {
@@ -135,8 +136,8 @@ TEST(ArtManifest, FileGrowsByRowsOfPatternsPastTheTexture) {
       {"pattern=[16,16]\ntexture=[256,16]\ncount=17", 256, 32},    // one more row
       {"pattern=[48,48]\ntexture=[64,64]\ncount=30", 64, 1440},    // one column, 16 spare pixels beside it
       {"pattern=[48,64]\ntexture=[256,256]\ncount=24", 256, 320},  // 5 columns: a fifth row
-      {"pattern=[32,32]\ncount=30", 32, 960},                       // texture defaults to the pattern
-      {"pattern=[163,234]\ntexture=[256,256]", 256, 256},           // one pattern in a larger texture
+      {"pattern=[32,32]\ncount=30", 32, 960},                      // texture defaults to the pattern
+      {"pattern=[163,234]\ntexture=[256,256]", 256, 256},          // one pattern in a larger texture
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);

@@ -24,9 +24,9 @@ std::vector<LoaderRow> LoaderRows() {
     std::span<const SlotSpec> rows;
   };
   const Table tables[] = {
-      {"start-up", StartupImageTable()}, {"system", SystemImageTable()},   {"mission", MissionImageTable()},
-      {"minigame 1", Minigame1ImageTable()}, {"minigame 2", Minigame2ImageTable()}, {"bonus", BonusImageTable()},
-      {"player", PlayerImageTable()},    {"weather", WeatherImageTable()}, {"bomb", BombImageTable()},
+      {"start-up", StartupImageTable()},       {"system", SystemImageTable()},        {"mission", MissionImageTable()},
+      {"minigame 1", Minigame1ImageTable()},   {"minigame 2", Minigame2ImageTable()}, {"bonus", BonusImageTable()},
+      {"player", PlayerImageTable()},          {"weather", WeatherImageTable()},      {"bomb", BombImageTable()},
       {"final scene", FinalSceneImageTable()},
   };
   std::vector<LoaderRow> out;

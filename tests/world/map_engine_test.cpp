@@ -36,7 +36,8 @@ struct DrawGame {
 TEST(MapModel, InGridBounds) {
   EXPECT_TRUE(InGrid(0, 0));
   EXPECT_TRUE(InGrid(16, 12));
-  for (auto [c, r] : {std::pair{17, 0}, {0, 13}, {-1, 0}, {0, -1}, {17, 13}}) EXPECT_FALSE(InGrid(c, r)) << c << "," << r;
+  for (auto [c, r] : {std::pair{17, 0}, {0, 13}, {-1, 0}, {0, -1}, {17, 13}})
+    EXPECT_FALSE(InGrid(c, r)) << c << "," << r;
 }
 
 TEST(MapModel, InvisibleWallBlocksAndDecorationIsWalkedOver) {
@@ -108,12 +109,12 @@ TEST(MapModel, PruneWaypointsRemovesOrphansOnRescan) {
     return w;
   };
   d.g.map.waypoints = {
-      wp(60, 60, {1}),        // 0: on the fixed wall
-      wp(100, 200, {0}),      // 1: only linked to 0
-      wp(160, 160, {3}),      // 2: on the breakable wall
-      wp(300, 300, {2, 1}),   // 3
-      wp(400, 400, {}),       // 4: no links
-      wp(-60, 300, {3}),      // 5: outside the grid (-40 would divide to column 0)
+      wp(60, 60, {1}),       // 0: on the fixed wall
+      wp(100, 200, {0}),     // 1: only linked to 0
+      wp(160, 160, {3}),     // 2: on the breakable wall
+      wp(300, 300, {2, 1}),  // 3
+      wp(400, 400, {}),      // 4: no links
+      wp(-60, 300, {3}),     // 5: outside the grid (-40 would divide to column 0)
   };
   PruneWaypoints(d.g);
   ASSERT_EQ(d.g.map.waypoints.size(), 2u);
@@ -171,8 +172,9 @@ TEST(MapModel, PruneWaypointsMatchesRemovalWithRescan) {
       const int links = rng.random(4);
       for (int i = 0; i < links; ++i) {
         const int kind = rng.random(20);
-        w.links[static_cast<size_t>(rng.random(10))] =
-            static_cast<int16_t>(kind == 0 ? n + rng.random(5) : kind == 1 ? -2 - rng.random(3) : rng.random(n));
+        w.links[static_cast<size_t>(rng.random(10))] = static_cast<int16_t>(kind == 0   ? n + rng.random(5)
+                                                                            : kind == 1 ? -2 - rng.random(3)
+                                                                                        : rng.random(n));
       }
     }
     std::vector<Waypoint> expect = wps;

@@ -41,7 +41,8 @@ MapFileData FullMap() {
   w.y = 120;
   w.links[0] = 0;
   d.waypoints.push_back(w);
-  d.triggers.push_back(TriggerZone{1, 700, 500, 48, 48, 0, 0, "end_mission 'Well done' 'data\\maps\\single\\Map_002.map'"});
+  d.triggers.push_back(
+      TriggerZone{1, 700, 500, 48, 48, 0, 0, "end_mission 'Well done' 'data\\maps\\single\\Map_002.map'"});
   d.sound_points.push_back(SoundPointRecord{200, 300, "wind.wav", 3, 0, 0, 0});
   return d;
 }

@@ -60,11 +60,11 @@ TEST(ReadMap, TextureFallbacks) {
   WritePicture(t.dir, "secret.ajpg", 64, 64);  // outside the data folder
   MapFileData d = RingMap(2);
   d.textures = {
-      TextureRecord{"rock.tga", 0, 64, 64, 32, 32},        // missing .tga, .ajpg namesake present
-      TextureRecord{"nothing.png", 0, 64, 64, 32, 32},     // missing, not .tga
-      TextureRecord{"sand.jpg", 0, 64, 64, 32, 32},        // present
+      TextureRecord{"rock.tga", 0, 64, 64, 32, 32},            // missing .tga, .ajpg namesake present
+      TextureRecord{"nothing.png", 0, 64, 64, 32, 32},         // missing, not .tga
+      TextureRecord{"sand.jpg", 0, 64, 64, 32, 32},            // present
       TextureRecord{"..\\..\\secret.tga", 0, 64, 64, 32, 32},  // leaves the data folder
-      TextureRecord{"gone.tga", 0, 64, 64, 32, 32},        // missing, no namesake
+      TextureRecord{"gone.tga", 0, 64, 64, 32, 32},            // missing, no namesake
   };
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
@@ -227,7 +227,8 @@ TEST(ReadMap, ListsPastWhatTheArenaCanUseAreCutAndReported) {
     d.script_zones.push_back(ScriptZone{});
     d.sound_points.push_back(SoundPointRecord{});
   }
-  for (size_t i = 0; i < kMaxMapTextures + 1; ++i) d.textures.push_back(TextureRecord{"default.bmp", 0, 128, 128, 128, 128});
+  for (size_t i = 0; i < kMaxMapTextures + 1; ++i)
+    d.textures.push_back(TextureRecord{"default.bmp", 0, 128, 128, 128, 128});
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
   const MapGrid& m = t.g.map;
@@ -240,9 +241,9 @@ TEST(ReadMap, ListsPastWhatTheArenaCanUseAreCutAndReported) {
   EXPECT_EQ(m.scenery[0].repeat_y, 3);
   // The last kept waypoint linked into the cut part: it goes, and so does the chain behind it.
   EXPECT_TRUE(m.waypoints.empty());
-  for (const char* what : {"waypoints, only the first 221", "scenery items, only the first 221",
-                           "textures, only the first 32", "trigger zones", "script zones", "sound points",
-                           "repeat their picture beyond the arena"})
+  for (const char* what :
+       {"waypoints, only the first 221", "scenery items, only the first 221", "textures, only the first 32",
+        "trigger zones", "script zones", "sound points", "repeat their picture beyond the arena"})
     EXPECT_TRUE(t.ConsoleHas(what)) << what;
 }
 

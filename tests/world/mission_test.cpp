@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/frame_loop.h"
 #include "map_fixture.h"
 #include "progression/profile_map_system.h"
-#include "game/frame_loop.h"
 
 namespace {
 

@@ -61,7 +61,8 @@ TEST(Scenery, ThreeColourCycleGlidesWithTheDocumentedWeights) {
   it.cycle_colours[2] = 0xff0000;  // blue
   const int weights[] = {63, 127, 191, 255, 0, 63, 127, 191, 255, 0, 63};
   const uint32_t from[] = {0, 0, 0, 0, 0x0000ff, 0x0000ff, 0x0000ff, 0x0000ff, 0x0000ff, 0xff0000, 0xff0000};
-  const uint32_t to[] = {0x0000ff, 0x0000ff, 0x0000ff, 0x0000ff, 0xff0000, 0xff0000, 0xff0000, 0xff0000, 0xff0000, 0, 0};
+  const uint32_t to[] = {0x0000ff, 0x0000ff, 0x0000ff, 0x0000ff, 0xff0000, 0xff0000,
+                         0xff0000, 0xff0000, 0xff0000, 0,        0};
   for (int i = 0; i < 11; ++i) {
     UpdateSceneryItem(it);
     EXPECT_EQ(it.rgb, BlendRgb(to[i], from[i], weights[i])) << "tick " << i + 1;
@@ -102,9 +103,9 @@ TEST(Scenery, TextureOffsetRateWrapsWithinOneStep) {
     int32_t start, rate, expect;
   };
   // Rates past the period wrap by it as often as needed; the offset never leaves -128..128.
-  for (const Case& c : {Case{126, 5, 3}, Case{-126, -5, -3}, Case{100, 5, 105}, Case{128, 0, 128},
-                        Case{100, 1000, 76}, Case{-100, -1000, -76}, Case{128, INT32_MAX, 127},
-                        Case{-128, INT32_MIN, -128}, Case{INT32_MAX, 1, 128}}) {
+  for (const Case& c :
+       {Case{126, 5, 3}, Case{-126, -5, -3}, Case{100, 5, 105}, Case{128, 0, 128}, Case{100, 1000, 76},
+        Case{-100, -1000, -76}, Case{128, INT32_MAX, 127}, Case{-128, INT32_MIN, -128}, Case{INT32_MAX, 1, 128}}) {
     SceneryItem it;
     it.src_x_channel = Channel(kAnimRate, 0, 0, c.rate);
     it.src_y_channel = Channel(kAnimRate, 0, 0, c.rate);
@@ -201,7 +202,7 @@ TEST(Scenery, QuarterTurnAndSelectionAndFreeQuads) {
   SceneryItem it;
   it.x = 8;
   it.y = 12;
-  it.angle = 64;  // a quarter turn clockwise
+  it.angle = 64;     // a quarter turn clockwise
   it.alpha = 0x180;  // only the low byte counts
   it.rgb = 0x00ff00;
   it.repeat_x = 3;

@@ -10,8 +10,8 @@ Rgb Hex(const std::string& hex) {
   unsigned v = 0;
   for (char ch : hex) {
     if (ch == '#') continue;
-    v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0'
-                                                                                    : (std::tolower(ch) - 'a' + 10));
+    v = v * 16 +
+        static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (std::tolower(ch) - 'a' + 10));
   }
   return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
 }
@@ -180,8 +180,8 @@ void BlurSurface(cairo_surface_t* s, int radius, int passes) {
   cairo_surface_mark_dirty(s);
 }
 
-void SoftShadow(cairo_t* cr, int w, int h, const std::function<void(cairo_t*)>& shape, double dx, double dy,
-                int blur, double alpha, Rgb colour) {
+void SoftShadow(cairo_t* cr, int w, int h, const std::function<void(cairo_t*)>& shape, double dx, double dy, int blur,
+                double alpha, Rgb colour) {
   const int pad = blur * 3;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w + 2 * pad, h + 2 * pad);
   cairo_t* m = cairo_create(mask);
@@ -206,8 +206,8 @@ void Grain(cairo_t* cr, Rng& rng, double x, double y, double w, double h, int n,
   }
 }
 
-void NoiseFill(cairo_t* cr, double x, double y, int w, int h, Rgb a, Rgb b, double scale, uint32_t seed,
-               int octaves, double alpha, bool preserve, double contrast) {
+void NoiseFill(cairo_t* cr, double x, double y, int w, int h, Rgb a, Rgb b, double scale, uint32_t seed, int octaves,
+               double alpha, bool preserve, double contrast) {
   if (w <= 0 || h <= 0) return;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   unsigned char* data = cairo_image_surface_get_data(s);

@@ -15,7 +15,7 @@ struct Rgb {
 
 Rgb Hex(const std::string& hex);  // "#rrggbb"
 Rgb Mix(Rgb a, Rgb b, double t);
-Rgb Shade(Rgb c, double f);       // f < 1 darker, f > 1 lighter (towards white)
+Rgb Shade(Rgb c, double f);  // f < 1 darker, f > 1 lighter (towards white)
 
 // The house palette: one Mars outpost look across every sheet.
 namespace pal {
@@ -77,8 +77,8 @@ void FillBall(cairo_t* cr, double cx, double cy, double r, Rgb light, Rgb mid, R
 
 // Blurred dark copy of `shape` (which builds a path) drawn under what comes next.
 // w and h bound the area the shape may cover, in current user units at (0, 0).
-void SoftShadow(cairo_t* cr, int w, int h, const std::function<void(cairo_t*)>& shape, double dx, double dy,
-                int blur, double alpha, Rgb colour = Rgb{0, 0, 0});
+void SoftShadow(cairo_t* cr, int w, int h, const std::function<void(cairo_t*)>& shape, double dx, double dy, int blur,
+                double alpha, Rgb colour = Rgb{0, 0, 0});
 
 void BlurSurface(cairo_surface_t* s, int radius, int passes = 3);
 

@@ -39,8 +39,8 @@ cairo_surface_t* Render(const ArtEntry& e) {
     cairo_translate(cr, (i % cols) * e.pattern_w, (i / cols) * e.pattern_h);
     cairo_rectangle(cr, 0, 0, e.pattern_w, e.pattern_h);
     cairo_clip(cr);
-    Ctx ctx{cr, e.pattern_w, e.pattern_h, i, e.count, Rng(Fnv1a(e.file, static_cast<uint64_t>(i) + 1)), seed,
-            &e.params};
+    Ctx ctx{cr,   e.pattern_w, e.pattern_h, i, e.count, Rng(Fnv1a(e.file, static_cast<uint64_t>(i) + 1)),
+            seed, &e.params};
     it->second(ctx);
     cairo_restore(cr);
   }
@@ -192,14 +192,22 @@ int Run(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error("missing value after " + a);
       return argv[++i];
     };
-    if (a == "--manifest") manifest_path = next();
-    else if (a == "--out") out_dir = next();
-    else if (a == "--preview") preview_dir = next();
-    else if (a == "--stamp") stamp = next();
-    else if (a == "--only") only = next();
-    else if (a == "--shard") shard = std::stoi(next());
-    else if (a == "--shards") shards = std::stoi(next());
-    else throw std::runtime_error("unknown argument " + a);
+    if (a == "--manifest")
+      manifest_path = next();
+    else if (a == "--out")
+      out_dir = next();
+    else if (a == "--preview")
+      preview_dir = next();
+    else if (a == "--stamp")
+      stamp = next();
+    else if (a == "--only")
+      only = next();
+    else if (a == "--shard")
+      shard = std::stoi(next());
+    else if (a == "--shards")
+      shards = std::stoi(next());
+    else
+      throw std::runtime_error("unknown argument " + a);
   }
   if (manifest_path.empty() || (out_dir.empty() && preview_dir.empty()))
     throw std::runtime_error("usage: artgen --manifest FILE (--out DIR | --preview DIR)");

@@ -1,10 +1,10 @@
 #include "manifest.h"
 
+#include <toml++/toml.h>
 #include <algorithm>
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <toml++/toml.h>
 
 #include "formats/crypt_lib.h"
 
@@ -41,8 +41,7 @@ Scramble ParseScramble(const std::string& s, const std::string& file) {
 
 void ReadPair(const toml::table& t, const char* key, int& a, int& b, const std::string& file) {
   const toml::array* arr = t[key].as_array();
-  if (!arr || arr->size() != 2)
-    throw std::runtime_error(file + ": '" + key + "' must be [width, height]");
+  if (!arr || arr->size() != 2) throw std::runtime_error(file + ": '" + key + "' must be [width, height]");
   a = static_cast<int>((*arr)[0].value_or<int64_t>(0));
   b = static_cast<int>((*arr)[1].value_or<int64_t>(0));
   if (a <= 0 || b <= 0) throw std::runtime_error(file + ": '" + key + "' must be positive");
@@ -90,8 +89,8 @@ Manifest LoadManifest(const std::string& path) {
       throw std::runtime_error(e.file + ": 'format' must be 1, 5 or 7");
     e.recipe = (*t)["recipe"].value_or<std::string>("");
     if (e.recipe.empty()) throw std::runtime_error(e.file + ": no recipe");
-    static const std::set<std::string> kTableKeys = {"file", "pattern", "texture", "count", "scramble", "format",
-                                                      "recipe"};
+    static const std::set<std::string> kTableKeys = {"file",     "pattern", "texture", "count",
+                                                     "scramble", "format",  "recipe"};
     for (const auto& [key, value] : *t) {
       const std::string k(key.str());
       if (kTableKeys.count(k)) continue;

@@ -3,22 +3,21 @@
 // The generator and the data test read the same table, so sizes live in one place.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
-
 
 namespace art {
 
 enum class Scramble { None, MenuAndPlayer, CursorConsole, ExplosionWalls, Other };
 
 struct ArtEntry {
-  std::string file;     // relative to the data folder, forward slashes, as the game names it
+  std::string file;  // relative to the data folder, forward slashes, as the game names it
   int pattern_w = 0, pattern_h = 0;
   int texture_w = 0, texture_h = 0;
-  int count = 1;        // patterns drawn, in reading order
+  int count = 1;  // patterns drawn, in reading order
   Scramble scramble = Scramble::None;
-  int format = 5;       // the texture format the game loads it with: 5, 7 or 1
+  int format = 5;  // the texture format the game loads it with: 5, 7 or 1
   std::string recipe;
   // The recipe's own parameters (every other key of the entry), numbers kept as text.
   std::map<std::string, std::string> params;

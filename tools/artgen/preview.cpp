@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 
@@ -65,8 +65,7 @@ void WriteContactSheet(const ArtEntry& e, cairo_surface_t* s, const std::string&
   cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
   cairo_move_to(cr, 3, 13);
   std::string label = e.file + "  " + std::to_string(e.pattern_w) + "x" + std::to_string(e.pattern_h) + " / " +
-                      std::to_string(e.texture_w) + "x" + std::to_string(e.texture_h) + "  x" +
-                      std::to_string(e.count);
+                      std::to_string(e.texture_w) + "x" + std::to_string(e.texture_h) + "  x" + std::to_string(e.count);
   if (e.FileHeight() != e.texture_h)
     label += "  file " + std::to_string(e.FileWidth()) + "x" + std::to_string(e.FileHeight());
   cairo_show_text(cr, label.c_str());
@@ -171,7 +170,8 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
         if (ring || pillar) solid.push_back({c, r});
       }
     const int wall_kind = k % 2;
-    std::vector<std::pair<int, int>> crates = {{3, 1}, {5, 3}, {7, 5}, {9, 1}, {11, 3}, {13, 7}, {3, 9}, {9, 9}, {14, 9}, {6, 11}};
+    std::vector<std::pair<int, int>> crates = {{3, 1},  {5, 3}, {7, 5}, {9, 1},  {11, 3},
+                                               {13, 7}, {3, 9}, {9, 9}, {14, 9}, {6, 11}};
     // floor decorations
     int deco = 0;
     for (auto [c, r] : std::vector<std::pair<int, int>>{{5, 7}, {11, 5}, {7, 9}, {13, 3}, {1, 11}})
@@ -196,13 +196,14 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     for (auto [c, r] : crates)
       Blit(cr, m, sheets, wall_kind ? "graph/walls/wall_02.tga" : "graph/walls/wall_01.tga", n++ % 4, sx(c), sy(r));
     // items with their glow
-    const char* items[] = {"graph/bonus/fire_plus.ajpg", "graph/bonus/bomb_plus.ajpg", "graph/bonus/speed_plus.ajpg",
-                           "graph/bonus/health_plus.ajpg", "graph/bonus/freeze.ajpg", "graph/bonus/lemon.ajpg"};
+    const char* items[] = {"graph/bonus/fire_plus.ajpg",   "graph/bonus/bomb_plus.ajpg", "graph/bonus/speed_plus.ajpg",
+                           "graph/bonus/health_plus.ajpg", "graph/bonus/freeze.ajpg",    "graph/bonus/lemon.ajpg"};
     const std::pair<int, int> item_cells[] = {{1, 3}, {3, 5}, {5, 5}, {9, 3}, {11, 7}, {13, 5}};
     for (int i = 0; i < 6; ++i) {
       const ArtEntry* e = Entry(m, items[i]);
       if (!e) continue;
-      double x = sx(item_cells[i].first) + 24 - e->pattern_w / 2.0, y = sy(item_cells[i].second) + 24 - e->pattern_h / 2.0;
+      double x = sx(item_cells[i].first) + 24 - e->pattern_w / 2.0,
+             y = sy(item_cells[i].second) + 24 - e->pattern_h / 2.0;
       Blit(cr, m, sheets, "graph/other/light.tga", 0, sx(item_cells[i].first) - 8, sy(item_cells[i].second) - 8, 0.5,
            1.6, true);
       Blit(cr, m, sheets, items[i], (i * 5) % e->count, x, y);
@@ -249,7 +250,8 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     cairo_set_source_surface(cr, menu, 0, 0);
     cairo_paint(cr);
     const int tops[] = {277, 324, 371, 418, 465, 512};
-    for (int i = 0; i < 6; ++i) Blit(cr, m, sheets, "graph/menu/menu_button.ajpg", i == 2 ? 1 : 0, 600 - 8, tops[i] - 24);
+    for (int i = 0; i < 6; ++i)
+      Blit(cr, m, sheets, "graph/menu/menu_button.ajpg", i == 2 ? 1 : 0, 600 - 8, tops[i] - 24);
     Blit(cr, m, sheets, "graph/menu/gui/main_part.tga", 0, 560 - 18, 50 - 55);
     Blit(cr, m, sheets, "graph/menu/gui/scroll_up.tga", 0, 560 + 185, 50 - 17);
     Blit(cr, m, sheets, "graph/menu/gui/scroll_down.tga", 0, 560 + 185, 50 + 136);

@@ -8,7 +8,6 @@
 
 #include "canvas.h"
 
-
 namespace art {
 
 struct Ctx {

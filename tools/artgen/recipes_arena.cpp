@@ -16,10 +16,17 @@ struct Mood {
 };
 
 Mood MoodOf(const std::string& name) {
-  if (name == "rock") return {Rgb{0.45, 0.36, 0.33}, Rgb{0.22, 0.18, 0.18}, Rgb{0.14, 0.11, 0.11}, Rgb{0.08, 0.06, 0.06}, Rgb{1.0, 0.45, 0.12}, 8};
-  if (name == "base") return {Rgb{0.62, 0.65, 0.68}, Rgb{0.36, 0.39, 0.43}, Rgb{0.20, 0.22, 0.25}, Rgb{0.12, 0.13, 0.15}, Rgb{1.0, 0.70, 0.10}, 30};
-  if (name == "ice") return {Rgb{0.86, 0.95, 1.0}, Rgb{0.45, 0.66, 0.86}, Rgb{0.22, 0.36, 0.56}, Rgb{0.95, 1.0, 1.0}, Rgb{0.45, 0.95, 1.0}, 14};
-  return {Rgb{0.93, 0.70, 0.46}, Rgb{0.72, 0.45, 0.26}, Rgb{0.45, 0.24, 0.13}, Rgb{0.38, 0.20, 0.10}, Rgb{0.95, 0.55, 0.20}, 10};
+  if (name == "rock")
+    return {Rgb{0.45, 0.36, 0.33}, Rgb{0.22, 0.18, 0.18}, Rgb{0.14, 0.11, 0.11},
+            Rgb{0.08, 0.06, 0.06}, Rgb{1.0, 0.45, 0.12},  8};
+  if (name == "base")
+    return {Rgb{0.62, 0.65, 0.68}, Rgb{0.36, 0.39, 0.43}, Rgb{0.20, 0.22, 0.25},
+            Rgb{0.12, 0.13, 0.15}, Rgb{1.0, 0.70, 0.10},  30};
+  if (name == "ice")
+    return {Rgb{0.86, 0.95, 1.0}, Rgb{0.45, 0.66, 0.86}, Rgb{0.22, 0.36, 0.56},
+            Rgb{0.95, 1.0, 1.0},  Rgb{0.45, 0.95, 1.0},  14};
+  return {Rgb{0.93, 0.70, 0.46}, Rgb{0.72, 0.45, 0.26}, Rgb{0.45, 0.24, 0.13},
+          Rgb{0.38, 0.20, 0.10}, Rgb{0.95, 0.55, 0.20}, 10};
 }
 
 // ------------------------------------------------------------------ floors
@@ -88,14 +95,19 @@ void ArenaFloor(Ctx& c) {
         col = Mix(Rgb{0.30, 0.32, 0.35}, Rgb{0.44, 0.46, 0.49}, 0.35 + plate * 0.3 + (n - 0.5) * 0.5);
         // brushed metal
         col = Shade(col, 1.0 + (ValueNoise(x / 40.0, y / 1.5, seed + 5) - 0.5) * 0.10);
-        if (u < 2 || v < 2) col = Shade(col, 0.55);
-        else if (u < 4 || v < 4) col = Shade(col, 1.18);
-        else if (u > 45 || v > 45) col = Shade(col, 0.8);
+        if (u < 2 || v < 2)
+          col = Shade(col, 0.55);
+        else if (u < 4 || v < 4)
+          col = Shade(col, 1.18);
+        else if (u > 45 || v > 45)
+          col = Shade(col, 0.8);
         for (int rx : {7, 40})
           for (int ry : {7, 40}) {
             const double d = std::hypot(u - rx, v - ry);
-            if (d < 2.4) col = Shade(Rgb{0.55, 0.57, 0.6}, d < 1.2 && u < rx ? 1.3 : 0.9);
-            else if (d < 3.3 && u > rx && v > ry) col = Shade(col, 0.7);
+            if (d < 2.4)
+              col = Shade(Rgb{0.55, 0.57, 0.6}, d < 1.2 && u < rx ? 1.3 : 0.9);
+            else if (d < 3.3 && u > rx && v > ry)
+              col = Shade(col, 0.7);
           }
         // grating on some plates
         if (plate > 0.82 && u > 8 && u < 40 && v > 8 && v < 40 && ((u / 3) % 2 == 0)) col = Shade(col, 0.45);
@@ -620,7 +632,10 @@ void Special(Ctx& c, const Mood& m, const std::string& mood, int kind) {
     case 3: {  // pipe, horizontal or vertical, on a low plinth
       Block(c, m, mood, 5, false);
       const bool h = kind == 2;
-      if (h) cairo_rectangle(cr, 0, 12, 48, 14); else cairo_rectangle(cr, 17, 0, 14, 40);
+      if (h)
+        cairo_rectangle(cr, 0, 12, 48, 14);
+      else
+        cairo_rectangle(cr, 17, 0, 14, 40);
       cairo_pattern_t* p = h ? cairo_pattern_create_linear(0, 12, 0, 26) : cairo_pattern_create_linear(17, 0, 31, 0);
       AddStop(p, 0, Rgb{0.35, 0.37, 0.4});
       AddStop(p, 0.35, Rgb{0.85, 0.87, 0.9});
@@ -629,7 +644,10 @@ void Special(Ctx& c, const Mood& m, const std::string& mood, int kind) {
       cairo_fill(cr);
       cairo_pattern_destroy(p);
       for (double t : {10.0, 36.0}) {
-        if (h) cairo_rectangle(cr, t, 10, 4, 18); else cairo_rectangle(cr, 15, t - 4, 18, 4);
+        if (h)
+          cairo_rectangle(cr, t, 10, 4, 18);
+        else
+          cairo_rectangle(cr, 15, t - 4, 18, 4);
         SetRgb(cr, pal::kRust);
         cairo_fill(cr);
       }
@@ -762,7 +780,9 @@ void WallRock(Ctx& c) {
   const bool ice = c.Str("mood", "sand") == "ice";
   const Rgb light = ice ? Rgb{0.88, 0.95, 1.00} : Rgb{0.90, 0.63, 0.40};
   const Rgb dark = ice ? Rgb{0.38, 0.60, 0.80} : Rgb{0.55, 0.30, 0.16};
-  struct Slab { double x, y, w, h, a; };
+  struct Slab {
+    double x, y, w, h, a;
+  };
   std::vector<Slab> slabs;
   slabs.push_back({4, 22, 40, 22, rng.Range(-0.05, 0.05)});
   slabs.push_back({3 + rng.Range(0, 4), 6 + rng.Range(0, 3), 22, 20, rng.Range(-0.12, 0.12)});
@@ -778,7 +798,8 @@ void WallRock(Ctx& c) {
     cairo_rotate(cr, s.a);
     cairo_translate(cr, -s.w / 2, -s.h / 2);
     RoundedRect(cr, 0, 0, s.w, s.h, 4);
-    NoiseFill(cr, 0, 0, static_cast<int>(s.w) + 1, static_cast<int>(s.h) + 1, dark, light, 7, c.seed + c.frame * 7 + static_cast<uint32_t>(s.x), 4, 1, true, 1.6);
+    NoiseFill(cr, 0, 0, static_cast<int>(s.w) + 1, static_cast<int>(s.h) + 1, dark, light, 7,
+              c.seed + c.frame * 7 + static_cast<uint32_t>(s.x), 4, 1, true, 1.6);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, s.h);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.95, 0.8, 0.25);
     cairo_pattern_add_color_stop_rgba(p, 0.6, 0, 0, 0, 0);

@@ -17,9 +17,7 @@ void Ink(cairo_t* cr, double w = 1.4) {
 }
 
 // Soft coloured halo behind every item so it reads as a pickup.
-void Halo(Ctx& c, Rgb col, double strength = 0.55) {
-  Glow(c.cr, c.w / 2.0, c.h / 2.0, c.w * 0.5, col, strength);
-}
+void Halo(Ctx& c, Rgb col, double strength = 0.55) { Glow(c.cr, c.w / 2.0, c.h / 2.0, c.w * 0.5, col, strength); }
 
 void PlusBadge(cairo_t* cr, double x, double y, double s, Rgb col) {
   cairo_arc(cr, x, y, s, 0, 2 * M_PI);
@@ -398,8 +396,7 @@ void BonusScore(Ctx& c) {
     cairo_restore(cr);
     ScoreText(cr, value, cx, cy + 1, 12.5 * s, 2.4 * s);
     // the point at the top flashes as it passes
-    Twinkle(cr, cx + 21 * s * std::cos(rot - M_PI / 2), cy + 21 * s * std::sin(rot - M_PI / 2), 9 * s, t, 0.45,
-            0.25);
+    Twinkle(cr, cx + 21 * s * std::cos(rot - M_PI / 2), cy + 21 * s * std::sin(rot - M_PI / 2), 9 * s, t, 0.45, 0.25);
   }
 }
 

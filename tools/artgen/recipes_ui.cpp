@@ -20,8 +20,8 @@ void Ink(cairo_t* cr, double w = 1.2) {
 }
 
 // A dark metal plate with a rust-orange rim and a bevel.
-void Plate(cairo_t* cr, double x, double y, double w, double h, double r, double alpha = 1.0,
-           Rgb rim = kRim, bool hot = false) {
+void Plate(cairo_t* cr, double x, double y, double w, double h, double r, double alpha = 1.0, Rgb rim = kRim,
+           bool hot = false) {
   RoundedRect(cr, x, y, w, h, r);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
   AddStop(p, 0, Shade(kPlate, hot ? 1.9 : 1.5), alpha);
@@ -79,7 +79,10 @@ void KeyHint(Ctx& c) {
     cairo_fill(cr);
     return;
   }
-  struct K { double x, y; int dir; };
+  struct K {
+    double x, y;
+    int dir;
+  };
   const K keys[] = {{45, 1, 0}, {2, 43, 3}, {45, 43, 2}, {88, 43, 1}};
   for (const K& k : keys) {
     Keycap(cr, k.x, k.y, 38, 40);
@@ -278,7 +281,11 @@ void MenuBackground(Ctx& c) {
   cairo_arc(cr, 470, 115, 4, 0, 2 * M_PI);
   FillBall(cr, 470, 115, 4, Rgb{0.9, 0.8, 0.7}, Rgb{0.55, 0.45, 0.4}, Rgb{0.2, 0.15, 0.15});
   // mountain ranges, far to near
-  struct Range { double base, height, scale; Rgb top, bottom; uint32_t seed; };
+  struct Range {
+    double base, height, scale;
+    Rgb top, bottom;
+    uint32_t seed;
+  };
   const Range ranges[] = {
       {horizon, 70, 260, Rgb{0.45, 0.24, 0.25}, Rgb{0.55, 0.3, 0.25}, 1},
       {horizon + 30, 55, 170, Rgb{0.38, 0.17, 0.12}, Rgb{0.5, 0.24, 0.14}, 2},

@@ -26,10 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Windows-1252 extras for the otherwise empty codes 128..159 (0: none).
-constexpr std::array<uint16_t, 32> kCp1252 = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<uint16_t, 32> kCp1252 = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 enum class RenderMode { Mono, Light, Normal };
 
@@ -118,8 +118,14 @@ Rendered RenderGlyph(FT_Face face, const FontSpec& f, int code, uint32_t unicode
   FT_Int32 load = FT_LOAD_NO_BITMAP;
   FT_Render_Mode mode = FT_RENDER_MODE_NORMAL;
   switch (f.render) {
-    case RenderMode::Mono: load |= FT_LOAD_TARGET_MONO; mode = FT_RENDER_MODE_MONO; break;
-    case RenderMode::Light: load |= FT_LOAD_TARGET_LIGHT; mode = FT_RENDER_MODE_LIGHT; break;
+    case RenderMode::Mono:
+      load |= FT_LOAD_TARGET_MONO;
+      mode = FT_RENDER_MODE_MONO;
+      break;
+    case RenderMode::Light:
+      load |= FT_LOAD_TARGET_LIGHT;
+      mode = FT_RENDER_MODE_LIGHT;
+      break;
     case RenderMode::Normal: load |= FT_LOAD_TARGET_NORMAL; break;
   }
   if (FT_Load_Glyph(face, index, load)) throw std::runtime_error(f.name + ": glyph " + std::to_string(code));
@@ -257,10 +263,14 @@ int main(int argc, char** argv) {
   fs::path font_dir = "/usr/share/fonts/truetype";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--source") source = argv[i + 1];
-    else if (arg == "--out") out = argv[i + 1];
-    else if (arg == "--font-dir") font_dir = argv[i + 1];
-    else if (arg == "--preview") preview = argv[i + 1];
+    if (arg == "--source")
+      source = argv[i + 1];
+    else if (arg == "--out")
+      out = argv[i + 1];
+    else if (arg == "--font-dir")
+      font_dir = argv[i + 1];
+    else if (arg == "--preview")
+      preview = argv[i + 1];
     else {
       std::cerr << "fontgen: unknown option " << arg << "\n";
       return 2;

@@ -121,8 +121,8 @@ class Reader {
     if (!v && n->is_boolean()) v = *n->value<bool>() ? 1 : 0;
     if (!v) Fail(where, std::string("'") + key + "' must be an integer");
     if (*v < lo || *v > hi)
-      Fail(where, std::string("'") + key + "' = " + std::to_string(*v) + " is outside " + std::to_string(lo) +
-                      ".." + std::to_string(hi));
+      Fail(where, std::string("'") + key + "' = " + std::to_string(*v) + " is outside " + std::to_string(lo) + ".." +
+                      std::to_string(hi));
     return *v;
   }
 
@@ -211,8 +211,8 @@ std::vector<const toml::table*> TableArray(const Reader& rd, const toml::table& 
 std::string Where(const char* list, size_t i) { return "[[" + std::string(list) + "]] #" + std::to_string(i + 1); }
 
 // A zone: `rect = [x, y, width, height]` in world pixels or `cells = [c0, r0, c1, r1]`.
-void ReadZone(const Reader& rd, const toml::table& t, const std::string& where, int32_t& x, int32_t& y,
-              int32_t& w, int32_t& h) {
+void ReadZone(const Reader& rd, const toml::table& t, const std::string& where, int32_t& x, int32_t& y, int32_t& w,
+              int32_t& h) {
   const bool has_rect = t.get("rect") != nullptr, has_cells = t.get("cells") != nullptr;
   if (has_rect == has_cells) rd.Fail(where, "needs either 'rect' or 'cells'");
   if (has_rect) {
@@ -281,21 +281,37 @@ struct MainKey {
     if (f.Has(Field::kMain)) key = f.key;
   }
   template <class... A>
-  void Int(const Field& f, A&&...) { Note(f); }
+  void Int(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Float(const Field& f, A&&...) { Note(f); }
+  void Float(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Text(const Field& f, A&&...) { Note(f); }
+  void Text(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Array(const Field& f, A&&...) { Note(f); }
+  void Array(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Pair(const Field& f, A&&...) { Note(f); }
+  void Pair(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Zone(const Field& f, A&&...) { Note(f); }
+  void Zone(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Record(const Field& f, A&&...) { Note(f); }
+  void Record(const Field& f, A&&...) {
+    Note(f);
+  }
   template <class... A>
-  void Records(const Field& f, A&&...) { Note(f); }
+  void Records(const Field& f, A&&...) {
+    Note(f);
+  }
 };
 
 template <class R>
@@ -657,13 +673,15 @@ void ReadGrid(const Reader& rd, const toml::table& root, MapFileData& d) {
   if (const toml::table* t = SubTable(rd, root, "tiles"))
     for (const auto& [key, node] : *t) {
       const std::string k(key.str());
-      if (k.size() != 1 || k[0] == '.' || k[0] == ' ') rd.Fail("[tiles]", "symbol '" + k + "' must be one character other than '.'");
+      if (k.size() != 1 || k[0] == '.' || k[0] == ' ')
+        rd.Fail("[tiles]", "symbol '" + k + "' must be one character other than '.'");
       tiles[k[0]] = ReadEntry<FileCell>(rd, node, "[tiles] '" + k + "'");
     }
   if (const toml::table* t = SubTable(rd, root, "bonus"))
     for (const auto& [key, node] : *t) {
       const std::string k(key.str());
-      if (k.size() != 1 || k[0] == '.' || k[0] == ' ') rd.Fail("[bonus]", "symbol '" + k + "' must be one character other than '.'");
+      if (k.size() != 1 || k[0] == '.' || k[0] == ' ')
+        rd.Fail("[bonus]", "symbol '" + k + "' must be one character other than '.'");
       bonuses[k[0]] = ReadEntry<BonusPermission>(rd, node, "[bonus] '" + k + "'");
     }
   const toml::table* grid = SubTable(rd, root, "grid");
@@ -727,13 +745,12 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
     root = toml::parse(text, source_name);
   } catch (const toml::parse_error& e) {
     std::ostringstream msg;
-    msg << source_name << ":" << e.source().begin.line << ":" << e.source().begin.column << ": "
-        << e.description();
+    msg << source_name << ":" << e.source().begin.line << ":" << e.source().begin.column << ": " << e.description();
     throw MapSourceError(msg.str());
   }
-  rd.OnlyKeys(root, "top level",
-              {"map", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint", "trigger",
-               "sound"});
+  rd.OnlyKeys(
+      root, "top level",
+      {"map", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint", "trigger", "sound"});
   MapFileData d;
   d.has_walls = true;
   d.has_bonus = true;  // always written, so a map never inherits another's bonuses

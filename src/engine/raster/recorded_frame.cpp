@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-void RecordedFrame::Clear(Colour colour) { ops_.push_back({RasterOp::kClear, 0, {}, colour, {}, false, 0, 0, smooth_}); }
+void RecordedFrame::Clear(Colour colour) {
+  ops_.push_back({RasterOp::kClear, 0, {}, colour, {}, false, 0, 0, smooth_});
+}
 
 void RecordedFrame::SetClip(const Rect* rect) {
   ops_.push_back({RasterOp::kClip, 0, {}, 0, rect != nullptr ? *rect : Rect{}, rect != nullptr, 0, 0, smooth_});
@@ -10,7 +12,8 @@ void RecordedFrame::SetClip(const Rect* rect) {
 
 void RecordedFrame::DrawTriangles(int texture, const Vertex* v, int count, BlendState blend) {
   if (count <= 0) return;
-  ops_.push_back({RasterOp::kDraw, texture, blend, 0, {}, false, vertices_.size(), static_cast<size_t>(count), smooth_});
+  ops_.push_back(
+      {RasterOp::kDraw, texture, blend, 0, {}, false, vertices_.size(), static_cast<size_t>(count), smooth_});
   vertices_.insert(vertices_.end(), v, v + count);
 }
 
@@ -40,8 +43,17 @@ uint64_t RecordedFrame::Hash() const {
     for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
   };
   for (const RasterOp& c : ops_) {
-    const int fields[] = {c.kind, c.texture, static_cast<int>(c.blend.mode), c.blend.tint, static_cast<int>(c.colour),
-                          c.clip.left, c.clip.top, c.clip.right, c.clip.bottom, c.clip_on, static_cast<int>(c.count),
+    const int fields[] = {c.kind,
+                          c.texture,
+                          static_cast<int>(c.blend.mode),
+                          c.blend.tint,
+                          static_cast<int>(c.colour),
+                          c.clip.left,
+                          c.clip.top,
+                          c.clip.right,
+                          c.clip.bottom,
+                          c.clip_on,
+                          static_cast<int>(c.count),
                           c.smooth};
     mix(fields, sizeof fields);
   }

@@ -1,8 +1,8 @@
 #include "engine/raster/soft_raster.h"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -105,7 +105,9 @@ bool Same(const Vertex& a, const Vertex& b) {
 struct Edge {
   double x0, y0, slope;
   Edge(const Vertex& p, const Vertex& q)
-      : x0(p.x), y0(p.y), slope(q.y != p.y ? (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y) : 0.0) {}
+      : x0(p.x),
+        y0(p.y),
+        slope(q.y != p.y ? (static_cast<double>(q.x) - p.x) / (static_cast<double>(q.y) - p.y) : 0.0) {}
   double At(double yc) const { return x0 + (yc - y0) * slope; }
 };
 
@@ -130,9 +132,9 @@ struct SoftRaster::Workers {
   const RasterOp* ops = nullptr;
   size_t count = 0;
   const Vertex* vertices = nullptr;
-  std::vector<int> strips;       // strip k covers rows [strips[k], strips[k + 1])
+  std::vector<int> strips;                   // strip k covers rows [strips[k], strips[k + 1])
   std::vector<std::vector<uint32_t>> lists;  // per strip: the steps to replay there
-  std::atomic<size_t> next{0};   // the next strip to take
+  std::atomic<size_t> next{0};               // the next strip to take
 
   ~Workers() {
     {
@@ -243,8 +245,8 @@ void SoftRaster::RenderStrips(int thread) {
     RenderRows(w.ops, w.count, w.vertices, thread, w.strips[k], w.strips[k + 1], &w.lists[k]);
 }
 
-void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top,
-                            int bottom, const std::vector<uint32_t>* list) {
+void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top, int bottom,
+                            const std::vector<uint32_t>* list) {
   ShapeCache& shapes = shape_caches_[static_cast<size_t>(thread)];
   // Frames scrolling through a texture would otherwise add shapes forever.
   constexpr size_t kMaxShapes = 4096;
@@ -287,7 +289,8 @@ int SoftRaster::CreateTexture(int width, int height, const uint32_t* argb) {
     }
   }
   // Sprites with clear texels get their visible shape worked out.
-  if (argb == nullptr || std::any_of(argb, argb + static_cast<size_t>(width) * height, [](uint32_t p) { return (p >> 24) == 0; }))
+  if (argb == nullptr ||
+      std::any_of(argb, argb + static_cast<size_t>(width) * height, [](uint32_t p) { return (p >> 24) == 0; }))
     t.shape = std::make_unique<Texture::Shape>(MakeShape(t, 0, 0, width, height));
   // Handles are never reused: a recorded frame may still name a freed one.
   textures_.push_back(std::move(t));
@@ -714,9 +717,9 @@ void SoftRaster::DrawConvex(const Pass& pass, const Texture* tex, const Vertex* 
     constexpr double kDiff = kReachBefore + kReachAfter + kSpare;
     const struct {
       double alpha, beta, limit;
-    } bounds[8] = {{1, 0, sh.x0 - kLo},         {-1, 0, -(sh.x1 + kHi)},   {0, 1, sh.y0 - kLo},
-                   {0, -1, -(sh.y1 + kHi)},     {1, 1, sh.sum0 - kSumLo},  {-1, -1, -(sh.sum1 + kSumHi)},
-                   {1, -1, sh.diff0 - kDiff},   {-1, 1, -(sh.diff1 + kDiff)}};
+    } bounds[8] = {{1, 0, sh.x0 - kLo},       {-1, 0, -(sh.x1 + kHi)},     {0, 1, sh.y0 - kLo},
+                   {0, -1, -(sh.y1 + kHi)},   {1, 1, sh.sum0 - kSumLo},    {-1, -1, -(sh.sum1 + kSumHi)},
+                   {1, -1, sh.diff0 - kDiff}, {-1, 1, -(sh.diff1 + kDiff)}};
     // u = u0 + du * x + udy * y on screen, v likewise.
     const double u0 = a.u - du * a.x - udy * a.y, v0 = a.v - dvx * a.x - vdy * a.y;
     for (const auto& bound : bounds) {

@@ -45,7 +45,7 @@ class SoftRaster {
   void Render(const RasterOp* ops, size_t count, const Vertex* vertices);
 
   // Drawing at once, on the calling thread.
-  void Clear(Colour colour);  // the whole buffer, clip rectangle or not
+  void Clear(Colour colour);       // the whole buffer, clip rectangle or not
   void SetClip(const Rect* rect);  // nullptr: whole buffer
   // Bilinear sampling for sprites drawn scaled or turned.
   void SetSmooth(bool smooth);
@@ -109,7 +109,8 @@ class SoftRaster {
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
   // `shape`: what of the texture the draw reads is visible, where clear
   // texels may be skipped; nullptr to draw every pixel.
-  bool DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend, const Texture::Shape* shape);
+  bool DrawUpright(const Pass& pass, const Texture* tex, const Vertex* q, BlendState blend,
+                   const Texture::Shape* shape);
   void DrawConvex(const Pass& pass, const Texture* tex, const Vertex* poly, int n, BlendState blend,
                   const Texture::Shape* shape);
 

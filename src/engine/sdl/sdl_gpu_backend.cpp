@@ -14,8 +14,8 @@
 namespace {
 
 SDL_Color ToSdl(Colour c) {
-  return SDL_Color{static_cast<Uint8>(c & 255), static_cast<Uint8>((c >> 8) & 255),
-                   static_cast<Uint8>((c >> 16) & 255), static_cast<Uint8>(c >> 24)};
+  return SDL_Color{static_cast<Uint8>(c & 255), static_cast<Uint8>((c >> 8) & 255), static_cast<Uint8>((c >> 16) & 255),
+                   static_cast<Uint8>(c >> 24)};
 }
 
 struct TextureInfo {
@@ -35,8 +35,8 @@ class SdlGpuBackend final : public RenderBackend {
       error = failure_;
       return false;
     }
-    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth,
-                                kScreenHeight);
+    target_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth, kScreenHeight);
     if (target_ == nullptr) {
       error = std::string("no render target: ") + SDL_GetError();
       return false;
@@ -192,8 +192,8 @@ class SdlGpuBackend final : public RenderBackend {
     };
     custom_[static_cast<int>(BlendMode::Add)] =
         compose(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
-    custom_[static_cast<int>(BlendMode::SrcColour)] = compose(SDL_BLENDFACTOR_SRC_COLOR, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
-                                                              SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
+    custom_[static_cast<int>(BlendMode::SrcColour)] = compose(
+        SDL_BLENDFACTOR_SRC_COLOR, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
     custom_[static_cast<int>(BlendMode::SrcColourAdd)] =
         compose(SDL_BLENDFACTOR_SRC_COLOR, SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE);
     custom_[static_cast<int>(BlendMode::Darken)] =

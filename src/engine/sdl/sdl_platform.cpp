@@ -17,8 +17,8 @@ bool SdlPlatform::CreateGameWindow(const std::string& title, std::string& error)
     error = SDL_GetError();
     return false;
   }
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
-                             kScreenHeight, SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
+                             SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;

@@ -65,9 +65,9 @@ int Expected(BlendMode m, int d, int s, int a) {
 }
 
 TEST(SoftRaster, EveryBlendModeFollowsItsFormulaWithTint) {
-  const BlendMode modes[] = {BlendMode::Opaque,       BlendMode::Add,      BlendMode::Alpha,
-                             BlendMode::AddAlpha,     BlendMode::SrcColour, BlendMode::SrcColourAdd,
-                             BlendMode::Multiply,     BlendMode::Darken,   BlendMode::DarkenAlpha};
+  const BlendMode modes[] = {BlendMode::Opaque,   BlendMode::Add,       BlendMode::Alpha,
+                             BlendMode::AddAlpha, BlendMode::SrcColour, BlendMode::SrcColourAdd,
+                             BlendMode::Multiply, BlendMode::Darken,    BlendMode::DarkenAlpha};
   // Texel, tint (0xAABBGGRR) and the colour underneath.
   struct Case {
     uint32_t texel;
@@ -194,7 +194,8 @@ TEST(SoftRaster, TurnedQuadsAndSharedEdgesDrawEachPixelOnce) {
     auto tris = q;
     for (int k = 0; k < 3; ++k) tris.push_back({0, 0, 0, 0, 0});  // not whole quads: the triangle path
     split.DrawTriangles(tex, tris.data(), 9, {BlendMode::Add, false});
-    for (int i = 0; i < kW * kH; ++i) ASSERT_EQ(r.pixels()[i], split.pixels()[i]) << "pixel " << i << " angle " << angle;
+    for (int i = 0; i < kW * kH; ++i)
+      ASSERT_EQ(r.pixels()[i], split.pixels()[i]) << "pixel " << i << " angle " << angle;
   }
   // Two quads side by side at a fractional seam: no gap, no overlap.
   r.Clear(0);
@@ -277,8 +278,9 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
   std::vector<uint32_t> sheet(64 * 32, 0);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 64; ++x)
-      sheet[static_cast<size_t>(y) * 64 + x] =
-          x < 32 ? puff[static_cast<size_t>(y) * 32 + x] : (std::abs(x - 32 - y) < 4 ? Argb(30, x * 3, 250, 60 + y * 6) : 0);
+      sheet[static_cast<size_t>(y) * 64 + x] = x < 32
+                                                   ? puff[static_cast<size_t>(y) * 32 + x]
+                                                   : (std::abs(x - 32 - y) < 4 ? Argb(30, x * 3, 250, 60 + y * 6) : 0);
   const int frames = r.CreateTexture(64, 32, sheet.data());
   const auto ramp = Ramp(16, 16);
   const int solid = r.CreateTexture(16, 16, ramp.data());
@@ -301,12 +303,13 @@ Scene MakeScene(SoftRaster& r, bool as_triangles) {
   };
   s.ops.push_back({RasterOp::kClear, 0, {}, MakeColour(20, 30, 40), {}, false, 0, 0, true});
   add(solid, Rect4(0, 0, kW, kH, 0, 0, 16, 16), BlendMode::Opaque);
-  const BlendMode modes[] = {BlendMode::Alpha, BlendMode::AddAlpha, BlendMode::Add, BlendMode::Multiply,
-                             BlendMode::SrcColour, BlendMode::DarkenAlpha};
+  const BlendMode modes[] = {BlendMode::Alpha,    BlendMode::AddAlpha,  BlendMode::Add,
+                             BlendMode::Multiply, BlendMode::SrcColour, BlendMode::DarkenAlpha};
   for (int i = 0; i < 24; ++i) {
     const Colour tint = MakeColour(255 - i * 9, 128 + i * 5, 60 + i * 7, 90 + i * 6);
-    add(sprite, Turned(5.0f + static_cast<float>(i * 7 % 60), 4.0f + static_cast<float>(i * 11 % 90), 9.0f + static_cast<float>(i % 5),
-                       0.27f * static_cast<float>(i), 32, tint),
+    add(sprite,
+        Turned(5.0f + static_cast<float>(i * 7 % 60), 4.0f + static_cast<float>(i * 11 % 90),
+               9.0f + static_cast<float>(i % 5), 0.27f * static_cast<float>(i), 32, tint),
         modes[i % 6]);
   }
   add(sprite, Rect4(3, 3, 35, 35, 0, 0, 32, 32), BlendMode::Alpha);
@@ -339,8 +342,7 @@ std::vector<uint32_t> Draw(int threads, bool as_triangles, bool skip_clear = tru
 TEST(SoftRaster, StripsOnThreadsDrawTheSamePictureAsOne) {
   EXPECT_EQ(SoftRaster(kW, kH, 3).threads(), 3);
   const auto one = Draw(1, false);
-  for (int threads : {2, 3})
-    EXPECT_TRUE(Draw(threads, false) == one) << threads << " threads";
+  for (int threads : {2, 3}) EXPECT_TRUE(Draw(threads, false) == one) << threads << " threads";
 }
 
 TEST(SoftRaster, SpritesCutToTheirVisibleMiddleLookTheSame) {
@@ -370,48 +372,50 @@ TEST(SoftRaster, VectorBuildsAgreeOnEveryLoop) {
   // Steps across the texture: magnified, mirrored, and too wide for the
   // wide builds' window of texels.
   for (const int64_t step : {int64_t{0x6789}, int64_t{-0x9876}, int64_t{0x1f000}})
-  for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
-    for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
-      for (int shade = 0; shade < raster::kShades; ++shade) {
-        // 35 pixels: whole groups of eight and sixteen, and a tail.
-        std::vector<uint32_t> a(37);
-        for (size_t i = 0; i < a.size(); ++i) a[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
-        const std::vector<uint32_t> before = a;
-        raster::Span sp{};
-        sp.n = 35;
-        sp.tex = tex.data() + 19;
-        sp.stride = 18;
-        sp.row = sp.tex + 3 * 18;
-        sp.tw = sp.th = 16;
-        sp.u = step < 0 ? 0xe1234 : 0x12345;
-        sp.v = 0x23456;
-        sp.du = fetch == 1 ? 0x10000 : step;
-        sp.dv = 0x3210;
-        sp.c[0] = 200 << 16;
-        sp.c[1] = 90 << 16;
-        sp.c[2] = 10 << 16;
-        sp.c[3] = 255 << 16;
-        sp.dc[0] = -3 << 14;
-        sp.dc[1] = 5 << 15;
-        sp.dc[2] = 1 << 16;
-        sp.dc[3] = -1 << 16;
-        sp.flat = Argb(250, 128, 64, 180);
-        std::vector<uint32_t> filtered(16 + raster::kFilteredSlack);
-        const auto m = static_cast<BlendMode>(mode);
-        const auto f = static_cast<raster::Fetch>(fetch);
-        const auto s = static_cast<raster::Shade>(shade);
-        sp.dst = a.data() + 1;
-        sp.filtered = filtered.data();
-        raster::PickSpanPortable(m, f, s)(sp);
-        for (const auto& [name, pick] : wide) {
-          std::vector<uint32_t> b = before;
-          sp.dst = b.data() + 1;
-          pick(m, f, s)(sp);
-          ASSERT_TRUE(a == b) << name << " step " << step << " mode " << mode << " fetch " << fetch << " shade " << shade;
+    for (int mode = 0; mode <= static_cast<int>(BlendMode::DarkenAlpha); ++mode)
+      for (int fetch = 0; fetch < raster::kFetchKinds; ++fetch)
+        for (int shade = 0; shade < raster::kShades; ++shade) {
+          // 35 pixels: whole groups of eight and sixteen, and a tail.
+          std::vector<uint32_t> a(37);
+          for (size_t i = 0; i < a.size(); ++i)
+            a[i] = Argb(static_cast<int>(i * 13 & 255), 77, static_cast<int>(i * 5 & 255));
+          const std::vector<uint32_t> before = a;
+          raster::Span sp{};
+          sp.n = 35;
+          sp.tex = tex.data() + 19;
+          sp.stride = 18;
+          sp.row = sp.tex + 3 * 18;
+          sp.tw = sp.th = 16;
+          sp.u = step < 0 ? 0xe1234 : 0x12345;
+          sp.v = 0x23456;
+          sp.du = fetch == 1 ? 0x10000 : step;
+          sp.dv = 0x3210;
+          sp.c[0] = 200 << 16;
+          sp.c[1] = 90 << 16;
+          sp.c[2] = 10 << 16;
+          sp.c[3] = 255 << 16;
+          sp.dc[0] = -3 << 14;
+          sp.dc[1] = 5 << 15;
+          sp.dc[2] = 1 << 16;
+          sp.dc[3] = -1 << 16;
+          sp.flat = Argb(250, 128, 64, 180);
+          std::vector<uint32_t> filtered(16 + raster::kFilteredSlack);
+          const auto m = static_cast<BlendMode>(mode);
+          const auto f = static_cast<raster::Fetch>(fetch);
+          const auto s = static_cast<raster::Shade>(shade);
+          sp.dst = a.data() + 1;
+          sp.filtered = filtered.data();
+          raster::PickSpanPortable(m, f, s)(sp);
+          for (const auto& [name, pick] : wide) {
+            std::vector<uint32_t> b = before;
+            sp.dst = b.data() + 1;
+            pick(m, f, s)(sp);
+            ASSERT_TRUE(a == b) << name << " step " << step << " mode " << mode << " fetch " << fetch << " shade "
+                                << shade;
+          }
+          EXPECT_EQ(a[0], Argb(0, 77, 0)) << "nothing before the span";
+          EXPECT_EQ(a[36], Argb(36 * 13 & 255, 77, 36 * 5 & 255)) << "nothing after the span";
         }
-        EXPECT_EQ(a[0], Argb(0, 77, 0)) << "nothing before the span";
-        EXPECT_EQ(a[36], Argb(36 * 13 & 255, 77, 36 * 5 & 255)) << "nothing after the span";
-      }
 }
 
 }  // namespace
