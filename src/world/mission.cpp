@@ -17,16 +17,6 @@ std::string SpeedText(float speed) {
   return std::string(buf, res.ptr);
 }
 
-// Accepts either decimal separator: files written under another locale still read.
-float ParseSpeed(std::string text, float def) {
-  for (char& c : text)
-    if (c == ',') c = '.';
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || !std::isfinite(v)) return def;
-  return static_cast<float>(v);
-}
-
 // Map-placed effects: the mission-start mark and the objects of codes 20, 22 and 23.
 void SpawnMapParticle(Game& g, ParticleKind kind, double x, double y) { SpawnParticle(g, kind, x, y); }
 
