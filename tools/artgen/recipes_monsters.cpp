@@ -237,14 +237,20 @@ void Robot(cairo_t* cr, const Pose& p) {
   Dot(cr, 7, 10, 1, Rgb{0.9, 0.7, 0.2});
   // turret and barrel, kicked back when it fires
   const double kick = p.burst * 3;
+  cairo_save(cr);
+  if (p.dead) cairo_rotate(cr, 0.7);  // the wreck's gun hangs askew
   RoundedRect(cr, -2.2, -22 + kick, 4.4, 16, 1.2);
   FillVertical(cr, -22, -6, Shade(steel, 1.2), dark, 1, true);
   Ink(cr, 1.0);
+  cairo_restore(cr);
   Oval(cr, 0, 0, 7.5, 7.5, Shade(steel, 1.05), 1.2);
-  Eye(cr, 0, -2.5, 2.4, Rgb{1.0, 0.15, 0.1}, 0.6 + 0.4 * p.act);
+  if (p.dead)
+    Eye(cr, 0, -2.5, 2.4, Rgb{0.22, 0.18, 0.18});
+  else
+    Eye(cr, 0, -2.5, 2.4, Rgb{1.0, 0.15, 0.1}, 0.6 + 0.4 * p.act);
   if (p.burst > 0) {
-    Glow(cr, 0, -24 + kick, 9, Rgb{1, 0.5, 0.1}, 0.9);
-    Glow(cr, 0, -24 + kick, 4, Rgb{1, 1, 0.8}, 1.0);
+    Glow(cr, 0, -20 + kick, 7, Rgb{1, 0.5, 0.1}, 0.9);
+    Glow(cr, 0, -20 + kick, 3.5, Rgb{1, 1, 0.8}, 1.0);
   }
 }
 
@@ -262,7 +268,7 @@ void Spitter(cairo_t* cr, const Pose& p, bool ember) {
   b.abd_y = 9;
   b.abd_rx = 8;
   b.abd_ry = 10;
-  const double rear = p.act * 2.5;  // rears back while the sacs fill
+  const double rear = p.act * 1.5;  // rears back while the sacs fill
   cairo_translate(cr, 0, rear);
   BugLegs(cr, b, p);
   BugBody(cr, b, p);
@@ -290,10 +296,10 @@ void Spitter(cairo_t* cr, const Pose& p, bool ember) {
   Eye(cr, 2.4, -12.5, 1.3, b.accent);
   if (p.burst > 0) {
     if (ember) {
-      Glow(cr, 0, -22, 8, pal::kFire, 0.9);
-      Oval(cr, 0, -22, 3.2, 3.6, pal::kFireHot, 0.8);
+      Glow(cr, 0, -21, 8, pal::kFire, 0.9);
+      Oval(cr, 0, -21, 3.2, 3.6, pal::kFireHot, 0.8);
     } else {
-      Oval(cr, 0, -22, 3.2, 3.8, b.accent, 0.9);
+      Oval(cr, 0, -21, 3.2, 3.8, b.accent, 0.9);
     }
   }
 }
@@ -331,10 +337,10 @@ void RayHunter(cairo_t* cr, const Pose& p) {
   const double hx = sway * 0.5, hy = -13;
   Oval(cr, hx, hy, 6.2, 5.4, Shade(b.shell, 0.95), 1.2);
   const double charge = p.act;
-  Eye(cr, hx, hy - 1, 3.2 + charge * 0.8, Mix(Rgb{0.75, 0.15, 0.1}, Rgb{1, 0.6, 0.5}, charge), 0.4 + charge);
+  Eye(cr, hx, hy - 1, 3.2 + charge * 0.8, Mix(Rgb{0.75, 0.15, 0.1}, Rgb{1, 0.6, 0.5}, charge), 0.3 + 0.6 * charge);
   if (p.burst > 0) {
-    Glow(cr, hx, hy - 4, 14, Rgb{1, 0.15, 0.1}, 0.9);
-    Glow(cr, hx, hy - 4, 6, Rgb{1, 0.9, 0.85}, 1.0);
+    Glow(cr, hx, hy - 2, 10, Rgb{1, 0.15, 0.1}, 0.9);
+    Glow(cr, hx, hy - 2, 5, Rgb{1, 0.9, 0.85}, 1.0);
   }
 }
 
@@ -465,6 +471,8 @@ void BroodMother(cairo_t* cr, const Pose& p) {
   under.thorax_y = 6;
   under.thorax_rx = 42;
   under.thorax_ry = 22;
+  under.leg_len = 22;
+  under.stride = 4;
   BugLegs(cr, under, p);
   const double breathe = 1 + 0.03 * Wave(p.t * 2);
   Oval(cr, 0, 8, 34 * breathe, 36 * breathe, b.shell, 1.8);
@@ -844,12 +852,12 @@ struct Look {
 
 // clang-format off
 const Look kLooks[] = {
-  {"wanderer",     24, 25, 13, 2, 1.4},
-  {"robot",        32, 40, 19, 3, 1.2},
-  {"spitter",      32, 32, 15, 2, 1.35},
-  {"ember",        32, 32, 15, 2, 1.35},
-  {"ray_hunter",   32, 42, 14, 2, 1.35},
-  {"hunter",       24, 24, 12, 2, 1.1},
+  {"wanderer",     24, 24, 13, 2, 1.1},
+  {"robot",        32, 38, 19, 3, 1.1},
+  {"spitter",      32, 32, 15, 2, 1.25},
+  {"ember",        32, 32, 15, 2, 1.25},
+  {"ray_hunter",   32, 40, 14, 2, 1.1},
+  {"hunter",       24, 24, 12, 2, 1.0},
   {"broodling",    32, 32, 10, 2, 1.4},
   {"tough",        48, 48, 26, 3, 1.15},
   {"brood_mother", 64, 66, 44, 4, 1.1},
@@ -1187,10 +1195,10 @@ void GiantDeath(Ctx& c) {
     const bool dead = part == "dead";
     const double wake = dead ? 0 : Ramp(0, c.frames - 1, c.frame);
     const double cx = c.w / 2.0 + 4, cy = c.h / 2.0 + 10;
-    Shadow(cr, cx + 3, cy + 5, 70, 50, 0.5);
+    Shadow(cr, cx + 3, cy + 5, 88, 64, 0.5);
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
-    cairo_scale(cr, 1, 0.82);
+    cairo_scale(cr, 1.3, 1.05);
     Oval(cr, 0, 0, 54, 50, Shade(stone, dead ? 0.6 : 0.85), 2.2);
     Rng plates(3);
     for (int k = 0; k < (dead ? 5 : 8); ++k) {
