@@ -187,6 +187,7 @@ void Wanderer(cairo_t* cr, const Pose& p) {
   b.stride = 1.6;
   b.thorax_rx = 7;
   b.thorax_y = -4;
+  cairo_scale(cr, 1.2, 1.2);
   BugLegs(cr, b, p);
   // a soft body that squeezes and stretches as it crawls
   const double s = p.walking ? Wave(p.t * 2) : 0;
@@ -199,10 +200,10 @@ void Wanderer(cairo_t* cr, const Pose& p) {
   Dot(cr, -2, -12 + s * 0.8, 1.0, kInk);
   Dot(cr, 2, -12 + s * 0.8, 1.0, kInk);
   // feelers
-  cairo_move_to(cr, -2, -14 + s);
-  cairo_curve_to(cr, -4, -17, -6, -17, -7, -19 + s);
-  cairo_move_to(cr, 2, -14 + s);
-  cairo_curve_to(cr, 4, -17, 6, -17, 7, -19 + s);
+  cairo_move_to(cr, -2, -13 + s);
+  cairo_curve_to(cr, -4, -15, -6, -15, -7.5, -15.5 + s);
+  cairo_move_to(cr, 2, -13 + s);
+  cairo_curve_to(cr, 4, -15, 6, -15, 7.5, -15.5 + s);
   Ink(cr, 0.9);
 }
 
@@ -852,7 +853,7 @@ struct Look {
 
 // clang-format off
 const Look kLooks[] = {
-  {"wanderer",     24, 24, 13, 2, 1.1},
+  {"wanderer",     24, 24, 13, 2, 1.0},
   {"robot",        32, 38, 19, 3, 1.1},
   {"spitter",      32, 32, 15, 2, 1.25},
   {"ember",        32, 32, 15, 2, 1.25},
