@@ -244,14 +244,15 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     cairo_surface_destroy(out);
   }
   // every monster where the game draws it (its sprite offset from the footprint), beside the pilot
-  if (Sheet(sheets, "textures/bg_sand.jpg") && Sheet(sheets, "graph/enemy1/go_down.ajpg")) {
+  for (const std::string mood : {"sand", "rock"}) {
+    if (!Sheet(sheets, "textures/bg_" + mood + ".jpg") || !Sheet(sheets, "graph/enemy1/go_down.ajpg")) continue;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
     cairo_t* cr = cairo_create(out);
-    Blit(cr, m, sheets, "textures/bg_sand.jpg", 0, 0, 0);
+    Blit(cr, m, sheets, "textures/bg_" + mood + ".jpg", 0, 0, 0);
     for (int c = 0; c < 17; ++c)
       for (int r = 0; r < 13; ++r)
         if (c == 0 || r == 0 || c == 16 || r == 12)
-          Blit(cr, m, sheets, "textures/tiles_sand.tga", (c + r) % 4, 48.0 * c - 8, 48.0 * r - 12);
+          Blit(cr, m, sheets, "textures/tiles_" + mood + ".tga", (c + r) % 4, 48.0 * c - 8, 48.0 * r - 12);
     struct Placed {
       const char* file;
       int pattern, c, r, ox, oy;
@@ -286,7 +287,7 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     Blit(cr, m, sheets, "graph/player/go_right.tga", 0, sx(6), sy(4) - 16);
     Blit(cr, m, sheets, "graph/player/go_down.tga", 0, sx(15), sy(8) - 16);
     cairo_destroy(cr);
-    cairo_surface_write_to_png(out, (fs::path(dir) / "scene_monsters.png").c_str());
+    cairo_surface_write_to_png(out, (fs::path(dir) / ("scene_monsters_" + mood + ".png")).c_str());
     cairo_surface_destroy(out);
   }
   // the main menu with its parts where the game puts them

@@ -307,7 +307,7 @@ void Spitter(cairo_t* cr, const Pose& p, bool ember) {
 
 // The ray hunter: a long-necked stalker with one big lens that charges red.
 void RayHunter(cairo_t* cr, const Pose& p) {
-  Bug b{Rgb{0.36, 0.22, 0.30}, Rgb{0.2, 0.1, 0.15}, Rgb{1.0, 0.2, 0.15}};
+  Bug b{Rgb{0.64, 0.24, 0.40}, Rgb{0.3, 0.1, 0.18}, Rgb{1.0, 0.2, 0.15}};
   b.legs = 2;
   b.leg_len = 12;
   b.leg_w = 1.8;
