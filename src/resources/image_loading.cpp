@@ -213,6 +213,8 @@ const KindSheetSpec kEnemy2[] = {
     {S::FireDown, Img("data\\graph\\enemy2\\fire_down.ajpg", 64, 64, 128, 128)},
     {S::FireLeft, Img("data\\graph\\enemy2\\fire_left.ajpg", 64, 64, 128, 128)},
     {S::FireRight, Img("data\\graph\\enemy2\\fire_right.ajpg", 64, 64, 128, 128)},
+    // the shot the robot fires, one pattern per direction (particle kind 11)
+    {S::Fire, Img("data\\graph\\enemy2\\fire.ajpg", 64, 64, 128, 128)},
 };
 const KindSheetSpec kEnemy3[] = {
     {S::GoUp, Img("data\\graph\\enemy3\\go_up.ajpg", 64, 64, 256, 512)},

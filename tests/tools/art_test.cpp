@@ -79,6 +79,31 @@ TEST_F(ArtFiles, EveryPictureLoadsWithEveryPromisedPatternDrawn) {
   }
 }
 
+// A creature that reaches past its pattern shows up on screen cut off by a
+// straight line. The monster sheets keep every solid pixel off the pattern's rim
+// (bombs aside: their warning rings fill the cell on purpose, as the arena's do).
+TEST_F(ArtFiles, MonsterPatternsAreNotCutAtTheirEdges) {
+  constexpr uint32_t kSolid = 96;
+  int sheets = 0;
+  for (const art::ArtEntry& e : manifest_->entries) {
+    if (e.file.rfind("graph/enemy", 0) != 0 || e.recipe == "bomb") continue;
+    SCOPED_TRACE(e.file);
+    ++sheets;
+    const TBitmapExAJPG bmp = LoadAsGame(e, data_ / e.file);
+    const int cols = Columns(bmp, e);
+    for (int i = 0; i < std::min(PatternsInFile(bmp, e), e.count); ++i) {
+      const int x0 = (i % cols) * e.pattern_w, y0 = (i / cols) * e.pattern_h;
+      int cut = 0;
+      for (int k = 0; k < e.pattern_w; ++k)
+        cut += (bmp.At(x0 + k, y0) >> 24) > kSolid || (bmp.At(x0 + k, y0 + e.pattern_h - 1) >> 24) > kSolid;
+      for (int k = 0; k < e.pattern_h; ++k)
+        cut += (bmp.At(x0, y0 + k) >> 24) > kSolid || (bmp.At(x0 + e.pattern_w - 1, y0 + k) >> 24) > kSolid;
+      EXPECT_EQ(cut, 0) << "pattern " << i << " is cut at its edge";
+    }
+  }
+  EXPECT_GT(sheets, 0);
+}
+
 TEST_F(ArtFiles, ScrambledFilesDoNotDecodeAsPlainFiles) {
   for (const art::ArtEntry& e : manifest_->entries) {
     if (e.scramble == art::Scramble::None) continue;

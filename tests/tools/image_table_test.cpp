@@ -107,3 +107,19 @@ TEST(ImageTables, AgreeWithTheArtTable) {
   changed.entries.back().file = "graph/other/new_sheet.tga";
   EXPECT_NE(FirstMismatch(changed, rows).find("no image table loads it"), std::string::npos);
 }
+
+// Every sheet a monster kind loads must be drawn: a kind whose sheet is missing
+// walks the arena invisible, with only a console line to say why.
+TEST(ImageTables, EveryMonsterSheetIsDrawn) {
+  const art::Manifest m = art::LoadManifest(FERRODUNE_ART_MANIFEST);
+  for (const MonsterKindInfo& info : kMonsterKindTable) {
+    const std::span<const KindSheetSpec> sheets = KindImageTable(info.kind);
+    EXPECT_FALSE(sheets.empty()) << info.folder;
+    for (const KindSheetSpec& row : sheets) {
+      const std::string name = ArtName(row.spec.file);
+      EXPECT_TRUE(
+          std::any_of(m.entries.begin(), m.entries.end(), [&](const art::ArtEntry& e) { return e.file == name; }))
+          << info.folder << " loads " << name << ", which no art entry draws";
+    }
+  }
+}

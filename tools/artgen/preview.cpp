@@ -243,6 +243,53 @@ void WriteScenes(const Manifest& m, const std::map<std::string, cairo_surface_t*
     cairo_surface_write_to_png(out, (fs::path(dir) / ("scene_" + mood + ".png")).c_str());
     cairo_surface_destroy(out);
   }
+  // every monster where the game draws it (its sprite offset from the footprint), beside the pilot
+  for (const std::string mood : {"sand", "rock"}) {
+    if (!Sheet(sheets, "textures/bg_" + mood + ".jpg") || !Sheet(sheets, "graph/enemy1/go_down.ajpg")) continue;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);
+    cairo_t* cr = cairo_create(out);
+    Blit(cr, m, sheets, "textures/bg_" + mood + ".jpg", 0, 0, 0);
+    for (int c = 0; c < 17; ++c)
+      for (int r = 0; r < 13; ++r)
+        if (c == 0 || r == 0 || c == 16 || r == 12)
+          Blit(cr, m, sheets, "textures/tiles_" + mood + ".tga", (c + r) % 4, 48.0 * c - 8, 48.0 * r - 12);
+    struct Placed {
+      const char* file;
+      int pattern, c, r, ox, oy;
+    };
+    // clang-format off
+    const Placed placed[] = {
+      {"graph/enemy1/go_down.ajpg", 3, 2, 2, 0, 0},        {"graph/enemy2/go_left.ajpg", 5, 4, 2, 8, 16},
+      {"graph/enemy2/fire.ajpg", 0, 3, 2, 8, 16},          {"graph/enemy3/go_right.ajpg", 2, 6, 2, 8, 8},
+      {"graph/enemy3/saliva.ajpg", 0, 8, 2, -16, -16},     {"graph/enemy8/fire_down.ajpg", 8, 9, 2, 8, 8},
+      {"graph/enemy4/go_up.ajpg", 7, 11, 2, 8, 20},        {"graph/enemy5/go_down.ajpg", 4, 13, 2, 0, 0},
+      {"graph/enemy6/go_left.ajpg", 1, 15, 2, 8, 8},       {"graph/enemy7/go_down.ajpg", 2, 2, 4, 24, 24},
+      {"graph/enemy10/mine.ajpg", 1, 4, 5, 24, 24},        {"graph/enemy10/go_down.ajpg", 6, 4, 4, 24, 24},
+      {"graph/enemy11/fire_right.ajpg", 10, 7, 4, 24, 24}, {"graph/enemy13/go_down.ajpg", 4, 10, 4, 3, 24},
+      {"graph/enemy13/bomb.tga", 2, 11, 4, 0, 0},          {"graph/enemy13/sc_right.ajpg", 3, 13, 4, 21, 21},
+      {"graph/enemy9/go_right.ajpg", 5, 1, 6, 16, 16},     {"graph/enemy16/go_down.ajpg", 2, 13, 6, 16, 16},
+      {"graph/enemy15/calm.ajpg", 0, 8, 6, 32, 32},        {"graph/enemy1/dead_1.ajpg", 0, 1, 10, 0, 0},
+      {"graph/enemy2/dead_1.ajpg", 0, 2, 10, 8, 8},        {"graph/enemy3/dead_1.ajpg", 0, 3, 10, 8, 8},
+      {"graph/enemy8/dead_1.ajpg", 0, 4, 10, 8, 8},        {"graph/enemy4/dead_1.ajpg", 0, 5, 10, 8, 8},
+      {"graph/enemy5/dead_1.ajpg", 0, 6, 10, 0, 0},        {"graph/enemy6/dead_1.ajpg", 0, 7, 10, 8, 8},
+      {"graph/enemy7/dead_1.ajpg", 0, 8, 10, 24, 24},      {"graph/enemy10/dead_1.ajpg", 0, 9, 10, 24, 24},
+      {"graph/enemy11/dead_1.ajpg", 0, 10, 10, 24, 24},    {"graph/enemy13/dead.ajpg", 0, 11, 10, 21, 21},
+      {"graph/enemy9/dead_1.ajpg", 0, 12, 10, 40, 40},     {"graph/enemy16/completely_dead.ajpg", 0, 14, 10, 72, 72},
+    };
+    // clang-format on
+    auto sx = [](int c) { return 48.0 * c - 8; };
+    auto sy = [](int r) { return 48.0 * r - 12; };
+    for (const Placed& p : placed) Blit(cr, m, sheets, p.file, p.pattern, sx(p.c) - p.ox, sy(p.r) - p.oy);
+    // the crawler: body plates trailing its head along a bend, every plate on its own pattern
+    for (int i = 0; i < 8; ++i)
+      Blit(cr, m, sheets, "graph/enemy12/body.ajpg", (2 * i) % 16, sx(5) - 8 - 13 * (7 - i), sy(7) - 8);
+    Blit(cr, m, sheets, "graph/enemy12/head.ajpg", 0, sx(5) - 8 + 8, sy(7) - 8);
+    Blit(cr, m, sheets, "graph/player/go_right.tga", 0, sx(6), sy(4) - 16);
+    Blit(cr, m, sheets, "graph/player/go_down.tga", 0, sx(15), sy(8) - 16);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(out, (fs::path(dir) / ("scene_monsters_" + mood + ".png")).c_str());
+    cairo_surface_destroy(out);
+  }
   // the main menu with its parts where the game puts them
   if (cairo_surface_t* menu = Sheet(sheets, "graph/menu/main.jpg")) {
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 800, 600);

@@ -30,6 +30,7 @@ const RecipeMap& AllRecipes() {
     RegisterItemRecipes(m);
     RegisterPlayerRecipes(m);
     RegisterFxRecipes(m);
+    RegisterMonsterRecipes(m);
     return m;
   }();
   return map;
