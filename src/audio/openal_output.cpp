@@ -1,0 +1,180 @@
+#include "audio/openal_output.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <sndfile.h>
+
+#include <vector>
+
+#include "audio/voice_table.h"
+
+namespace {
+
+// Enough for every effect cap the game uses at once plus the music; OpenAL
+// Soft mixes up to 256 by default.
+constexpr int kVoices = 96;
+// Ten minutes of stereo: anything longer is not a file of ours.
+constexpr sf_count_t kMaxFrames = 44100LL * 600;
+
+struct Buffer {
+  ALuint id = 0;
+  bool loaded = false;
+  std::string path;  // loops decode on first play: most themes never play in a run
+};
+
+// Decodes a whole WAV or OGG file into an OpenAL buffer; false when it cannot.
+bool Decode(const std::string& path, ALuint buffer) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return false;
+  bool ok = info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
+            info.samplerate >= 8000 && info.samplerate <= 192000;
+  if (ok) {
+    std::vector<short> pcm(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t got = sf_readf_short(file, pcm.data(), info.frames);
+    ok = got > 0;
+    if (ok) {
+      alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                   static_cast<ALsizei>(got * info.channels * static_cast<sf_count_t>(sizeof(short))), info.samplerate);
+      ok = alGetError() == AL_NO_ERROR;
+    }
+  }
+  sf_close(file);
+  return ok;
+}
+
+class OpenAlOutput final : public VoiceTable {
+ public:
+  OpenAlOutput(ALCdevice* device, ALCcontext* context) : VoiceTable(kVoices), device_(device), context_(context) {
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    sources_.resize(kVoices);
+    alGenSources(kVoices, sources_.data());
+    if (alGetError() != AL_NO_ERROR) sources_.assign(kVoices, 0);
+    for (ALuint s : sources_) {
+      // The listener stays at the origin: positions are offsets from player 1.
+      alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+      alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
+      alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
+    }
+  }
+
+  ~OpenAlOutput() override {
+    for (ALuint s : sources_) {
+      if (s == 0) continue;
+      alSourceStop(s);
+      alSourcei(s, AL_BUFFER, 0);
+    }
+    if (sources_[0] != 0) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+    for (Buffer& b : buffers_)
+      if (b.id != 0) alDeleteBuffers(1, &b.id);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+  }
+
+  bool Usable() const { return sources_[0] != 0; }
+
+ protected:
+  bool OpenSample(int index, const std::string& path, unsigned flags) override {
+    Buffer b;
+    alGenBuffers(1, &b.id);
+    if (alGetError() != AL_NO_ERROR) return false;
+    if (flags & kSampleLoop) {
+      // Checked now, decoded when first played.
+      SF_INFO info{};
+      SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+      if (file == nullptr) {
+        alDeleteBuffers(1, &b.id);
+        return false;
+      }
+      sf_close(file);
+      b.path = path;
+    } else if (!Decode(path, b.id)) {
+      alDeleteBuffers(1, &b.id);
+      return false;
+    } else {
+      b.loaded = true;
+    }
+    if (buffers_.size() <= static_cast<size_t>(index)) buffers_.resize(static_cast<size_t>(index) + 1);
+    buffers_[static_cast<size_t>(index)] = b;
+    return true;
+  }
+
+  void CloseSample(int index) override {
+    Buffer& b = buffers_[static_cast<size_t>(index)];
+    // A stopped source still holds its buffer, and OpenAL keeps a held buffer.
+    for (ALuint s : sources_) {
+      ALint held = 0;
+      alGetSourcei(s, AL_BUFFER, &held);
+      if (held != 0 && static_cast<ALuint>(held) == b.id) {
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, 0);
+      }
+    }
+    if (b.id != 0) alDeleteBuffers(1, &b.id);
+    b = {};
+  }
+
+  void BindVoice(int voice, int sample_index, unsigned flags) override {
+    Buffer& b = buffers_[static_cast<size_t>(sample_index)];
+    if (!b.loaded && !b.path.empty()) {
+      b.loaded = Decode(b.path, b.id);
+      b.path.clear();
+    }
+    const ALuint s = sources_[static_cast<size_t>(voice)];
+    alSourcei(s, AL_BUFFER, b.loaded ? static_cast<ALint>(b.id) : 0);
+    alSourcei(s, AL_LOOPING, (flags & kSampleLoop) ? AL_TRUE : AL_FALSE);
+    alSourcef(s, AL_GAIN, 1.0f);
+    alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  }
+
+  void StartVoice(int voice, bool from_start) override {
+    const ALuint s = sources_[static_cast<size_t>(voice)];
+    if (from_start) alSourceRewind(s);
+    alSourcePlay(s);
+  }
+
+  void HaltVoice(int voice, bool pause) override {
+    const ALuint s = sources_[static_cast<size_t>(voice)];
+    if (pause)
+      alSourcePause(s);
+    else
+      alSourceStop(s);
+  }
+
+  void VoiceGain(int voice, float gain) override { alSourcef(sources_[static_cast<size_t>(voice)], AL_GAIN, gain); }
+  void VoiceLoop(int voice, bool looping) override {
+    alSourcei(sources_[static_cast<size_t>(voice)], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  }
+  void VoicePosition(int voice, float x, float y, float z) override {
+    alSource3f(sources_[static_cast<size_t>(voice)], AL_POSITION, x, y, z);
+  }
+  bool VoiceEnded(int voice) override {
+    ALint state = AL_STOPPED;
+    alGetSourcei(sources_[static_cast<size_t>(voice)], AL_SOURCE_STATE, &state);
+    return state == AL_STOPPED;
+  }
+
+ private:
+  ALCdevice* device_;
+  ALCcontext* context_;
+  std::vector<ALuint> sources_;
+  std::vector<Buffer> buffers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioOutput> OpenOpenAlOutput() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (device == nullptr) return nullptr;
+  const ALCint attributes[] = {ALC_FREQUENCY, 44100, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+    if (context != nullptr) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return nullptr;
+  }
+  auto output = std::make_unique<OpenAlOutput>(device, context);
+  if (!output->Usable()) return nullptr;
+  return output;
+}
