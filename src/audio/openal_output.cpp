@@ -4,6 +4,8 @@
 #include <AL/alc.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "audio/voice_table.h"
@@ -30,8 +32,13 @@ bool Decode(const std::string& path, ALuint buffer) {
   bool ok = info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
             info.samplerate >= 8000 && info.samplerate <= 192000;
   if (ok) {
-    std::vector<short> pcm(static_cast<size_t>(info.frames * info.channels));
-    const sf_count_t got = sf_readf_short(file, pcm.data(), info.frames);
+    // Read as floats: libsndfile hands a float file's samples to a short
+    // reader unscaled, which would make them silent.
+    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
+    std::vector<short> pcm(samples.size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+      pcm[i] = static_cast<short>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
     ok = got > 0;
     if (ok) {
       alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
