@@ -5,6 +5,7 @@
 // device that opens; read it after the device is closed.
 #include <sndfile.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,14 +18,21 @@ struct Recording {
 };
 
 inline const std::string& WaveFile() {
+  // Removed when the test binary ends.
+  struct Folder {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ferrodune-wave-" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Folder folder;
   static const std::string path = [] {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ferrodune-wave-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string wav = (dir / "out.wav").string();
-    std::ofstream((dir / "alsoft.conf").string()) << "[general]\ndrivers = wave\nchannels = stereo\n"
-                                                  << "frequency = 44100\n[wave]\nfile = " << wav << "\n";
-    setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+    std::filesystem::create_directories(folder.dir);
+    const std::string wav = (folder.dir / "out.wav").string();
+    std::ofstream((folder.dir / "alsoft.conf").string()) << "[general]\ndrivers = wave\nchannels = stereo\n"
+                                                         << "frequency = 44100\n[wave]\nfile = " << wav << "\n";
+    setenv("ALSOFT_CONF", (folder.dir / "alsoft.conf").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     return wav;
   }();
