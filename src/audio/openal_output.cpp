@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "audio/voice_table.h"
@@ -18,10 +20,14 @@ constexpr int kVoices = 96;
 // Ten minutes of stereo: anything longer is not a file of ours.
 constexpr sf_count_t kMaxFrames = 44100LL * 600;
 
+// A decoded theme takes 10 to 20 MB: only the last few played stay decoded.
+constexpr size_t kDecodedLoops = 3;
+
 struct Buffer {
   ALuint id = 0;
   bool loaded = false;
-  std::string path;  // loops decode on first play: most themes never play in a run
+  std::string path;   // loops decode on first play: most themes never play in a run
+  uint64_t used = 0;  // when it was last bound, for dropping the stalest loop
 };
 
 // Decodes a whole WAV or OGG file into an OpenAL buffer; false when it cannot.
@@ -32,13 +38,19 @@ bool Decode(const std::string& path, ALuint buffer) {
   bool ok = info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
             info.samplerate >= 8000 && info.samplerate <= 192000;
   if (ok) {
-    // Read as floats: libsndfile hands a float file's samples to a short
-    // reader unscaled, which would make them silent.
-    std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
-    const sf_count_t got = sf_readf_float(file, samples.data(), info.frames);
-    std::vector<short> pcm(samples.size());
-    for (size_t i = 0; i < pcm.size(); ++i)
-      pcm[i] = static_cast<short>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    // Read as floats, a block at a time: libsndfile hands a float file's
+    // samples to a short reader unscaled, which would make them silent.
+    std::vector<short> pcm(static_cast<size_t>(info.frames * info.channels));
+    std::vector<float> block(static_cast<size_t>(4096 * info.channels));
+    sf_count_t got = 0;
+    while (got < info.frames) {
+      const sf_count_t n = sf_readf_float(file, block.data(), std::min<sf_count_t>(4096, info.frames - got));
+      if (n <= 0) break;
+      for (size_t k = 0; k < static_cast<size_t>(n * info.channels); ++k)
+        pcm[static_cast<size_t>(got * info.channels) + k] =
+            static_cast<short>(std::lround(std::clamp(block[k], -1.0f, 1.0f) * 32767.0f));
+      got += n;
+    }
     ok = got > 0;
     if (ok) {
       alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
@@ -125,9 +137,11 @@ class OpenAlOutput final : public VoiceTable {
   void BindVoice(int voice, int sample_index, unsigned flags) override {
     Buffer& b = buffers_[static_cast<size_t>(sample_index)];
     if (!b.loaded && !b.path.empty()) {
+      DropIdleLoops();
       b.loaded = Decode(b.path, b.id);
-      b.path.clear();
+      if (!b.loaded) b.path.clear();  // unreadable after all: stays silent
     }
+    b.used = ++clock_;
     const ALuint s = sources_[static_cast<size_t>(voice)];
     alSourcei(s, AL_BUFFER, b.loaded ? static_cast<ALint>(b.id) : 0);
     alSourcei(s, AL_LOOPING, (flags & kSampleLoop) ? AL_TRUE : AL_FALSE);
@@ -163,10 +177,47 @@ class OpenAlOutput final : public VoiceTable {
   }
 
  private:
+  // Sources that hold a buffer keep it; playing or paused ones also need it.
+  bool Sounding(ALuint buffer, bool detach_stopped) {
+    bool sounding = false;
+    for (ALuint s : sources_) {
+      ALint held = 0, state = AL_STOPPED;
+      alGetSourcei(s, AL_BUFFER, &held);
+      if (held == 0 || static_cast<ALuint>(held) != buffer) continue;
+      alGetSourcei(s, AL_SOURCE_STATE, &state);
+      if (state == AL_PLAYING || state == AL_PAUSED)
+        sounding = true;
+      else if (detach_stopped)
+        alSourcei(s, AL_BUFFER, 0);
+    }
+    return sounding;
+  }
+
+  // Frees the stalest decoded loops nobody is playing, to make room for one more.
+  void DropIdleLoops() {
+    std::vector<Buffer*> decoded;
+    for (Buffer& b : buffers_)
+      if (b.loaded && !b.path.empty()) decoded.push_back(&b);
+    std::sort(decoded.begin(), decoded.end(), [](const Buffer* a, const Buffer* b) { return a->used < b->used; });
+    size_t left = decoded.size();
+    for (Buffer* b : decoded) {
+      if (left < kDecodedLoops) break;
+      if (Sounding(b->id, false)) continue;
+      Sounding(b->id, true);
+      alDeleteBuffers(1, &b->id);
+      b->id = 0;
+      alGenBuffers(1, &b->id);
+      if (alGetError() != AL_NO_ERROR) b->path.clear();
+      b->loaded = false;
+      --left;
+    }
+  }
+
   ALCdevice* device_;
   ALCcontext* context_;
   std::vector<ALuint> sources_;
   std::vector<Buffer> buffers_;
+  uint64_t clock_ = 0;
 };
 
 }  // namespace
