@@ -15,6 +15,8 @@ PACKAGES=(
   fluid
   libfreetype-dev libcairo2-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Music: ABC scores to MIDI, played through FluidSynth with a General MIDI sound font.
+  abcmidi libfluidsynth-dev fluid-soundfont-gm
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-freefont-ttf
   # The launcher walkthrough test: a virtual screen, clicks and keys, screenshots.
   xvfb xauth xdotool imagemagick

@@ -9,13 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "audio/openal_output.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "engine/raster/raster_backend.h"
@@ -41,6 +44,7 @@ struct Options {
   std::string screenshot;
   int shot_every = 0;
   std::string shot_dir;
+  std::string record_audio;
 };
 
 struct ScriptEvent {
@@ -51,10 +55,28 @@ struct ScriptEvent {
 
 using Script = std::multimap<int64_t, ScriptEvent>;
 
+// OpenAL Soft's "wave" backend writes what would be played to a file, with no
+// sound card; its configuration is read when the device first opens.
+bool RecordAudioTo(const std::string& wav) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(wav, ec);
+  if (ec || file.string().find_first_of("\n\r") != std::string::npos) {
+    std::fprintf(stderr, "--record-audio %s: not a usable path\n", wav.c_str());
+    return false;
+  }
+  const std::filesystem::path conf = file.string() + ".alsoft.conf";
+  std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 44100\n[wave]\nfile = "
+                      << file.string() << "\n";
+  setenv("ALSOFT_CONF", conf.c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  return true;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
-               "                          [--input FILE] [--screenshot FILE.png] [--screenshot-every N DIR]\n");
+               "                          [--input FILE] [--screenshot FILE.png] [--screenshot-every N DIR]\n"
+               "                          [--record-audio FILE.wav]\n");
   return 2;
 }
 
@@ -211,6 +233,8 @@ int main(int argc, char** argv) {
       o.screenshot = v;
     else if (a == "--screenshot-every" && next(v) && next(o.shot_dir))
       o.shot_every = std::atoi(v.c_str());
+    else if (a == "--record-audio" && next(v))
+      o.record_audio = v;
     else
       return Usage();
   }
@@ -229,6 +253,10 @@ int main(int argc, char** argv) {
   g.profile_override = o.profile;
   g.rng.Seed(o.seed);
   g.fx_rng.Seed(o.seed ^ 0x9e3779b97f4a7c15ULL);
+  if (!o.record_audio.empty()) {
+    if (!RecordAudioTo(o.record_audio)) return 2;
+    g.sound.open_output = OpenOpenAlOutput;
+  }
   std::string map_path;
   if (!o.map.empty()) {
     std::string why;
@@ -255,7 +283,10 @@ int main(int argc, char** argv) {
 
   double total_us = 0, max_us = 0;
   int64_t ticks = 0;
+  const auto run_start = std::chrono::steady_clock::now();
   for (int64_t t = 0; t < o.ticks && !platform.QuitRequested(); ++t) {
+    // A recording mixes in real time: keep the ticks at 80 a second with it.
+    if (!o.record_audio.empty()) std::this_thread::sleep_until(run_start + std::chrono::microseconds(t * 12500));
     for (auto [it, end] = script.equal_range(t); it != end; ++it) Deliver(g, it->second);
     platform.now_ms += 12;  // 80 ticks per second, near enough for the clock the game reads
     const auto t0 = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "audio/openal_output.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/frame_loop.h"
@@ -43,6 +44,8 @@ int main() {
   g.roots = roots;
   g.rng.Seed(static_cast<uint64_t>(NowUs()));
   g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
+  g.music.rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x2545f4914f6cdd1dULL);
+  g.sound.open_output = OpenOpenAlOutput;
 
   GameWindowEvents events(g);
   const int64_t create_us = NowUs();

@@ -175,7 +175,8 @@ void ExplodeBomb(Game& g, int slot) {
                   b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
   ClearBombCell(g, slot);
   MarkDanger(g);
-  PlaySound(g, kSoundExplosion);
+  const Player& p1 = g.players.p[1];
+  PlaySoundAt(g, kSoundExplosion, (b.x - p1.x) / kExplosionUnit, (b.y - p1.y) / kExplosionUnit);
 }
 
 void RemoveBomb(Game& g, int slot) {

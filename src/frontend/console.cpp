@@ -96,7 +96,8 @@ void RunVolume(Game& g, const std::string& name, int& volume, const std::string&
     volume = std::clamp(percent, 0, 100) * 2;
   else
     ConsoleError(g, kConvertError, true);
-  // The music player reads the console's volume when it lands; sound effects likewise.
+  // Effects read the console's volume as they start; music already playing is set here.
+  if (&volume == &g.console.music_volume) SetMusicVolume(g, volume / 2);
   if (!shown) return;
   WriteVolumes(g);
   ConsolePrint(g, name + " is set to " + Quoted(std::to_string(volume / 2) + "%"));

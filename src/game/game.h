@@ -98,6 +98,9 @@ struct Game {
   DroppingPool droppings;
   WormPool worms;
 
+  SoundState sound;
+  MusicPlayer music;
+
   // Shell lifecycle.
   bool ready = false;
   bool terminate = false;  // a fatal start-up failure asked the program to end

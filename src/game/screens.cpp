@@ -22,6 +22,7 @@ void UnloadMission(Game& g) {
   FreeMinigame1Images(g);
   FreeMinigame2Images(g);
   FreeMissionImages(g);
+  StopAmbientSounds(g);  // the map's loops end with its lists
   ClearMap(g);
   ClearArsenal(g);
   ResetScore(g);

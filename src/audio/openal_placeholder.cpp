@@ -1,1 +1,0 @@
-namespace ferro_audio_placeholder {}

@@ -1,0 +1,145 @@
+// What reaches the ears, recorded through OpenAL Soft's file backend: no
+// sound card is needed, and the mixing runs in real time, so each case plays
+// for a fraction of a second.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "audio/openal_output.h"
+#include "audio/wave_recording.h"
+#include "test_support.h"
+
+namespace {
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+double Rms(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
+  to = std::min(to, v.size());
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += double{v[i]} * v[i];
+  return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
+}
+
+double Peak(const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX) {
+  to = std::min(to, v.size());
+  float peak = 0;
+  for (size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(v[i]));
+  return peak;
+}
+
+class WaveTest : public ::testing::Test {
+ protected:
+  TestGame t;
+  Game& g = t.g;
+
+  void SetUp() override {
+    WaveFile();  // before the first device opens
+    g.roots.data_dir = FERRODUNE_TEST_DATA;
+    g.sound.open_output = OpenOpenAlOutput;
+    g.settings.enable_sound = true;
+    g.settings.enable_music = false;
+  }
+  // Opens the device, runs `play`, records for `ms`, closes.
+  template <class F>
+  Recording Record(int ms, F play) {
+    InitSound(g);
+    if (g.sound.output == nullptr) return {};
+    play();
+    Wait(ms);
+    FreeSound(g);
+    return ReadRecording();
+  }
+};
+
+TEST_F(WaveTest, ExplosionRightOfThePlayerIsLouderOnTheRight) {
+  g.console.sound_volume = 200;
+  const Recording r = Record(400, [&] { PlaySoundAt(g, SoundId::Explosion, 4, 0); });
+  ASSERT_GT(r.left.size(), 4000u) << "no recording: is OpenAL Soft's wave backend there?";
+  EXPECT_GT(Rms(r.right), 2 * Rms(r.left));
+  EXPECT_GT(Rms(r.right), 0.005);
+}
+
+TEST_F(WaveTest, EffectVolumeScalesTheLevel) {
+  g.console.sound_volume = 200;
+  const Recording full = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
+  g.console.sound_volume = 100;
+  const Recording half = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
+  ASSERT_GT(Peak(full.left), 0.05);
+  EXPECT_NEAR(Peak(half.left) / Peak(full.left), 0.5, 0.06);
+  EXPECT_NEAR(Peak(half.right) / Peak(full.right), 0.5, 0.06);
+}
+
+TEST_F(WaveTest, CapsHoldOnTheDevice) {
+  InitSound(g);
+  AudioOutput* out = g.sound.output.get();
+  ASSERT_NE(out, nullptr);
+  for (const SoundTableRow& row : {kSoundTable[0], kSoundTable[20]}) {
+    SCOPED_TRACE(row.file);
+    std::vector<ChannelHandle> channels;
+    for (int i = 0; i < row.max_playbacks + 3; ++i) {
+      channels.push_back(out->GetChannel(g.sound.samples[static_cast<size_t>(row.id)], false));
+      out->Play(channels.back(), false);
+    }
+    int playing = 0;
+    for (ChannelHandle ch : channels) playing += out->State(ch) == ChannelState::Playing;
+    EXPECT_EQ(playing, row.max_playbacks);
+  }
+  FreeSound(g);
+}
+
+// A tone that swells steadily over four seconds, as the menu theme: where it
+// resumes shows where it was paused.
+TEST_F(WaveTest, PausedMenuThemeResumesWhereItWas) {
+  TempDir data;
+  std::filesystem::create_directories(data.path() + "/music");
+  {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;  // the reader goes by content, not by name
+    SNDFILE* f = sf_open((data.path() + "/music/main theme.ogg").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> frames;
+    for (int i = 0; i < 4 * 44100; ++i) {
+      const double t = i / 44100.0;
+      const float v = static_cast<float>((0.05 + 0.2 * t) * std::sin(2 * M_PI * 440 * t));
+      frames.push_back(v);
+      frames.push_back(v);
+    }
+    sf_writef_float(f, frames.data(), 4 * 44100);
+    sf_close(f);
+  }
+  g.roots.data_dir = data.path();
+  g.settings.enable_sound = false;
+  g.settings.enable_music = true;
+  g.console.music_volume = 200;
+  InitMusic(g);
+  PlayMenuMusic(g);
+  Wait(1200);
+  ToggleMenuMusic(g);  // into a mission
+  Wait(500);
+  ToggleMenuMusic(g);  // back to the menu
+  Wait(400);
+  FreeSound(g);
+  const Recording r = ReadRecording();
+  ASSERT_GT(r.left.size(), 44100u);
+  // 10 ms blocks: find the pause, the level just before it and just after it.
+  const size_t block = 441;
+  std::vector<double> level;
+  for (size_t at = 0; at + block <= r.left.size(); at += block) level.push_back(Peak(r.left, at, at + block));
+  const double start = *std::find_if(level.begin(), level.end(), [](double v) { return v > 0.001; });
+  size_t gap = 0;
+  while (gap < level.size() && !(level[gap] < 0.001 && gap > 10 && level[gap - 5] > 0.001)) ++gap;
+  ASSERT_LT(gap, level.size()) << "no pause heard";
+  size_t after = gap;
+  while (after < level.size() && level[after] < 0.001) ++after;
+  ASSERT_LT(after + 3, level.size()) << "never resumed";
+  const double before_pause = level[gap - 3], after_resume = level[after + 3];
+  EXPECT_GT(before_pause, 2 * start);
+  EXPECT_NEAR(after_resume / before_pause, 1.0, 0.15) << "resumed at another place";
+}
+
+}  // namespace
