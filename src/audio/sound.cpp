@@ -6,3 +6,4 @@ void FreeSound(Game&) {}
 void StartAmbientSounds(Game&) {}
 void UpdateAmbientSounds(Game&) {}
 void PlaySound(Game&, int) {}
+void PlaySoundAt(Game&, int, double, double) {}
