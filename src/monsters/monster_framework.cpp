@@ -1,6 +1,7 @@
 // What every list kind shares: spawning, the per-store update and draw, the
 // blast hit with its death effects, touch, occupancy and the name labels.
 #include <algorithm>
+#include <string>
 
 #include "monsters/blast_hits.h"
 #include "monsters/hunter_ai.h"
@@ -115,6 +116,9 @@ void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
     ConsoleError(g, "A monster outside the arena was not placed");
     return;
   }
+  // It stays, boxed in where it stands; the map's maker should hear of it.
+  if (g.map.cell(column, row).solid)
+    ConsoleError(g, "A monster placed in a wall at column " + std::to_string(column) + ", row " + std::to_string(row));
   LoadKindImages(g, kind);
   const MonsterKindInfo& info = *FindMonsterKind(kind);
   const int di = DifficultyIndex(g);
