@@ -85,7 +85,8 @@ Direction RandomFree(Game& g, Monster& m, const HunterTraits& t, const Senses& s
   bool any_safe = false;
   for (int k = 0; k < 4; ++k) any_safe = any_safe || (!s.blocked[k] && !s.dangerous[k]);
   Direction d = Direction::None;
-  if (m.direction != Direction::None && g.rng.random(2) == 1 && !s.blocked[Idx(m.direction)]) {
+  const bool keep = g.rng.random(2) == 1;
+  if (keep && m.direction != Direction::None && !s.blocked[Idx(m.direction)]) {
     d = m.direction;
   } else if (any_safe) {
     // A dangerous neighbour may come up; only a free one ends the draw.
@@ -189,7 +190,7 @@ bool DangerRules(Game& g, Monster& m, const HunterTraits& t, const Senses& s, Di
       const Difficulty d = g.state.difficulty;
       const bool wander =
           (d == Difficulty::Normal && g.rng.random(4) != 0) || (d == Difficulty::Hard && g.rng.random(2) == 0);
-      if (wander && !s.cornered()) {
+      if (wander) {
         out = RandomFree(g, m, t, s);
         return true;
       }

@@ -119,6 +119,23 @@ TEST_F(HunterTest, FleesABombToASafeCell) {
   EXPECT_EQ(Manhattan(Col(m), Row(m), 8, 6), 2);  // the nearest corner off the cross
 }
 
+TEST_F(HunterTest, FreezeShowsTheFrostBurstOnItsFirstTickOnly) {
+  Place(1, 14, 11);
+  SpawnMonster(g, K::ToughHunter, 3, 3);
+  SpawnMonster(g, K::Hunter, 5, 3, 1);
+  SpawnMonster(g, K::MineLayer, 7, 3);
+  const auto smoke = [&] {
+    int n = 0;
+    for (const Particle& p : g.particles->list()) n += p.kind == ParticleKind::Smoke ? 1 : 0;
+    return n;
+  };
+  g.state.freeze_timer = 1000;
+  Tick();
+  EXPECT_EQ(smoke(), 12);  // four puffs each
+  Tick(3);
+  EXPECT_LE(smoke(), 12);
+}
+
 TEST_F(HunterTest, BlastOnAFrozenToughHunterKillsAtOnceAndCooldownCountsOnce) {
   SpawnMonster(g, K::ToughHunter, 5, 5);
   HitByBlast(g, K::ToughHunter, BlastRect(5, 5), true);
@@ -249,7 +266,7 @@ TEST_F(HunterTest, MineLayerNeverFollowsAndSkipsMarkedCells) {
   Monster& m = Only(K::MineLayer);
   Cell(4, 6).object_mark = true;  // a mine lies here already
   int attacks = 0;
-  for (int t = 0; t < 600; ++t) {
+  for (int t = 0; t < 2000; ++t) {
     const HunterMode before = m.mode;
     Tick();
     EXPECT_FALSE(m.target_column == 8 && m.target_row == 6);
