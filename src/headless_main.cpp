@@ -28,6 +28,7 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "game/state_checksum.h"
+#include "monsters/blast_hits.h"
 #include "shell/paths.h"
 
 namespace {
@@ -325,6 +326,7 @@ int main(int argc, char** argv) {
                 (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives);
   }
   std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
+  std::printf(" monsters=%d", CountLiveMonsters(g));
   std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
   std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
   // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.

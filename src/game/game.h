@@ -26,6 +26,7 @@
 #include "interludes/final_scene.h"
 #include "interludes/spaceship_minigame.h"
 #include "monsters/game_classes.h"
+#include "monsters/monster_store.h"
 #include "monsters/survival_emitter.h"
 #include "progression/gamedata_save_load.h"
 #include "progression/internet_scores.h"
@@ -97,6 +98,7 @@ struct Game {
   bool shadow_switch = false;
   DroppingPool droppings;
   WormPool worms;
+  MonsterStores monsters;  // the list kinds; the two pools live with their families
 
   SoundState sound;
   MusicPlayer music;

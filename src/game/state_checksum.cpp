@@ -129,6 +129,20 @@ void HashDroppingsAndWorms(Fnv& h, const Game& g) {
   }
 }
 
+// Empty stores add nothing, so a game without monsters keeps its checksum.
+void HashMonsters(Fnv& h, const MonsterStores& stores) {
+  for (size_t k = 0; k < stores.lists.size(); ++k) {
+    if (stores.lists[k].empty()) continue;
+    h(k), h(stores.lists[k].size());
+    for (const Monster& m : stores.lists[k]) {
+      h(m.kind), h(m.x), h(m.y), h(m.health), h(m.hit_cooldown), h(m.column), h(m.row), h(m.speed);
+      h(m.target_column), h(m.target_row), h(m.waypoint), h(m.frame), h(m.frame_delay), h(m.draw_rect);
+      h(m.hit_rect), h(m.direction), h(m.idle), h(m.image), h(m.freeze_pattern), h(m.last_column), h(m.last_row);
+      h(m.mode), h(m.variant), h(m.decision_hold), h(m.fear), h(m.aggression), h(m.named), h(m.tint);
+    }
+  }
+}
+
 void HashMap(Fnv& h, const MapGrid& m) {
   h(m.title), h(m.kind);
   for (const MapCell& c : m.cells) {
@@ -166,5 +180,6 @@ uint64_t StateChecksum(const Game& g) {
   HashParticles(h, g);
   HashDroppingsAndWorms(h, g);
   HashMap(h, g.map);
+  HashMonsters(h, g.monsters);
   return h.value();
 }

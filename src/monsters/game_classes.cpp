@@ -1,11 +1,10 @@
 #include "monsters/game_classes.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it. Each
-// kind's unit is a file named after the creature (monsters/brood_mother.cpp,
-// monsters/reviving_giant.cpp, ...) that these dispatch to by MonsterKind.
-void UpdateMonsterKind(Game&, MonsterKind, int) {}
-void DrawMonsterKind(Game&, MonsterKind, int) {}
-void DrawNameLabels(Game&, MonsterKind) {}
+// The attack objects arrive with their own code; the hunters already start them.
+void LaunchSpit(Game&, int, int, double, double) {}
+void CastFlame(Game&, int, double, double) {}
+void AddRayEffect(Game&, int, int, int, int) {}
+void LayMine(Game&, int, int, int, double, double) {}
 void UpdateMines(Game&) {}
 void DrawMines(Game&) {}
 void UpdateRayEffects(Game&) {}

@@ -27,6 +27,10 @@ enum class MonsterKind : uint8_t {
 
 inline constexpr int kNoDrop = -1;
 
+// Where a kind's live monsters are kept: a fixed pool of 201 slots, or a list
+// (Enemy8 shares Enemy3's list, the two Enemy5 variants share one).
+enum class MonsterStoreKind : uint8_t { Pool, List };
+
 struct MonsterKindInfo {
   MonsterKind kind;
   const char* folder;           // its folder under data\graph
@@ -40,25 +44,28 @@ struct MonsterKindInfo {
   int drop_one_in;              // chance 1 in this; 1 = always
   int hit_inset;                // pixels off the footprint on every side
   int footprint;                // draw rectangle side in pixels
+  MonsterStoreKind store;
+  double base_speed;  // what Nightmare uses and a named broodling keeps
+  int name_one_in;    // a spawn is a named individual 1 in this; 0 never
 };
 
 // clang-format off
 inline constexpr std::array<MonsterKindInfo, 15> kMonsterKindTable = {{
-  {MonsterKind::Wanderer,         "enemy1",  5,  0,  {1, 1, 1},   {0.6, 0.6, 0.6},                   0, 10,   0, 5, 12, 48},
-  {MonsterKind::ShootingRobot,    "enemy2",  6,  0,  {1, 1, 1},   {0.8 / 1.5, 0.8 / 1.3, 0.8},       0, 30,   1, 2, 10, 48},
-  {MonsterKind::SalivaSpitter,    "enemy3",  7,  0,  {1, 1, 1},   {0.8 / 2, 0.8 / 1.5, 0.8},         0, 25,   0, 2, 12, 48},
-  {MonsterKind::FireRayHunter,    "enemy4",  8,  0,  {1, 1, 1},   {1.5 / 2.5, 1.5 / 2, 1.5},         0, 40,   2, 1, 14, 48},
-  {MonsterKind::Hunter,           "enemy5",  9,  10, {1, 1, 1},   {0.75, 1.25, 1.5},               2.0, 25,   1, 1, 11, 48},
-  {MonsterKind::Broodling,        "enemy6",  12, 0,  {1, 1, 1},   {1.0 / 2, 1.0 / 1.5, 1.0},         0, 30,   kNoDrop, 0, 8, 48},
-  {MonsterKind::ToughHunter,      "enemy7",  11, 0,  {3, 3, 3},   {1.0 / 2, 1.0 / 1.5, 1.0},         0, 50,   2, 1, 3, 48},
-  {MonsterKind::EmberSpitter,     "enemy8",  13, 0,  {1, 1, 1},   {0.8 / 2, 0.8 / 1.5, 0.8},         0, 30,   0, 2, 12, 48},
-  {MonsterKind::BroodMother,      "enemy9",  14, 0,  {7, 9, 11},  {0.5, 0.5, 0.5},                   0, 500,  kNoDrop, 0, 8, 96},
-  {MonsterKind::MineLayer,        "enemy10", 15, 0,  {1, 1, 1},   {1.0 / 1.5, 1.0 / 1.25, 1.0},      0, 50,   1, 2, 5, 48},
-  {MonsterKind::FlameCaster,      "enemy11", 16, 0,  {1, 1, 1},   {0.8 / 1.5, 0.8 / 1.25, 0.8},      0, 60,   1, 2, 12, 48},
-  {MonsterKind::SegmentedCrawler, "enemy12", 17, 0,  {1, 1, 1},   {1.5, 1.5, 1.5},                   0, 400,  kNoDrop, 0, 12, 48},
-  {MonsterKind::Bomber,           "enemy13", 19, 0,  {1, 1, 1},   {1.0, 1.0, 1.0},                   0, 100,  2, 2, 12, 48},
-  {MonsterKind::SpittingBoss,     "enemy15", 24, 0,  {5, 7, 9},   {0, 0, 0},                         0, 1000, kNoDrop, 0, 8, 192},
-  {MonsterKind::RevivingGiant,    "enemy16", 26, 0,  {3, 3, 3},   {1.0, 1.0, 1.0},                   0, 0,    kNoDrop, 0, 22, 144},
+  {MonsterKind::Wanderer,         "enemy1",  5,  0,  {1, 1, 1},   {0.6, 0.6, 0.6},                   0, 10,   0, 5, 12, 48,  MonsterStoreKind::Pool, 0.6, 2000},
+  {MonsterKind::ShootingRobot,    "enemy2",  6,  0,  {1, 1, 1},   {0.8 / 1.5, 0.8 / 1.3, 0.8},       0, 30,   1, 2, 10, 48,  MonsterStoreKind::Pool, 0.8, 0},
+  {MonsterKind::SalivaSpitter,    "enemy3",  7,  0,  {1, 1, 1},   {0.8 / 2, 0.8 / 1.5, 0.8},         0, 25,   0, 2, 12, 48,  MonsterStoreKind::List, 0.8, 0},
+  {MonsterKind::FireRayHunter,    "enemy4",  8,  0,  {1, 1, 1},   {1.5 / 2.5, 1.5 / 2, 1.5},         0, 40,   2, 1, 14, 48,  MonsterStoreKind::List, 1.5, 0},
+  {MonsterKind::Hunter,           "enemy5",  9,  10, {1, 1, 1},   {0.75, 1.25, 1.5},               2.0, 25,   1, 1, 11, 48,  MonsterStoreKind::List, 1.5, 0},
+  {MonsterKind::Broodling,        "enemy6",  12, 0,  {1, 1, 1},   {1.0 / 2, 1.0 / 1.5, 1.0},         0, 30,   kNoDrop, 0, 8, 48,  MonsterStoreKind::List, 1.0, 6000},
+  {MonsterKind::ToughHunter,      "enemy7",  11, 0,  {3, 3, 3},   {1.0 / 2, 1.0 / 1.5, 1.0},         0, 50,   2, 1, 3, 48,   MonsterStoreKind::List, 1.0, 0},
+  {MonsterKind::EmberSpitter,     "enemy8",  13, 0,  {1, 1, 1},   {0.8 / 2, 0.8 / 1.5, 0.8},         0, 30,   0, 2, 12, 48,  MonsterStoreKind::List, 0.8, 0},
+  {MonsterKind::BroodMother,      "enemy9",  14, 0,  {7, 9, 11},  {0.5, 0.5, 0.5},                   0, 500,  kNoDrop, 0, 8, 96,  MonsterStoreKind::List, 0.5, 0},
+  {MonsterKind::MineLayer,        "enemy10", 15, 0,  {1, 1, 1},   {1.0 / 1.5, 1.0 / 1.25, 1.0},      0, 50,   1, 2, 5, 48,   MonsterStoreKind::List, 1.0, 6000},
+  {MonsterKind::FlameCaster,      "enemy11", 16, 0,  {1, 1, 1},   {0.8 / 1.5, 0.8 / 1.25, 0.8},      0, 60,   1, 2, 12, 48,  MonsterStoreKind::List, 0.8, 0},
+  {MonsterKind::SegmentedCrawler, "enemy12", 17, 0,  {1, 1, 1},   {1.5, 1.5, 1.5},                   0, 400,  kNoDrop, 0, 12, 48, MonsterStoreKind::List, 1.5, 0},
+  {MonsterKind::Bomber,           "enemy13", 19, 0,  {1, 1, 1},   {1.0, 1.0, 1.0},                   0, 100,  2, 2, 12, 48,  MonsterStoreKind::List, 1.0, 0},
+  {MonsterKind::SpittingBoss,     "enemy15", 24, 0,  {5, 7, 9},   {0, 0, 0},                         0, 1000, kNoDrop, 0, 8, 192, MonsterStoreKind::List, 0, 0},
+  {MonsterKind::RevivingGiant,    "enemy16", 26, 0,  {3, 3, 3},   {1.0, 1.0, 1.0},                   0, 0,    kNoDrop, 0, 22, 144, MonsterStoreKind::List, 1.0, 0},
 }};
 // clang-format on
 
@@ -78,6 +85,12 @@ constexpr const MonsterKindInfo* MonsterKindOfMapCode(int code) {
 void UpdateMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawNameLabels(Game& g, MonsterKind kind);
+// The attacks hunters start; each leaves the monster as an object of its own.
+// `heading` and `direction` are Direction values (Up 0, Down 1, Right 2, Left 3).
+void LaunchSpit(Game& g, int heading, int variant, double y, double x);
+void CastFlame(Game& g, int direction, double y, double x);
+void AddRayEffect(Game& g, int column, int row, int length, int direction);
+void LayMine(Game& g, int direction, int column, int row, double y, double x);
 void UpdateMines(Game& g);
 void DrawMines(Game& g);
 void UpdateRayEffects(Game& g);

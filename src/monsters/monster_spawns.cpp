@@ -1,6 +1,5 @@
 #include "monsters/monster_spawns.h"
 
-// The monster stores fill these in; until then a map's monster codes place nothing.
+// The pooled families arrive with their own code; until then their map codes place nothing.
 void SpawnWanderer(Game&, uint32_t, double, double, double) {}
 void SpawnShootingRobot(Game&, double, double, double) {}
-void SpawnMonster(Game&, MonsterKind, int, int, int) {}

@@ -19,3 +19,4 @@ int ElapsedSeconds(const Game&) { return 0; }
 void CountUpStep(Game&) {}
 void DrawScoreDisplay(Game&) {}
 void AwardPoints(Game&, int, int, int) {}
+void AwardPoints(Game&, int, bool, bool, double, double) {}

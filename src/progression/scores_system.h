@@ -31,3 +31,5 @@ int ElapsedSeconds(const Game& g);
 void CountUpStep(Game& g);
 void DrawScoreDisplay(Game& g);
 void AwardPoints(Game& g, int points, int x, int y);
+// A kill (`monster`) or a broken wall (`wall`) at world position (x, y).
+void AwardPoints(Game& g, int points, bool monster, bool wall, double x, double y);

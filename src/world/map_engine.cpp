@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "monsters/blast_hits.h"
 
 int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -38,7 +39,7 @@ void UpdateCellRects(Game& g) {
 
 void RebuildOccupancy(Game& g) {
   for (MapCell& cell : g.map.cells) cell.occupied = false;
-  // The monster stores mark their cells here once they exist.
+  MarkOccupiedCells(g);
 }
 
 void BuildCell(Game& g, int c, int r) {
@@ -76,6 +77,7 @@ void ClearMap(Game& g) {
   ClearBlasts(g);
   ClearDroppings(g);
   ClearWorms(g);
+  ClearMonsters(g);
   for (MapTexture& t : m.textures) g.device.FreeSprite(t.image);
   g.device.FreeSprite(m.background);
   g.device.FreeSprite(m.tile_set);

@@ -7,6 +7,8 @@
 struct Game;
 
 inline constexpr uint8_t kNoDirection = 255;
+// FindSafeCell's direction when no safe cell and no free neighbour exist.
+inline constexpr uint8_t kNoSafeDirection = 5;
 
 struct PathSearch {
   // 1 = blocked; after a found search 2 = start, 3 = path cell, 4 = target.
@@ -17,7 +19,9 @@ struct PathSearch {
   std::array<uint8_t, 193> path_columns{}, path_rows{};
   uint8_t path_length = 0;
   uint8_t first_direction = kNoDirection;  // 0 left, 1 up, 2 right, 3 down
+  // Set by a caller that wants `danger` cells to count as hazards; a found path clears it.
   bool danger_switch = false;
+  // While set, FlameLine hurts the players standing on the line.
   bool line_damage_switch = false;
 };
 
@@ -25,6 +29,26 @@ void ResetSearch(PathSearch& s);
 // Runs the wave from (c0, r0) to (c1, r1) over the obstacle grid already filled
 // in `s`; true when a path was found. A step limit of 0 allows 254 layers.
 bool RunWaveSearch(PathSearch& s, int c0, int r0, int c1, int r1, int step_limit);
+// A monster's search: walls block; a bomb, a burning cell and (with the danger
+// switch) a cell in a bomb's cross block by the difficulty's caution, or always
+// when `cautious` or the map's path-finder switch is set.
+bool FindPathMonster(Game& g, int c0, int r0, int c1, int r1, bool cautious, int step_limit);
 // Player 1's search: walls block, except a bomb's cell while player 1 can kick.
 bool FindPathPlayer(Game& g, int c0, int r0, int c1, int r1, int step_limit);
+
+struct SafeCell {
+  int column = 0, row = 0;
+  uint8_t direction = kNoSafeDirection;  // 0 left, 1 up, 2 right, 3 down
+};
+// The nearest cell within `radius` that no bomb's cross covers, by path length.
+SafeCell FindSafeCell(Game& g, int c, int r, int radius);
+// Player i stands on the clear line of up to `range` cells from (c, r) in
+// `direction` (0 left, 1 up, 2 right, 3 down).
+bool SeesPlayer(const Game& g, int i, int c, int r, int range, int direction);
+// Free cells after (c, r) in `direction` (0 up, 1 down, 2 right, 3 left; 5
+// gives 0), -1 when (c, r) itself is blocked. Hurts players on it while the
+// line damage switch is set.
+int FlameLine(Game& g, int c, int r, int direction);
 int Manhattan(int c1, int r1, int c2, int r2);
+// Sight passes over floor and bombs, not walls or the grid's edge.
+bool SeeThrough(const Game& g, int c, int r);

@@ -1,0 +1,64 @@
+#pragma once
+// The live monsters of the list kinds: one record layout for every walker and
+// one list per store. Records are plain values; nothing outside a store keeps
+// a pointer into it, so a list may grow or drop entries at any time.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/rect.h"
+#include "monsters/game_classes.h"
+
+// Walking direction; 4 is never used.
+enum class Direction : uint8_t { Up = 0, Down = 1, Right = 2, Left = 3, None = 5 };
+
+// What a hunter is doing: deciding and walking, running its attack, or standing.
+enum class HunterMode : uint8_t { Walking = 0, Attacking = 1, Standing = 2 };
+
+// Which sheet of the kind's image set a monster shows.
+enum class MonsterSheet : uint8_t { GoUp, GoDown, GoLeft, GoRight, FireUp, FireDown, FireLeft, FireRight };
+
+struct Monster {
+  MonsterKind kind = MonsterKind::ToughHunter;  // Enemy3 and Enemy8 share a list
+  float x = 0, y = 0;                           // world pixels of the footprint's corner
+  int8_t health = 1;
+  uint8_t hit_cooldown = 0;
+  int16_t column = 0, row = 0;
+  float speed = 0;
+  float base_speed = 0;  // the speed a Nightmare spawn gets
+  uint8_t target_column = 0, target_row = 0;
+  int16_t waypoint = -1;
+  uint16_t frame = 0;
+  uint16_t frame_delay = 0;
+  Rect draw_rect{}, hit_rect{};
+  Direction direction = Direction::None;
+  bool idle = false;
+  MonsterSheet image = MonsterSheet::GoRight;
+  uint8_t freeze_pattern = 0;
+  int32_t last_column = 0, last_row = 0;
+
+  // Hunters.
+  HunterMode mode = HunterMode::Walking;
+  uint8_t variant = 0;         // Enemy3 1, Enemy8 2; Enemy5 0 cautious, 1 bold
+  uint16_t decision_hold = 0;  // ticks the decision is skipped after a random turn
+  // The fire-ray hunter's mood, each kept in 0..1.
+  float fear = 0, aggression = 0, closeness1 = 0, closeness2 = 0, weakness1 = 0, weakness2 = 0;
+
+  // A rare named individual.
+  bool named = false;
+  uint32_t tint = 0xFFFFFFFF;
+};
+
+inline constexpr int kHunterVariantCautious = 0;
+inline constexpr int kHunterVariantBold = 1;
+
+struct MonsterStores {
+  // One list per store, indexed by the kind's number; Enemy8 lives in Enemy3's.
+  std::array<std::vector<Monster>, 17> lists;
+
+  std::vector<Monster>& list(MonsterKind k) { return lists[StoreIndex(k)]; }
+  const std::vector<Monster>& list(MonsterKind k) const { return lists[StoreIndex(k)]; }
+  static size_t StoreIndex(MonsterKind k) {
+    return static_cast<size_t>(k == MonsterKind::EmberSpitter ? MonsterKind::SalivaSpitter : k);
+  }
+};
