@@ -201,24 +201,22 @@ void DrawTipBox(Game& g) {
   const TipState& tip = g.tips;
   if (tip.alpha <= 0 || (tip.text.empty() && tip.caption.empty())) return;
   EngineDevice& d = g.device;
+  // Broken to the box's width by words, so a long tip stays inside its frame.
+  constexpr int kBoxWidth = 200, kRowStep = 14;
+  std::vector<std::string> rows;
+  for (const std::string& word : SplitWords(tip.text)) {
+    if (!rows.empty() && d.TextWidth(5, rows.back() + " " + word) <= kBoxWidth)
+      rows.back() += " " + word;
+    else
+      rows.push_back(word);
+  }
+  // A dark plate under the text: green on sand or rust reads poorly without it.
+  const int bottom = 442 + static_cast<int>(rows.size()) * kRowStep + 6;
+  d.FillRect({16, 418, 16 + kBoxWidth + 12, bottom}, WithAlpha(0, tip.alpha / 2), 4);
   const Colour green = WithAlpha(0x00ff00, tip.alpha);
   d.TextOut(5, tip.caption, 18, 422, green, 4);
-  // Broken to the box's width by words, so a long tip stays inside the frame.
-  constexpr int kBoxWidth = 200;
-  std::string row;
-  float y = 442;
-  const std::vector<std::string> words = SplitWords(tip.text);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string wider = row.empty() ? words[i] : row + " " + words[i];
-    if (!row.empty() && d.TextWidth(5, wider) > kBoxWidth) {
-      d.TextOut(5, row, 20, y, green, 4);
-      y += 14;
-      row = words[i];
-    } else {
-      row = wider;
-    }
-  }
-  if (!row.empty()) d.TextOut(5, row, 20, y, green, 4);
+  for (size_t i = 0; i < rows.size(); ++i)
+    d.TextOut(5, rows[i], 20, static_cast<float>(442 + static_cast<int>(i) * kRowStep), green, 4);
   d.DrawLine(14, 440, 220, 440, green, green, 4);
   d.DrawLine(15, 440, 15, 550, green, green, 4);
   d.DrawLine(15, 440, 15, 420, green, green, 4);
