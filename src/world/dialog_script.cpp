@@ -404,8 +404,10 @@ void DrawDialog(Game& g) {
   const DialogState& dl = g.dialog;
   if (!dl.open) return;
   EngineDevice& d = g.device;
-  d.DrawBox({kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight}, 0xF0202020, 0xFF001100,
-            4);
+  const Rect panel{kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight};
+  d.DrawBox(panel, 0xF0202020, 0xFF001100, 4);
+  // A script with more to say than the panel holds is cut at its edge.
+  d.SetClipRect(panel);
   const DialogLayout l = LayOutDialog(dl);
   float y = kTextY;
   for (const std::string& row : l.text_rows) {
@@ -422,6 +424,7 @@ void DrawDialog(Game& g) {
       row_y += kTextRow;
     }
   }
+  d.ResetClipRect();
 }
 
 void ResetDialogs(Game& g) {

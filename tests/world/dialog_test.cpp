@@ -226,6 +226,19 @@ TEST(Dialog, ErrorsNameScriptAndLine) {
   EXPECT_FALSE(missing.D().open);
 }
 
+TEST(Dialog, HugeInputStaysBounded) {
+  DialogGame big("block main\ntext " + std::string(kMaxScriptBytes, 'x') + "\n}\n");
+  big.Open();
+  EXPECT_TRUE(big.ConsoleHas("dialog script error: file too large: data\\scripts\\t.txt"));
+  EXPECT_FALSE(big.D().open);
+
+  std::string piles = "block main\ntext " + std::string(3000, 'y') + "\n";
+  for (int i = 0; i < 20; ++i) piles += "text+ " + std::string(3000, 'z') + "\n";
+  DialogGame long_text(piles + "}\n");
+  long_text.Open();
+  EXPECT_EQ(long_text.D().text.size(), 4096u);
+}
+
 TEST(Dialog, ArithmeticWrapsLikeThirtyTwoBits) {
   DialogGame t(R"(block main
 set $a 2147483647
