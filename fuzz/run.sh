@@ -12,13 +12,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over ${FUZZ_GAME_TARGETS:-})
-# Readers that need the whole game library (map, console) are built and run by
-# run_game.sh: name them, or set FUZZ_GAME_TARGETS="map console"; the quick pass
+# Readers that need the whole game library (map, console, dialog, trigger) are built
+# and run by run_game.sh: name them, or set FUZZ_GAME_TARGETS="map console dialog trigger"; the quick pass
 # in the tests leaves them out, as they build the game once more.
 game_targets=()
 format_targets=()
 for t in "${targets[@]}"; do
-  case $t in map | console) game_targets+=("$t") ;; *) format_targets+=("$t") ;; esac
+  case $t in map | console | dialog | trigger) game_targets+=("$t") ;; *) format_targets+=("$t") ;; esac
 done
 targets=("${format_targets[@]}")
 

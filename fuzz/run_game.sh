@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game library with clang and sanitizers and fuzzes the readers that
-# need a game: map files (map) and console scripts (console).
+# need a game: map files (map), console scripts (console), dialog scripts (dialog)
+# and trigger texts (trigger).
 #   fuzz/run_game.sh [SECONDS_PER_TARGET=120] [TARGET...]
 # Work folder: $FUZZ_OUT (default build-fuzz-game/ in the repository). Map seeds are
 # the map sources compiled unscrambled, script seeds the scripts under assets/ and a
@@ -11,7 +12,7 @@ set -euo pipefail
 secs=${1:-120}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map console)
+[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz-game}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
@@ -39,6 +40,17 @@ for t in "${targets[@]}"; do
       printf 'gfx_rain 0\nexec s1\nexec s1\n\0exec s2\nexec s2\nsound_volume 5\n\0exec s0\nexec s3\n\0exec s1\nmap2 x\n' \
         >"$seeds/chain"
       printf 'gfx_fog x\nrestart\nbrimel\ncommands\n' >"$seeds/plain" ;;
+    dialog)
+      # The first line names the start block.
+      for src in "$root"/assets/scripts/dialog/*.txt; do
+        { head -n 3 "$src" | grep -m1 '^block' | cut -d' ' -f2; cat "$src"; } >"$seeds/$(basename "$src")"
+      done
+      printf 'main\nblock main\nset $a 2147483647\nmod $a add 1\nif $a < 0\nif $b\ntext x\n}\n}\nvar v\ncmd goto main\n}\n' \
+        >"$seeds/loop" ;;
+    trigger)
+      printf "show_tip 'Hello'\r\nsolid (3:4) 0\r\nvisible (3:4) 1\r\ndeletewall (5:5) 1\r\n" >"$seeds/cells"
+      printf "set_tip_delay 9\r\nGoTo 'Map_002.map'\r\nshow_banner [15:3]\r\ngoto_minigame2\r\n" >"$seeds/ends"
+      printf "dec_fire_bonus 300\r\npattern (99:-1) 7\r\nshow_tip 'It\\'s'\r\nend_game\r\n" >"$seeds/bytes" ;;
   esac
   echo "== $t: ${secs}s"
   if ! "$out/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \

@@ -513,7 +513,7 @@ void DrawPlayers(Game& g) {
 
 void DrawStatus(Game& g) {
   EngineDevice& d = g.device;
-  // The tip box of the trigger system is drawn here once tips exist.
+  DrawTipBox(g);
   const Player& p1 = g.players.p[1];
   if (p1.present) {
     const Point corner{730, 530};

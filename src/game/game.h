@@ -93,6 +93,7 @@ struct Game {
   BlastPool blasts;
   PathSearch path;  // the shared search buffers
   DialogState dialog;
+  TipState tips;
   std::unique_ptr<CParticleEngine> particles;
   ParticleShared fx;  // spawn values, rain shower, boss_lock: outlive each engine
   bool shadow_switch = false;

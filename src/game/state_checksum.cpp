@@ -154,7 +154,7 @@ void HashMap(Fnv& h, const MapGrid& m) {
   h(m.triggers.size());
   for (const TriggerZone& t : m.triggers) h(t.active), h(t.rearm_countdown);
   h(m.script_zones.size());
-  for (const ScriptZone& z : m.script_zones) h(z.active), h(z.rearm_countdown);
+  for (const ScriptZone& z : m.script_zones) h(z.active), h(z.rearm_countdown), h(z.start_block);
 }
 
 }  // namespace
@@ -166,6 +166,11 @@ uint64_t StateChecksum(const Game& g) {
   h(g.rng.state()), h(g.fx_rng.state());
   h(g.ticks_run), h(g.frames_drawn);
   h(g.esc_menu.open), h(g.esc_menu.selected), h(g.dialog.open), h(g.console.open);
+  // Dialogs and tips: what the panel shows, the script's variables, the tip box.
+  h(g.dialog.zone), h(g.dialog.block), h(g.dialog.text), h(g.dialog.input_time), h(g.dialog.highlighted);
+  for (size_t i = 0; i < g.dialog.answer_text.size(); ++i) h(g.dialog.answer_text[i]), h(g.dialog.answer_command[i]);
+  for (const auto& [name, value] : g.dialog.variables) h(name), h(value);
+  h(g.tips.text), h(g.tips.caption), h(g.tips.timer), h(g.tips.delay), h(g.tips.alpha);
   // The console's switches that change what a mission spawns.
   h(g.console.gfx_rain), h(g.console.gfx_fog), h(g.console.gfx_worms), h(g.console.gfx_chunks);
   h(g.console.gfx_fx_effects), h(g.console.rain_on), h(g.console.blood_rain), h(g.console.droppings_on);

@@ -89,6 +89,8 @@ void ClearMap(Game& g) {
   m.sound_points.clear();
   m.dest_walls.clear();
   g.particles = std::make_unique<CParticleEngine>();
+  ClearTips(g);
+  ResetDialogs(g);
 }
 
 void DestroyWall(Game& g, int index, bool scoring) {

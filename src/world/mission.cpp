@@ -123,6 +123,7 @@ bool LoadCarryOver(Game& g) {
 void StartMap(Game& g) {
   GameState& s = g.state;
   s.game_ending = false;
+  ClearTips(g);
   s.freeze_timer = 0;
   ResetMissionCounters(g);
   ReadKeyBindings(g.Path(kKeyBindingsPath), g.keys);

@@ -10,7 +10,9 @@
 #include <map>
 #include <sstream>
 
+#include "shell/paths.h"
 #include "world/map_fields.h"
+#include "world/trigger_text.h"
 
 namespace {
 
@@ -770,7 +772,19 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
     if (d.scenery[i].texture >= d.textures.size()) rd.Fail(Where("scenery", i), "'texture' names no [[texture]]");
   ReadList(rd, root, "script_zone", d.script_zones);
   ReadList(rd, root, "waypoint", d.waypoints);
+  for (size_t i = 0; i < d.script_zones.size(); ++i)
+    if (!IsSafeDataName(d.script_zones[i].script))
+      rd.Fail(Where("script_zone", i), "'script' must name a file inside data/scripts");
   ReadList(rd, root, "trigger", d.triggers);
+  // A `text` the game would stumble on stops the build, naming the text's line; a
+  // `raw_text` goes in as written, so test maps can feed the game bad texts.
+  const toml::array* trigger_sources = root["trigger"].as_array();
+  for (size_t i = 0; i < d.triggers.size(); ++i) {
+    const toml::table* source = trigger_sources != nullptr ? trigger_sources->get_as<toml::table>(i) : nullptr;
+    if (source != nullptr && source->contains("raw_text")) continue;
+    if (const auto problems = CheckTriggerText(d.triggers[i].text); !problems.empty())
+      rd.Fail(Where("trigger", i), "text " + problems.front());
+  }
   ReadList(rd, root, "sound", d.sound_points);
   return d;
 }

@@ -1,0 +1,65 @@
+// libFuzzer target: the dialog script interpreter on the null device. The first
+// input line names the start block, the rest is the script; the answers it
+// offers are then chosen in turn, a bounded number of times.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/device.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
+#include "game/game.h"
+
+namespace {
+
+struct FuzzGame {
+  std::string dir;
+  EngineDevice device{MakeNullBackend()};
+  NullPlatform platform;
+  Game g{device, platform};
+
+  FuzzGame() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-dialog-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    g.roots.program_dir = dir;
+    g.roots.data_dir = dir + "/data";
+    std::filesystem::create_directories(dir + "/data/scripts");
+    g.log_path = "/dev/null";
+    g.state.profile_name = "fuzz";
+    device.Initialize();
+    ClearMap(g);
+  }
+  ~FuzzGame() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  Game& g = fuzz->g;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t cut = std::min(input.find('\n'), input.size());
+  ClearMap(g);
+  ScriptZone zone;
+  zone.active = 1;
+  zone.script = "t.txt";
+  zone.start_block = input.substr(0, cut);
+  g.map.script_zones.push_back(zone);
+  std::ofstream(fuzz->dir + "/data/scripts/t.txt", std::ios::binary) << input.substr(std::min(cut + 1, input.size()));
+  StartDialog(g, "data\\scripts\\t.txt", 0, 1);
+  for (int step = 0; step < 12 && g.dialog.open; ++step)
+    RunDialog(g, g.dialog.answer_command[static_cast<size_t>(step % kDialogAnswers)]);
+  if (g.dialog.open) (void)LayOutDialog(g.dialog);
+  // What a run leaves must stay bounded.
+  if (g.dialog.variables.size() > kDialogVariables || g.dialog.text.size() > 8192 ||
+      g.console.output.size() > kConsoleMaxOutput)
+    std::abort();
+  g.console.output.clear();
+  return 0;
+}

@@ -1,0 +1,61 @@
+// libFuzzer target: the trigger instruction parser and runner on the null
+// device, on an empty arena. A number that is none throws, as in the game,
+// where the tick's error handler takes it; anything else escaping is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "engine/device.h"
+#include "engine/null_backend.h"
+#include "engine/null_platform.h"
+#include "game/game.h"
+#include "world/trigger_text.h"
+
+namespace {
+
+struct FuzzGame {
+  std::string dir;
+  EngineDevice device{MakeNullBackend()};
+  NullPlatform platform;
+  Game g{device, platform};
+
+  FuzzGame() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-trigger-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+    g.roots.program_dir = dir;
+    g.roots.data_dir = dir + "/data";
+    std::filesystem::create_directories(dir + "/data/maps/single");
+    g.log_path = "/dev/null";
+    g.state.profile_name = "fuzz";
+    device.Initialize();
+  }
+  ~FuzzGame() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  Game& g = fuzz->g;
+  if (size > 4096) return 0;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  ClearMap(g);
+  (void)CheckTriggerText(text);
+  TriggerZone zone;
+  zone.active = 1;
+  zone.text = text;
+  g.map.triggers.push_back(zone);
+  try {
+    RunTrigger(g, text, 1, 0);
+  } catch (const std::invalid_argument&) {
+  }
+  if (g.console.output.size() > kConsoleMaxOutput) std::abort();
+  g.console.output.clear();
+  return 0;
+}

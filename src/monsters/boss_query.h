@@ -1,0 +1,6 @@
+#pragma once
+// Asked by the trigger that leads on to the second minigame.
+struct Game;
+
+// True while a spitting boss lives on the map. None is tracked yet.
+inline bool SpittingBossAlive(const Game&) { return false; }
