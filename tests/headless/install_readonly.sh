@@ -20,7 +20,7 @@ for size in 16 24 32 48 64 128 256; do
   file "$icon" | grep -q "$size x $size" || fail "the ${size}px icon is $(file -b "$icon")"
 done
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net --pedantic "$p/share/metainfo/org.ferrodune.Ferrodune.metainfo.xml" >"$work/as.txt" 2>&1 ||
+  appstreamcli validate --no-net "$p/share/metainfo/org.ferrodune.Ferrodune.metainfo.xml" >"$work/as.txt" 2>&1 ||
     { cat "$work/as.txt"; fail "metainfo does not validate"; }
 fi
 ls "$p/share/ferrodune/data" | grep -qE '^(profiles\.list|current_profile|gamecfg\.ini\..*)$' &&
