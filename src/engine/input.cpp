@@ -100,6 +100,12 @@ void InputReader::SetPadAxis(int32_t id, PadAxis axis, int value) {
   Hold(*p, before);
 }
 
+int InputReader::PadPlayer(int32_t id) const {
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (id >= 0 && pads_[i].id == id) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 bool InputReader::PadConnected(int player) const { return PlayerPad(player) != nullptr; }
 
 bool InputReader::PadDown(int player, PadButton button) const {

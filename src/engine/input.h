@@ -34,6 +34,8 @@ class InputReader {
   void SetPadButton(int32_t id, PadButton button, bool down);
   void SetPadAxis(int32_t id, PadAxis axis, int value);
   bool PadConnected(int player) const;
+  // The player pad `id` plays for, or 0.
+  int PadPlayer(int32_t id) const;
   // After PollInput. The d-pad buttons include the left stick past the dead zone.
   bool PadDown(int player, PadButton button) const;
   bool PadPressed(int player, PadButton button) const;

@@ -231,6 +231,8 @@ void GameWindowEvents::OnCloseRequest() { g_.platform.RequestQuit(); }
 
 void PadAdded(Game& g, int32_t id, const std::string& name) {
   Guarded(g, [&] {
+    // The window layer offers waiting pads again when a slot frees: only news is told.
+    if (g.input.PadPlayer(id) != 0) return;
     const int player = g.input.AttachPad(id);
     const std::string shown = name.empty() ? "Gamepad" : name;
     if (player > 0)

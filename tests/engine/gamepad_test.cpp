@@ -38,6 +38,7 @@ TEST(Gamepad, OnePadPerPlayerAndAFreedSlotIsTakenAgain) {
   EXPECT_EQ(in.AttachPad(10), 1);
   EXPECT_EQ(in.AttachPad(11), 2);
   EXPECT_EQ(in.AttachPad(10), 1);  // the same pad twice keeps its player
+  EXPECT_EQ(in.PadPlayer(11), 2);
   EXPECT_EQ(in.AttachPad(12), 0);  // both players have one
   in.SetPadButton(11, PadButton::A, true);
   EXPECT_EQ(in.DetachPad(11), 2);
