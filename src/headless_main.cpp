@@ -49,8 +49,8 @@ struct Options {
 };
 
 struct ScriptEvent {
-  enum Kind { KeyDown, KeyUp, Char, Move, ButtonDown, ButtonUp } kind;
-  int a = 0, b = 0;
+  enum Kind { KeyDown, KeyUp, Char, Move, ButtonDown, ButtonUp, PadButtonDown, PadButtonUp, PadStick } kind;
+  int a = 0, b = 0, d = 0;
   char c = 0;
 };
 
@@ -129,6 +129,22 @@ bool LoadScript(const std::string& path, Script& out) {
         out.insert({tick, {ScriptEvent::ButtonDown, 0}});
         out.insert({tick + 1, {ScriptEvent::ButtonUp, 0}});
       }
+    } else if (verb == "pad") {
+      // <tick> pad <player> <button> down|up|press: player's pad (plugged in by its first event).
+      int player = 0;
+      std::string name, dir;
+      if (!(ls >> player >> name >> dir) || player < 1 || player > kMaxPads) return bad();
+      const int button = PadButtonFromName(name);
+      if (button < 0 || (dir != "down" && dir != "up" && dir != "press")) return bad();
+      out.insert({tick, {dir == "up" ? ScriptEvent::PadButtonUp : ScriptEvent::PadButtonDown, player, button}});
+      if (dir == "press") out.insert({tick + 1, {ScriptEvent::PadButtonUp, player, button}});
+    } else if (verb == "stick") {
+      // <tick> stick <player> <x> <y>: the left stick, -32768..32767 each way.
+      int player = 0, x = 0, y = 0;
+      if (!(ls >> player >> x >> y) || player < 1 || player > kMaxPads || x < -32768 || x > 32767 || y < -32768 ||
+          y > 32767)
+        return bad();
+      out.insert({tick, {ScriptEvent::PadStick, player, x, y}});
     } else if (verb == "button") {
       std::string which, dir;
       if (!(ls >> which >> dir) || Button(which) < 0 || (dir != "down" && dir != "up")) return bad();
@@ -141,6 +157,11 @@ bool LoadScript(const std::string& path, Script& out) {
 }
 
 void Deliver(Game& g, const ScriptEvent& e) {
+  const bool pad_event =
+      e.kind == ScriptEvent::PadButtonDown || e.kind == ScriptEvent::PadButtonUp || e.kind == ScriptEvent::PadStick;
+  // A scripted pad's id is its player's number; it plugs in with its first event.
+  if (pad_event && !g.input.PadConnected(e.a)) PadAdded(g, e.a, "Scripted pad");
+  GameWindowEvents events(g);
   switch (e.kind) {
     case ScriptEvent::KeyDown:
       FormKeyDown(g, e.a, false, false);
@@ -155,6 +176,12 @@ void Deliver(Game& g, const ScriptEvent& e) {
     case ScriptEvent::Move: FormMouseMove(g, e.a, e.b); break;
     case ScriptEvent::ButtonDown: FormMouseDown(g, e.a); break;
     case ScriptEvent::ButtonUp: FormMouseUp(g, e.a); break;
+    case ScriptEvent::PadButtonDown: events.OnPadButton(e.a, e.b, true); break;
+    case ScriptEvent::PadButtonUp: events.OnPadButton(e.a, e.b, false); break;
+    case ScriptEvent::PadStick:
+      events.OnPadAxis(e.a, 0, e.b);
+      events.OnPadAxis(e.a, 1, e.d);
+      break;
   }
 }
 
@@ -249,8 +276,16 @@ int main(int argc, char** argv) {
   EngineDevice device(raster != nullptr ? std::unique_ptr<RenderBackend>(std::move(raster)) : MakeNullBackend());
   NullPlatform platform;
   Game g(device, platform);
-  g.roots.program_dir = ProgramDir();
-  g.roots.data_dir = o.data.empty() ? g.roots.program_dir + "/data" : o.data;
+  if (o.data.empty()) {
+    // The same folders the game would use: an installed copy writes to the user's.
+    if (std::string problem; !ChooseRoots(ProgramDir(), g.roots, g.log_path, problem)) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
+  } else {
+    g.roots.program_dir = ProgramDir();
+    g.roots.data_dir = o.data;
+  }
   g.profile_override = o.profile;
   g.rng.Seed(o.seed);
   g.fx_rng.Seed(o.seed ^ 0x9e3779b97f4a7c15ULL);

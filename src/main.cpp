@@ -1,9 +1,10 @@
 // The game binary: the profile launcher (FLTK), then the game window on SDL2
-// in the same process. It reads no command line.
+// in the same process. The command line only asks for --version or --help.
 #include <SDL.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "launcher/launcher_ui.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -22,12 +24,44 @@ int64_t NowUs() {
       .count();
 }
 
+constexpr const char* kHelp =
+    "usage: ferrodune [--version] [--help]\n"
+    "\n"
+    "Opens the profile launcher, then the game.\n"
+    "\n"
+    "Files: beside the program, or for an installed game in $XDG_DATA_HOME/ferrodune\n"
+    "(profiles, settings, progress, best tables, screenshots) and $XDG_STATE_HOME/ferrodune\n"
+    "(log.txt).\n"
+    "\n"
+    "Environment:\n"
+    "  FERRODUNE_RENDERER=auto|software|opengl   how frames are drawn\n"
+    "  SDL_GAMECONTROLLERCONFIG                  extra gamepad mappings (SDL's format)\n"
+    "\n"
+    "In the game: F12 saves a screenshot; the console (the key left of 1) takes\n"
+    "vid_window_mode 0|1|2 and vid_sharp_scaling 0|1 among its commands.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--version") {
+      std::printf("ferrodune %s\n", kGameVersion);
+      return 0;
+    }
+    if (a == "--help" || a == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    std::fprintf(stderr, "ferrodune: unknown argument %s\n%s", argv[i], kHelp);
+    return 2;
+  }
   PathRoots roots;
-  roots.program_dir = ProgramDir();
-  roots.data_dir = roots.program_dir + "/data";
+  std::string log_path = "log.txt";
+  if (std::string problem; !ChooseRoots(ProgramDir(), roots, log_path, problem)) {
+    std::fprintf(stderr, "ferrodune: %s\n", problem.c_str());
+    return 1;
+  }
   // The launcher writes data\current_profile; closing it ends the program.
   if (!RunLauncher(roots)) return 0;
 
@@ -39,9 +73,10 @@ int main() {
     return 1;
   }
   const char* driver = std::getenv("FERRODUNE_RENDERER");  // for testing both render paths
-  EngineDevice device(MakeSdlBackend(platform.window(), driver != nullptr ? driver : "auto"));
+  EngineDevice device(MakeSdlBackend(platform.window(), driver != nullptr ? driver : "auto", platform.presentation()));
   Game g(device, platform);
   g.roots = roots;
+  g.log_path = log_path;
   g.rng.Seed(static_cast<uint64_t>(NowUs()));
   g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
   g.music.rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x2545f4914f6cdd1dULL);

@@ -26,6 +26,30 @@ uint8_t KeyOf(const Player& p, int facing) {
   }
 }
 
+// The d-pad button (and so the left stick) that walks the same way as `facing`.
+PadButton PadOf(int facing) {
+  switch (facing) {
+    case kFaceLeft: return PadButton::DpadLeft;
+    case kFaceUp: return PadButton::DpadUp;
+    case kFaceRight: return PadButton::DpadRight;
+    default: return PadButton::DpadDown;
+  }
+}
+
+// Player i's key for `facing`, or its pad's direction.
+bool WalkDown(const Game& g, const Player& p, int i, int facing) {
+  return KeyDown(g, KeyOf(p, facing)) || g.input.PadDown(i, PadOf(facing));
+}
+bool WalkPressed(const Game& g, const Player& p, int i, int facing) {
+  return KeyPressed(g, KeyOf(p, facing)) || g.input.PadPressed(i, PadOf(facing));
+}
+bool PadButtonDown(const Game& g, int i, int button) {
+  return button >= 0 && g.input.PadDown(i, static_cast<PadButton>(button));
+}
+bool PadButtonPressed(const Game& g, int i, int button) {
+  return button >= 0 && g.input.PadPressed(i, static_cast<PadButton>(button));
+}
+
 uint8_t ClampKey(int scan) { return static_cast<uint8_t>(scan > 0 && scan < 256 ? scan : 0); }
 
 // A cell outside the grid counts as solid for every test here.
@@ -246,20 +270,21 @@ void UpdateOne(Game& g, int i) {
   auto& q = ps.queue[i];
   static constexpr uint8_t kOrder[4] = {kFaceUp, kFaceDown, kFaceLeft, kFaceRight};
   for (uint8_t d : kOrder)
-    if (KeyPressed(g, KeyOf(p, d))) PushFront(q, d);
+    if (WalkPressed(g, p, i, d)) PushFront(q, d);
   for (uint8_t d : kOrder)
-    if (KeyDown(g, KeyOf(p, d)) && !InQueue(q, d)) PushFront(q, d);
+    if (WalkDown(g, p, i, d) && !InQueue(q, d)) PushFront(q, d);
   bool key_moved = false;
   for (uint8_t d : q) {
-    if (d == kQueueEmpty || !KeyDown(g, KeyOf(p, d))) continue;
+    if (d == kQueueEmpty || !WalkDown(g, p, i, d)) continue;
     MovePlayer(g, i, d);
     key_moved = true;
     break;
   }
 
-  bool detonate = KeyPressed(g, p.key_detonate);
-  bool bomb_held = KeyDown(g, p.key_bomb);
-  bool bomb_pressed = KeyPressed(g, p.key_bomb);
+  const PadKeys& pad = g.keys.pads[static_cast<size_t>(i - 1)];
+  bool detonate = KeyPressed(g, p.key_detonate) || PadButtonPressed(g, i, pad.dist_bomb);
+  bool bomb_held = KeyDown(g, p.key_bomb) || PadButtonDown(g, i, pad.push_bomb);
+  bool bomb_pressed = KeyPressed(g, p.key_bomb) || PadButtonPressed(g, i, pad.push_bomb);
   bool second_request = false;
   if (i == 1) {
     if (key_moved) {

@@ -20,6 +20,7 @@ class NullPlatform : public Platform {
   void SetCursorPos(int, int) override {}
   void RequestQuit() override { quit = true; }
   bool QuitRequested() const override { return quit; }
-  void PlaceWindow(bool) override {}
+  void PlaceWindow(WindowMode) override {}
+  void SetScaleFilter(ScaleFilter) override {}
   std::string SystemReport() override { return "null platform"; }
 };

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/display_scale.h"
+
 // Services of the window system the game asks for.
 class Platform {
  public:
@@ -13,7 +15,9 @@ class Platform {
   virtual void SetCursorPos(int x, int y) = 0;
   virtual void RequestQuit() = 0;
   virtual bool QuitRequested() const = 0;
-  // Window placement: windowed 800x600 centred, or a borderless desktop-sized window.
-  virtual void PlaceWindow(bool fullscreen) = 0;
+  // Window placement: a resizable window (800x600 centred), the desktop, or the display's own mode.
+  virtual void PlaceWindow(WindowMode mode) = 0;
+  // How the picture fills the window; the pointer maps through the same scale.
+  virtual void SetScaleFilter(ScaleFilter filter) = 0;
   virtual std::string SystemReport() = 0;  // CPU and renderer facts for the console
 };

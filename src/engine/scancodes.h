@@ -15,6 +15,7 @@ inline constexpr int kLeftAlt = 56;
 inline constexpr int kSpace = 57;
 inline constexpr int kF1 = 59;
 inline constexpr int kF2 = 60;
+inline constexpr int kF12 = 88;
 inline constexpr int kRightCtrl = 157;
 inline constexpr int kRightAlt = 184;
 inline constexpr int kPause = 197;

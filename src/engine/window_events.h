@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <string>
 
 // Window events, delivered between ticks on the game thread.
 class WindowEventSink {
@@ -15,4 +17,9 @@ class WindowEventSink {
   virtual void OnDoubleClick() = 0;
   virtual void OnActivate(bool active) = 0;
   virtual void OnCloseRequest() = 0;
+  // Gamepads by the window system's id (a pad plugged in, pulled, pressed, tilted).
+  virtual void OnPadAdded(int32_t /*id*/, const std::string& /*name*/) {}
+  virtual void OnPadRemoved(int32_t /*id*/) {}
+  virtual void OnPadButton(int32_t /*id*/, int /*button*/, bool /*down*/) {}
+  virtual void OnPadAxis(int32_t /*id*/, int /*axis*/, int /*value*/) {}
 };

@@ -17,10 +17,10 @@
 #include "game/game.h"
 
 const char* const kConsoleCommands[kConsoleCommandCount] = {
-    "clear",        "commands",       "disconnect",   "exec",        "gfx_chunks",
-    "gfx_fog",      "gfx_fx_effects", "gfx_rain",     "gfx_shadows", "gfx_smooth_animation",
-    "gfx_worms",    "map2",           "music_volume", "quit",        "restart",
-    "sound_volume", "system"};
+    "clear",        "commands",       "disconnect",        "exec",           "gfx_chunks",
+    "gfx_fog",      "gfx_fx_effects", "gfx_rain",          "gfx_shadows",    "gfx_smooth_animation",
+    "gfx_worms",    "map2",           "music_volume",      "quit",           "restart",
+    "sound_volume", "system",         "vid_sharp_scaling", "vid_window_mode"};
 
 namespace {
 
@@ -84,6 +84,52 @@ void RunSwitch(Game& g, const SwitchDef& sw, const std::string& arg) {
     value = 0;
   }
   ConsolePrint(g, std::string(sw.name) + " is set to " + Quoted(std::to_string(value)));
+}
+
+// The display keys of the profile's settings, so a choice made here holds at the next start.
+void SaveDisplayChoice(Game& g) {
+  if (g.state.profile_name.empty()) return;
+  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
+  ini.Load();
+  WriteDisplayChoice(ini, g.settings);
+  if (!ini.Save()) ConsoleError(g, "Could not write " + ProfileSettingsPath(g.state.profile_name));
+}
+
+void RunSharpScaling(Game& g, const std::string& arg, bool shown) {
+  constexpr const char* kName = "vid_sharp_scaling";
+  if (arg.empty()) {
+    ConsolePrint(g, std::string(kName) + " is " + Quoted(g.settings.sharp_scaling ? "1" : "0"));
+    return;
+  }
+  int n = 0;
+  if (!ParseConsoleInt(arg, n)) {
+    ConsoleError(g, kConvertError, true);
+    n = 0;
+  }
+  g.settings.sharp_scaling = n != 0;
+  g.platform.SetScaleFilter(g.settings.sharp_scaling ? ScaleFilter::Sharp : ScaleFilter::Smooth);
+  if (shown) SaveDisplayChoice(g);
+  ConsolePrint(g, std::string(kName) + " is set to " + Quoted(g.settings.sharp_scaling ? "1" : "0"));
+}
+
+// 0 a window, 1 the desktop, 2 the display's own mode.
+void RunWindowMode(Game& g, const std::string& arg, bool shown) {
+  constexpr const char* kName = "vid_window_mode";
+  if (arg.empty()) {
+    ConsolePrint(g, std::string(kName) + " is " + Quoted(std::to_string(g.settings.window_mode)) +
+                        " (0 window, 1 desktop full screen, 2 exclusive full screen)");
+    return;
+  }
+  int n = 0;
+  if (!ParseConsoleInt(arg, n) || n < 0 || n >= kWindowModeCount) {
+    ConsoleError(g, std::string(kName) + " takes 0, 1 or 2", true);
+    return;
+  }
+  g.settings.window_mode = n;
+  g.settings.fullscreen = n != 0;
+  g.platform.PlaceWindow(static_cast<WindowMode>(n));
+  if (shown) SaveDisplayChoice(g);
+  ConsolePrint(g, std::string(kName) + " is set to " + Quoted(std::to_string(n)));
 }
 
 void RunVolume(Game& g, const std::string& name, int& volume, const std::string& arg, bool shown) {
@@ -345,6 +391,10 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     ConsoleRun(g, "map2 " + g.mission.current_map, true);
   } else if (cmd == "map2") {
     RunMap2(g, line);
+  } else if (cmd == "vid_sharp_scaling") {
+    RunSharpScaling(g, arg, shown);
+  } else if (cmd == "vid_window_mode") {
+    RunWindowMode(g, arg, shown);
   } else {
     for (const SwitchDef& sw : kSwitches) {
       if (cmd == sw.name) {

@@ -43,14 +43,16 @@ bool PauseMenuStep(Game& g) {
   GameState& s = g.state;
   if (s.transition_active) return false;
   if (!InGameScreen(s.screen)) return m.open;
-  if (g.input.WasKeyPressed(scan::kEscape)) {
+  if (g.input.MenuPressed(MenuAction::Pause)) {
     m.open = !m.open;
     m.selected = 0;
     m.pointer = {-1, -1};
+  } else if (m.open && g.input.MenuPressed(MenuAction::Back)) {
+    m.open = false;  // a pad's B backs out like Continue
   }
   if (m.open) {
-    if (g.input.WasKeyPressed(scan::kDown)) PauseMenuNext(g);
-    if (g.input.WasKeyPressed(scan::kUp)) PauseMenuPrevious(g);
+    if (g.input.MenuPressed(MenuAction::Down)) PauseMenuNext(g);
+    if (g.input.MenuPressed(MenuAction::Up)) PauseMenuPrevious(g);
     const Point pointer{s.mouse_x, s.mouse_y};
     int pointed = -1;
     for (int i = 0; i < 4; ++i)
@@ -63,7 +65,7 @@ bool PauseMenuStep(Game& g) {
     const bool clicked = (s.left_down || s.left_clicked) && pointed >= 0;
     s.left_down = s.left_clicked = false;
     if (clicked) m.selected = pointed;
-    if (g.input.WasKeyPressed(scan::kEnter) || clicked) PauseMenuActivate(g);
+    if (g.input.MenuPressed(MenuAction::Accept) || clicked) PauseMenuActivate(g);
   }
   return m.open;
 }

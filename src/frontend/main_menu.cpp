@@ -272,7 +272,7 @@ void MainMenuKeys(Game& g) {
   // A moving pointer takes the lead back from the keys.
   if (s.mouse_x != m.pointer.x || s.mouse_y != m.pointer.y) m.keyed = false;
   m.pointer = {s.mouse_x, s.mouse_y};
-  const bool down = g.input.WasKeyPressed(scan::kDown), up = g.input.WasKeyPressed(scan::kUp);
+  const bool down = g.input.MenuPressed(MenuAction::Down), up = g.input.MenuPressed(MenuAction::Up);
   if (down || up) {
     std::vector<MenuButton> shown;
     for (const MenuButton b : kButtonOrder)
@@ -289,7 +289,7 @@ void MainMenuKeys(Game& g) {
     m.selected = shown[static_cast<size_t>(at)];
     m.keyed = true;
   }
-  if (!g.input.WasKeyPressed(scan::kEnter)) return;
+  if (!g.input.MenuPressed(MenuAction::Accept)) return;
   for (const MenuButton b : kButtonOrder)
     if (Shown(g, b) && Lit(g, b)) {
       ActivateButton(g, b);

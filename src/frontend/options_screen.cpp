@@ -48,6 +48,24 @@ constexpr TextRow kHeaderRows[] = {
 
 int RowY(int row) { return 80 + 20 * row; }
 
+// The gamepad panel under the display panel: one row per pad button binding.
+struct PadRow {
+  const char* label;
+  int player;  // 1 or 2
+  int PadKeys::*field;
+};
+constexpr PadRow kPadRows[] = {
+    {"P1 Set bomb", 1, &PadKeys::push_bomb},
+    {"P1 Stop the bomb", 1, &PadKeys::dist_bomb},
+    {"P2 Set bomb", 2, &PadKeys::push_bomb},
+    {"P2 Stop the bomb", 2, &PadKeys::dist_bomb},
+};
+constexpr int kPadRowCount = static_cast<int>(sizeof(kPadRows) / sizeof(kPadRows[0]));
+constexpr Rect kPadPanel{420, 430, 770, 430 + 30 + 20 * kPadRowCount};
+int PadRowY(int i) { return kPadPanel.top + 10 + 20 * i; }
+
+int& PadBinding(Game& g, const PadRow& r) { return g.keys.pads[static_cast<size_t>(r.player - 1)].*r.field; }
+
 int& Binding(Game& g, const KeyRow& k) {
   // Through a named reference: GCC loses the lvalue of `(c ? a : b).*field`.
   PlayerKeys& keys = k.player2 ? g.keys.p2 : g.keys.p1;
@@ -153,7 +171,9 @@ void OptionsStep(Game& g) {
     SetUpBars(g);
   }
 
-  const bool escape = g.input.WasKeyPressed(scan::kEscape);
+  const int pad_row = OptionsHoveredPadRow(g);
+  // A pad's B backs out, unless the pointer waits on a pad row for a button.
+  const bool escape = g.input.WasKeyPressed(scan::kEscape) || (pad_row < 0 && g.input.MenuPressed(MenuAction::Back));
   const bool back = o.from_pause_menu && s.left_clicked && PointInRect(Mouse(g), kBackButton);
   if (escape || back) {
     // Written on Back too: a restart of the paused game reads them from the file.
@@ -194,6 +214,18 @@ void OptionsStep(Game& g) {
   const int key = PressedKey(g);
   if (key >= 0)
     if (const KeyRow* k = KeyRowAt(row)) Binding(g, *k) = key;
+  if (pad_row >= 0) {
+    const int button = g.input.AnyPadButtonPressed();
+    if (button >= 0) PadBinding(g, kPadRows[pad_row]) = button;
+    if (key == 0) PadBinding(g, kPadRows[pad_row]) = -1;  // Backspace unbinds here too
+  }
+}
+
+int OptionsHoveredPadRow(const Game& g) {
+  const Point p = Mouse(g);
+  for (int i = 0; i < kPadRowCount; ++i)
+    if (PointInRect(p, {kPadPanel.left + 5, PadRowY(i), kPadPanel.right - 5, PadRowY(i) + 21})) return i;
+  return -1;
 }
 
 void BarDraw(Game& g, const TBar& bar) {
@@ -252,4 +284,21 @@ void OptionsDraw(Game& g) {
   const bool over_reset = PointInRect(Mouse(g), kLookResetButton);
   d.DrawBox(kLookResetButton, over_reset ? 0xff304030 : 0xff000030, kPanelBorder, 4);
   d.TextOutAligned(kTextFont, "Default", kLookResetButton, 3, 3, over_reset ? 0xff7fff7f : kWhite, 0);
+
+  d.DrawBox(kPadPanel, kPanelFill, kPanelBorder, 4);
+  d.TextOut(kTitleFont, "#$FF999977Gamepad options:", 427, static_cast<float>(kPadPanel.top - 25), kWhite, 0);
+  const int pad_row = OptionsHoveredPadRow(g);
+  for (int i = 0; i < kPadRowCount; ++i) {
+    const PadRow& r = kPadRows[i];
+    const float y = static_cast<float>(PadRowY(i));
+    if (i == pad_row) {
+      d.FillRect({kPadPanel.left + 5, PadRowY(i) - 1, kPadPanel.right - 5, PadRowY(i) + 19}, 0x40ffffff, 4);
+      d.TextOut(kTextFont, "press a pad button, Backspace clears", 435, y, kWaiting, 0);
+      continue;
+    }
+    const bool connected = g.input.PadConnected(r.player);
+    d.TextOut(kTextFont, r.label, 435, y, connected ? kWhite : 0xff909090, 0);
+    d.TextOut(kTextFont, PadButtonLabel(g.keys.pads[static_cast<size_t>(r.player - 1)].*r.field), 655, y,
+              connected ? kWhite : 0xff909090, 0);
+  }
 }

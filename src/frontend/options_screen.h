@@ -42,6 +42,8 @@ void BarDraw(Game& g, const TBar& bar);
 std::vector<std::string> ActionsOnKey(const KeyBindings& keys, int code);
 // The keyboard-panel row under the pointer (1..15), or -1.
 int OptionsHoveredRow(const Game& g);
+// The gamepad-panel row under the pointer (0..3), or -1.
+int OptionsHoveredPadRow(const Game& g);
 
 // The frame loop's names for the two entry points.
 inline void OptionsTick(Game& g) { OptionsStep(g); }

@@ -11,6 +11,7 @@
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
+#include "game/screenshot.h"
 #include "shell/profile_name.h"
 
 namespace {
@@ -70,7 +71,8 @@ bool CreateDeviceAndImages(Game& g) {
     g.state.difficulty = g.state.chosen_difficulty;
   }
   if (g.settings.fullscreen) SetCursorPosToCenter(g);
-  g.platform.PlaceWindow(g.settings.fullscreen);
+  g.platform.SetScaleFilter(g.settings.sharp_scaling ? ScaleFilter::Sharp : ScaleFilter::Smooth);
+  g.platform.PlaceWindow(static_cast<WindowMode>(g.settings.window_mode));
 
   if (!g.device.Initialize()) return Fatal(g, "Device error: " + g.device.ErrorText());
   CreateImageSlots(g);
@@ -129,7 +131,9 @@ void FormDestroy(Game& g) {
 
 void FormKeyDown(Game& g, int scan, bool shift, bool ctrl) {
   Guarded(g, [&] {
+    const bool repeat = g.input.IsKeyHeldNow(scan);  // the window system repeats a held key
     g.input.SetKey(scan, true);
+    if (scan == scan::kF12 && !repeat) TakeScreenshot(g);
     if (scan == scan::kLeftAlt || scan == scan::kRightAlt) return;  // never reaches a menu
     if ((shift && scan == scan::kInsert) || (ctrl && scan == 47 /* V */)) {
       const std::string text = g.platform.GetClipboardText();
@@ -224,3 +228,31 @@ void ApplicationActivate(Game& g, bool active) {
 }
 
 void GameWindowEvents::OnCloseRequest() { g_.platform.RequestQuit(); }
+
+void PadAdded(Game& g, int32_t id, const std::string& name) {
+  Guarded(g, [&] {
+    // The window layer offers waiting pads again when a slot frees: only news is told.
+    if (g.input.PadPlayer(id) != 0) return;
+    const int player = g.input.AttachPad(id);
+    const std::string shown = name.empty() ? "Gamepad" : name;
+    if (player > 0)
+      ConsolePrint(g, shown + " plays for player " + std::to_string(player));
+    else
+      ConsolePrint(g, shown + " waits: both players have a pad");
+  });
+}
+
+void PadRemoved(Game& g, int32_t id) {
+  Guarded(g, [&] {
+    const int player = g.input.DetachPad(id);
+    if (player > 0) ConsolePrint(g, "Player " + std::to_string(player) + "'s gamepad is gone");
+  });
+}
+
+void GameWindowEvents::OnPadButton(int32_t id, int button, bool down) {
+  if (button >= 0 && button < kPadButtonCount) g_.input.SetPadButton(id, static_cast<PadButton>(button), down);
+}
+
+void GameWindowEvents::OnPadAxis(int32_t id, int axis, int value) {
+  if (axis == 0 || axis == 1) g_.input.SetPadAxis(id, static_cast<PadAxis>(axis), value);
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The game window: start-up, shut-down and the window's events.
+#include <cstdint>
 #include <string>
 
 #include "engine/window_events.h"
@@ -24,6 +25,8 @@ void FormMouseUp(Game& g, int button);
 void FormMouseWheel(Game& g, bool up);
 void FormDblClick(Game& g);
 void ApplicationActivate(Game& g, bool active);
+void PadAdded(Game& g, int32_t id, const std::string& name);
+void PadRemoved(Game& g, int32_t id);
 
 // Forwards window events to the handlers above.
 class GameWindowEvents final : public WindowEventSink {
@@ -39,6 +42,10 @@ class GameWindowEvents final : public WindowEventSink {
   void OnDoubleClick() override { FormDblClick(g_); }
   void OnActivate(bool active) override { ApplicationActivate(g_, active); }
   void OnCloseRequest() override;
+  void OnPadAdded(int32_t id, const std::string& name) override { PadAdded(g_, id, name); }
+  void OnPadRemoved(int32_t id) override { PadRemoved(g_, id); }
+  void OnPadButton(int32_t id, int button, bool down) override;
+  void OnPadAxis(int32_t id, int axis, int value) override;
 
  private:
   Game& g_;

@@ -96,9 +96,11 @@ struct GamePage : Fl_Group {
 
 struct VideoPage : Fl_Group {
   Fl_Check_Button fullscreen{18, 38, 180, 22, "Full screen"};
-  Fl_Check_Button vsync{18, 62, 180, 22, "Vertical sync"};
-  Fl_Check_Button minimal_effects{18, 86, 180, 22, "Minimal effects"};
-  RadioGroup depth{18, 130, 197, "Color depth", {"16 bit", "32 bit"}};
+  Fl_Check_Button exclusive{34, 58, 180, 22, "Switch display mode"};
+  Fl_Check_Button vsync{18, 78, 180, 22, "Vertical sync"};
+  Fl_Check_Button minimal_effects{18, 98, 180, 22, "Minimal effects"};
+  Fl_Check_Button sharp_scaling{18, 118, 190, 22, "Sharp scaling (whole steps)"};
+  RadioGroup depth{18, 160, 197, "Color depth", {"16 bit", "32 bit"}};
   VideoPage() : Fl_Group(8, kPageTop, 217, kPageHeight, "Video") {
     end();
     hide();
@@ -151,6 +153,8 @@ struct OptionsWindow : Fl_Double_Window {
     tabs.game.difficulty.index(c.difficulty);
     tabs.game.blood.value(c.blood);
     tabs.video.fullscreen.value(c.fullscreen);
+    tabs.video.exclusive.value(c.exclusive);
+    tabs.video.sharp_scaling.value(c.sharp_scaling);
     tabs.video.vsync.value(c.vsync);
     tabs.video.minimal_effects.value(c.minimal_effects);
     tabs.video.depth.index(c.depth_index);
@@ -163,6 +167,8 @@ struct OptionsWindow : Fl_Double_Window {
     c.difficulty = tabs.game.difficulty.index();
     c.blood = tabs.game.blood.value() != 0;
     c.fullscreen = tabs.video.fullscreen.value() != 0;
+    c.exclusive = tabs.video.exclusive.value() != 0;
+    c.sharp_scaling = tabs.video.sharp_scaling.value() != 0;
     c.vsync = tabs.video.vsync.value() != 0;
     c.minimal_effects = tabs.video.minimal_effects.value() != 0;
     c.depth_index = tabs.video.depth.index();

@@ -18,6 +18,8 @@ void TForm3::FormShow() {
   filling_ = true;
   FullScreenClick(s.fullscreen);
   filling_ = false;
+  controls.exclusive = s.window_mode == 2;
+  controls.sharp_scaling = s.sharp_scaling;
   controls.vsync = s.vsync;
   controls.minimal_effects = s.minimal_effects;
   controls.depth_index = s.depth == 32 ? 1 : 0;
@@ -38,6 +40,8 @@ bool TForm3::OkClick() {
   ini.Load();
   ProfileSettings s;
   s.fullscreen = controls.fullscreen;
+  s.window_mode = controls.fullscreen ? (controls.exclusive ? 2 : 1) : 0;
+  s.sharp_scaling = controls.sharp_scaling;
   s.vsync = controls.vsync;
   s.minimal_effects = controls.minimal_effects;
   s.depth = controls.depth_index * 16 + 16;
@@ -46,5 +50,6 @@ bool TForm3::OkClick() {
   s.enable_blood = controls.blood ? 1 : 0;
   s.difficulty = controls.difficulty;
   WriteProfileSettings(ini, s);
+  WriteDisplayChoice(ini, s);
   return ini.Save();
 }

@@ -16,6 +16,8 @@ struct OptionsControls {
   int difficulty = 0;  // "Normal", "Hard", "Nightmare"
   bool blood = true;
   bool fullscreen = false;
+  bool exclusive = false;  // full screen switches the display's mode instead of covering the desktop
+  bool sharp_scaling = false;
   bool vsync = false;
   bool minimal_effects = false;
   int depth_index = 1;  // "16 bit", "32 bit"
@@ -35,7 +37,7 @@ class TForm3 {
   // The "Full screen" box changed. Ticking it by hand shows the warning;
   // filling the controls does not.
   void FullScreenClick(bool ticked);
-  // "Ok": writes all eight keys, keeping the file's other keys. False when the
+  // "Ok": writes all the keys, keeping the file's other keys. False when the
   // file could not be written.
   bool OkClick();
 

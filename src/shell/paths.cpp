@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "formats/file_io.h"
@@ -112,4 +115,79 @@ std::string ProgramDir() {
   const std::string p(buf, static_cast<size_t>(n));
   const size_t slash = p.rfind('/');
   return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// $NAME when it is an absolute path (the XDG rule), else $HOME + `fallback`.
+std::string XdgFolder(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  if (v != nullptr && v[0] == '/') return v;
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + fallback;
+}
+
+// Links every shipped file into `mirror`; the user's own files stay as they are.
+bool MirrorData(const fs::path& shipped, const fs::path& mirror, std::string& problem) {
+  std::error_code ec;
+  fs::create_directories(mirror, ec);
+  if (ec) {
+    problem = "cannot make " + mirror.string() + ": " + ec.message();
+    return false;
+  }
+  for (auto it = fs::recursive_directory_iterator(shipped, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path target = mirror / fs::relative(it->path(), shipped, ec);
+    if (ec) break;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+      continue;
+    }
+    const fs::file_status st = fs::symlink_status(target, ec);
+    if (fs::exists(st) && !fs::is_symlink(st)) continue;  // written by the game: the user's
+    if (fs::is_symlink(st)) {
+      if (fs::read_symlink(target, ec) == it->path()) continue;
+      fs::remove(target, ec);
+    }
+    fs::create_symlink(it->path(), target, ec);
+    if (ec) {
+      problem = "cannot link " + target.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  if (ec) {
+    problem = "cannot read " + shipped.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChooseRoots(const std::string& program_dir, PathRoots& roots, std::string& log_path, std::string& problem) {
+  roots.program_dir = program_dir;
+  roots.data_dir = program_dir + "/data";
+  roots.user_dir = program_dir;
+  // An installed game never writes into its prefix, even run by root, who may.
+  bool shared = false;
+  const std::string installed = program_dir + "/../share/ferrodune/data";
+  if (!IsDir(roots.data_dir) && IsDir(installed)) {
+    roots.data_dir = fs::weakly_canonical(installed).string();
+    shared = true;
+  }
+  struct stat st {};
+  const bool read_only =
+      stat(roots.data_dir.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || access(roots.data_dir.c_str(), W_OK) != 0);
+  if (!IsDir(roots.data_dir) || (!shared && !read_only)) return true;
+
+  roots.user_dir = XdgFolder("XDG_DATA_HOME", "/.local/share") + "/ferrodune";
+  if (!MirrorData(roots.data_dir, roots.user_dir + "/data", problem)) return false;
+  roots.data_dir = roots.user_dir + "/data";
+  const std::string state = XdgFolder("XDG_STATE_HOME", "/.local/state") + "/ferrodune";
+  std::error_code ec;
+  fs::create_directories(state, ec);
+  if (!ec) log_path = state + "/log.txt";
+  return true;
 }

@@ -7,6 +7,9 @@
 struct PathRoots {
   std::string program_dir;  // the folder holding the binary
   std::string data_dir;     // the "data" folder (usually program_dir + "/data")
+  // The folder the game writes into beside the data folder (screenshots): the
+  // program's folder, or the user's when an installed game's folder is read-only.
+  std::string user_dir;
 };
 
 // Resolves `game_path` (relative, "\" or "/" separators). Each existing
@@ -31,3 +34,14 @@ bool WriteWholeFile(const std::string& real_path, const std::string& bytes);
 
 // Lower-cased copy (ASCII).
 std::string LowerAscii(std::string s);
+
+// The roots for the program in `program_dir`. Its data folder is the one beside
+// it (a build, an unpacked folder) or, installed, `../share/ferrodune/data`.
+// When the data is the installed one, or its folder cannot be written, the game works in the user's folder
+// ($XDG_DATA_HOME/ferrodune, by default ~/.local/share/ferrodune), whose data
+// folder mirrors the shipped one with links, refreshed here: reads find the
+// shipped files, and every write (through a temporary file and a rename)
+// replaces a link with the user's own file. The log then goes to
+// $XDG_STATE_HOME/ferrodune/log.txt; otherwise `log_path` stays as it is.
+// False with `problem` when the user's folder cannot be made.
+bool ChooseRoots(const std::string& program_dir, PathRoots& roots, std::string& log_path, std::string& problem);

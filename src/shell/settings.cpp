@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "engine/gamepad.h"
 #include "shell/paths.h"
 
 namespace {
@@ -179,6 +180,12 @@ struct BindingField {
   const char* key;
   int PlayerKeys::*field;
 };
+
+struct PadField {
+  const char* key;
+  int PadKeys::*field;
+};
+constexpr PadField kPadFields[] = {{"pad_push_bomb", &PadKeys::push_bomb}, {"pad_dist_bomb", &PadKeys::dist_bomb}};
 constexpr BindingField kFields[] = {
     {"go_left", &PlayerKeys::go_left},     {"go_right", &PlayerKeys::go_right},   {"go_up", &PlayerKeys::go_up},
     {"go_down", &PlayerKeys::go_down},     {"push_bomb", &PlayerKeys::push_bomb}, {"dist_bomb", &PlayerKeys::dist_bomb},
@@ -198,6 +205,16 @@ void ReadKeyBindings(const std::string& path, KeyBindings& keys) {
     if (std::string(f.key) != "inventory")
       keys.p2.*f.field = ClampScan(ini.ReadInteger("player2", f.key, defaults.p2.*f.field), defaults.p2.*f.field);
   }
+  for (size_t i = 0; i < keys.pads.size(); ++i) {
+    const std::string section = i == 0 ? "player1" : "player2";
+    for (const PadField& f : kPadFields) {
+      // A name no button has (a hand edit, another program's spelling) reads as the default.
+      bool known = false;
+      const int button =
+          PadButtonFromName(ini.ReadString(section, f.key, PadButtonName(defaults.pads[i].*f.field)), &known);
+      keys.pads[i].*f.field = known ? button : defaults.pads[i].*f.field;
+    }
+  }
 }
 
 bool WriteKeyBindings(const std::string& path, const KeyBindings& keys) {
@@ -207,6 +224,11 @@ bool WriteKeyBindings(const std::string& path, const KeyBindings& keys) {
     ini.WriteInteger("player1", f.key, keys.p1.*f.field);
     if (std::string(f.key) != "inventory") ini.WriteInteger("player2", f.key, keys.p2.*f.field);
   }
+  for (size_t i = 0; i < keys.pads.size(); ++i)
+    for (const PadField& f : kPadFields) {
+      const int button = keys.pads[i].*f.field;
+      ini.WriteString(i == 0 ? "player1" : "player2", f.key, button < 0 ? "none" : PadButtonName(button));
+    }
   return ini.Save();
 }
 
@@ -217,6 +239,10 @@ std::string ProfileSettingsPath(const std::string& profile) { return "data\\game
 ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
   ProfileSettings s;
   s.fullscreen = ini.ReadBool("display", "fullscreen", false);
+  // Files from before the window modes say only "fullscreen": that is the desktop one.
+  const int mode = ini.ReadInteger("display", "window_mode", s.fullscreen ? 1 : 0);
+  s.window_mode = s.fullscreen ? (mode == 2 ? 2 : 1) : 0;
+  s.sharp_scaling = ini.ReadBool("display", "sharp_scaling", false);
   s.vsync = ini.ReadBool("display", "vsync", true);
   s.depth = ini.ReadInteger("display", "depth", 32);
   s.minimal_effects = ini.ReadBool("display", "minimal_effects", minimal_default);
@@ -229,6 +255,12 @@ ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
   s.enable_blood = ini.ReadInteger("game", "enable_blood", 1);
   s.difficulty = ini.ReadInteger("game", "diffictly", 0);
   return s;
+}
+
+void WriteDisplayChoice(IniFile& ini, const ProfileSettings& s) {
+  ini.WriteBool("display", "fullscreen", s.fullscreen);
+  ini.WriteInteger("display", "window_mode", s.fullscreen ? (s.window_mode == 2 ? 2 : 1) : 0);
+  ini.WriteBool("display", "sharp_scaling", s.sharp_scaling);
 }
 
 void WriteProfileSettings(IniFile& ini, const ProfileSettings& s) {

@@ -52,9 +52,16 @@ class IniFile {
 struct PlayerKeys {
   int go_left = 0, go_right = 0, go_up = 0, go_down = 0, push_bomb = 0, dist_bomb = 0, inventory = 0;
 };
+// Each player's pad buttons (PadButton numbers, -1 unbound); walking is always
+// the d-pad and the left stick. Stored beside the keys as SDL's button names.
+struct PadKeys {
+  int push_bomb = 0;  // A
+  int dist_bomb = 1;  // B
+};
 struct KeyBindings {
   PlayerKeys p1{203, 205, 200, 208, 57, 56, 28};
   PlayerKeys p2{30, 32, 17, 31, 33, 34, 0};
+  std::array<PadKeys, 2> pads{};  // players 1 and 2
 };
 
 KeyBindings DefaultKeyBindings();
@@ -68,7 +75,9 @@ constexpr int ClampLook(int v) { return v < 0 ? 0 : (v > 200 ? 200 : v); }
 
 // Profile settings, as read at start-up.
 struct ProfileSettings {
-  bool fullscreen = false;
+  bool fullscreen = false;     // window_mode is not Windowed
+  int window_mode = 0;         // WindowMode: 0 windowed, 1 desktop full screen, 2 exclusive full screen
+  bool sharp_scaling = false;  // whole multiples, nearest texels
   bool vsync = true;
   int depth = 32;
   bool minimal_effects = true;
@@ -86,6 +95,9 @@ struct ProfileSettings {
 ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default);
 // Writes the display, sound and game keys (the launcher and its options dialog).
 void WriteProfileSettings(IniFile& ini, const ProfileSettings& s);
+// Writes how the picture is shown ("fullscreen" leads; "window_mode" says which
+// full screen, "sharp_scaling" how it is scaled): the options dialog, the console.
+void WriteDisplayChoice(IniFile& ini, const ProfileSettings& s);
 
 std::string ProfileSettingsPath(const std::string& profile);  // "data\gamecfg.ini." + name
 inline constexpr const char* kKeyBindingsPath = "data\\configkey.ini";

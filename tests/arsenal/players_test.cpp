@@ -39,6 +39,44 @@ TEST_F(PlayerTest, NewestHeldDirectionWinsAndReleaseFallsBack) {
   EXPECT_EQ(P(1).sprite, kFaceLeft);
 }
 
+TEST_F(PlayerTest, EachPlayersPadWalksItAndLaysAndDetonatesBombs) {
+  Place(1, 8, 6);
+  Place(2, 4, 4);
+  P(1).bomb_limit = P(2).bomb_limit = 1;
+  ASSERT_EQ(g.input.AttachPad(40), 1);
+  ASSERT_EQ(g.input.AttachPad(41), 2);
+  const double x1 = P(1).x, y2 = P(2).y;
+  g.input.SetPadAxis(40, PadAxis::LeftX, -30000);  // player 1's stick, left
+  Tick(5);
+  EXPECT_LT(P(1).x, x1);
+  EXPECT_EQ(P(1).sprite, kFaceLeft);
+  EXPECT_EQ(P(2).y, y2);                         // the other player stands
+  g.input.SetPadAxis(40, PadAxis::LeftX, 3000);  // back inside the dead zone
+  const double rest = P(1).x;
+  Tick(3);
+  EXPECT_EQ(P(1).x, rest);
+
+  g.input.SetPadButton(41, PadButton::DpadDown, true);
+  Tick(3);
+  EXPECT_GT(P(2).y, y2);
+  g.input.SetPadButton(41, PadButton::DpadDown, false);
+
+  g.input.SetPadButton(40, PadButton::A, true);  // A lays by default
+  Tick();
+  g.input.SetPadButton(40, PadButton::A, false);
+  EXPECT_EQ(LiveBombs(), 1);
+
+  // Rebound: the right shoulder lays player 2's bomb, A no longer does.
+  g.keys.pads[1].push_bomb = static_cast<int>(PadButton::RightShoulder);
+  g.input.SetPadButton(41, PadButton::A, true);
+  Tick();
+  g.input.SetPadButton(41, PadButton::A, false);
+  EXPECT_EQ(LiveBombs(), 1);
+  g.input.SetPadButton(41, PadButton::RightShoulder, true);
+  Tick();
+  EXPECT_EQ(LiveBombs(), 2);
+}
+
 TEST_F(PlayerTest, MoveStepUsesSpeedSlowAndHaste) {
   struct Case {
     float speed, slow;

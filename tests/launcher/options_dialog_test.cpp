@@ -103,3 +103,22 @@ TEST(OptionsDialog, OkWritesAllEightKeysAndKeepsTheRest) {
     EXPECT_EQ(ini.Get("music", "music_volume"), "40");
   }
 }
+
+TEST(OptionsDialog, ExclusiveFullScreenAndSharpScalingRoundTrip) {
+  OptionsFixture f;
+  f.dialog.FormShow();
+  f.dialog.controls.fullscreen = true;
+  f.dialog.controls.exclusive = true;
+  f.dialog.controls.sharp_scaling = true;
+  ASSERT_TRUE(f.dialog.OkClick());
+  IniFile ini(f.dir.path() + "/data/gamecfg.ini.Pilot");
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.Get("display", "window_mode"), "2");
+  EXPECT_EQ(ini.Get("display", "sharp_scaling"), "1");
+  OptionsFixture again;
+  again.dir.Write("data/gamecfg.ini.Pilot", ini.Text());
+  again.dialog.FormShow();
+  EXPECT_TRUE(again.dialog.controls.fullscreen);
+  EXPECT_TRUE(again.dialog.controls.exclusive);
+  EXPECT_TRUE(again.dialog.controls.sharp_scaling);
+}

@@ -95,6 +95,55 @@ TEST(KeyBindings, DefaultsMissingKeysAndMissingFile) {
   EXPECT_EQ(defaults.p2.dist_bomb, 34);
 }
 
+TEST(KeyBindings, PadButtonsStoredByNameBesideTheKeys) {
+  TempDir d;
+  const std::string p = d.Write("configkey.ini",
+                                "[player1]\npad_push_bomb=rightshoulder\npad_dist_bomb=none\n"
+                                "[player2]\npad_push_bomb=turbo\n");
+  KeyBindings keys;
+  ReadKeyBindings(p, keys);
+  EXPECT_EQ(keys.pads[0].push_bomb, 10);
+  EXPECT_EQ(keys.pads[0].dist_bomb, -1);  // unbound
+  EXPECT_EQ(keys.pads[1].push_bomb, 0);   // a name no button has: A, the default
+  EXPECT_EQ(keys.pads[1].dist_bomb, 1);   // missing: B
+  keys.pads[1].dist_bomb = 3;
+  ASSERT_TRUE(WriteKeyBindings(p, keys));
+  IniFile back(p);
+  ASSERT_TRUE(back.Load());
+  EXPECT_EQ(back.ReadString("player1", "pad_dist_bomb", ""), "none");
+  EXPECT_EQ(back.ReadString("player2", "pad_dist_bomb", ""), "y");
+  EXPECT_EQ(back.ReadInteger("player1", "go_left", 0), 203);  // the keys beside them
+}
+
+TEST(ProfileSettings, WindowModeFollowsFullScreenAndOlderFiles) {
+  struct Case {
+    const char* display;
+    int mode;
+    bool sharp;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"",                                           0, false},
+      {"fullscreen=1\n",                             1, false},  // before the modes: the desktop
+      {"fullscreen=1\nwindow_mode=2\n",              2, false},
+      {"fullscreen=0\nwindow_mode=2\n",              0, false},  // unticked full screen wins
+      {"fullscreen=1\nwindow_mode=7\nsharp_scaling=1\n", 1, true},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    IniFile ini;
+    ini.Parse(std::string("[display]\n") + c.display);
+    const ProfileSettings s = ReadProfileSettings(ini, true);
+    EXPECT_EQ(s.window_mode, c.mode) << c.display;
+    EXPECT_EQ(s.sharp_scaling, c.sharp) << c.display;
+    IniFile back;
+    WriteDisplayChoice(back, s);
+    const ProfileSettings again = ReadProfileSettings(back, true);
+    EXPECT_EQ(again.window_mode, c.mode) << c.display;
+    EXPECT_EQ(again.sharp_scaling, c.sharp) << c.display;
+  }
+}
+
 TEST(ProfileSettings, DefaultsAndMinimalEffectsRule) {
   IniFile ini;
   ini.Parse("[display]\r\ndepth=24\r\n");

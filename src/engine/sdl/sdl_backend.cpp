@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/sdl/presentation.h"
 #include "engine/sdl/sdl_gpu_backend.h"
 #include "engine/sdl/sdl_surface_backend.h"
 
@@ -37,39 +38,42 @@ bool IsSoftwareRasterizer(SDL_Renderer* r) {
 }
 
 // The one place the window's backend is chosen.
-std::unique_ptr<RenderBackend> ChooseBackend(SDL_Window* window, const std::string& driver, bool vsync) {
+std::unique_ptr<RenderBackend> ChooseBackend(SDL_Window* window, const std::string& driver, bool vsync,
+                                             Presentation* presentation) {
   const Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
   if (driver != "software" && driver != "auto" && !driver.empty()) {
     // Asked for by name: a failure is reported, not papered over.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
-    return MakeSdlGpuBackend(renderer, std::string("no renderer: ") + SDL_GetError());
+    return MakeSdlGpuBackend(renderer, presentation, std::string("no renderer: ") + SDL_GetError());
   }
   // "auto" skips a GL without a GPU without loading it, which would cost
   // start-up time and tens of megabytes.
   if (driver != "software" && HasGpuNode()) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
     // A CPU-emulated GPU is several times slower than our own rasterizer.
-    if (renderer != nullptr && !IsSoftwareRasterizer(renderer)) return MakeSdlGpuBackend(renderer, "");
+    if (renderer != nullptr && !IsSoftwareRasterizer(renderer)) return MakeSdlGpuBackend(renderer, presentation, "");
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   }
   // Otherwise SDL would put the window's pixels through a renderer of its own.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_GetWindowSurface(window) != nullptr) return MakeSdlSurfaceBackend(window);
+  if (SDL_GetWindowSurface(window) != nullptr) return MakeSdlSurfaceBackend(window, presentation);
   // A window system without a pixel surface still gets a picture from SDL's
   // own software renderer.
   const std::string why = SDL_GetError();
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-  return MakeSdlGpuBackend(renderer, "no window surface (" + why + ") and no renderer: " + SDL_GetError());
+  return MakeSdlGpuBackend(renderer, presentation,
+                           "no window surface (" + why + ") and no renderer: " + SDL_GetError());
 }
 
 // Holds the chosen backend and passes every call on to it.
 class WindowBackend final : public RenderBackend {
  public:
-  WindowBackend(SDL_Window* window, std::string driver) : window_(window), driver_(std::move(driver)) {}
+  WindowBackend(SDL_Window* window, std::string driver, Presentation* presentation)
+      : window_(window), driver_(std::move(driver)), presentation_(presentation) {}
 
   bool Initialize(bool vsync, std::string& error) override {
-    chosen_ = ChooseBackend(window_, driver_, vsync);
+    chosen_ = ChooseBackend(window_, driver_, vsync, presentation_);
     return chosen_->Initialize(vsync, error);
   }
   void Finalize() override {
@@ -98,11 +102,13 @@ class WindowBackend final : public RenderBackend {
  private:
   SDL_Window* window_;
   std::string driver_;
+  Presentation* presentation_;
   std::unique_ptr<RenderBackend> chosen_;
 };
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver) {
-  return std::make_unique<WindowBackend>(window, driver);
+std::unique_ptr<RenderBackend> MakeSdlBackend(SDL_Window* window, const std::string& driver,
+                                              Presentation* presentation) {
+  return std::make_unique<WindowBackend>(window, driver, presentation);
 }

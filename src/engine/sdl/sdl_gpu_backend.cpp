@@ -10,6 +10,7 @@
 
 #include "engine/raster/recorded_frame.h"
 #include "engine/screen_size.h"
+#include "engine/sdl/presentation.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ struct TextureInfo {
 // size, stretched over the window at Present.
 class SdlGpuBackend final : public RenderBackend {
  public:
-  SdlGpuBackend(SDL_Renderer* renderer, std::string failure) : renderer_(renderer), failure_(std::move(failure)) {}
+  SdlGpuBackend(SDL_Renderer* renderer, Presentation* presentation, std::string failure)
+      : renderer_(renderer), presentation_(presentation), failure_(std::move(failure)) {}
   ~SdlGpuBackend() override { Finalize(); }
 
   bool Initialize(bool, std::string& error) override {
@@ -138,7 +140,18 @@ class SdlGpuBackend final : public RenderBackend {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);  // stretched over the whole window
+    int out_w = kScreenWidth, out_h = kScreenHeight;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const ScaleFilter filter = presentation_ != nullptr ? presentation_->filter : ScaleFilter::Smooth;
+    const Viewport v = FitPicture(out_w, out_h, filter);
+    if (presentation_ != nullptr) {
+      presentation_->viewport = v;
+      presentation_->out_w = out_w;
+      presentation_->out_h = out_h;
+    }
+    SDL_SetTextureScaleMode(target_, filter == ScaleFilter::Sharp ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    const SDL_Rect dst{v.x, v.y, v.w, v.h};
+    SDL_RenderCopy(renderer_, target_, nullptr, &dst);  // the cleared black is the bars
     SDL_RenderPresent(renderer_);
     SDL_SetRenderTarget(renderer_, target_);
     if (clip_on_) SDL_RenderSetClipRect(renderer_, &clip_);
@@ -291,6 +304,7 @@ class SdlGpuBackend final : public RenderBackend {
   }
 
   SDL_Renderer* renderer_;
+  Presentation* presentation_;
   std::string failure_;  // why there is no renderer, when there is none
   SDL_Texture* target_ = nullptr;
   std::unordered_map<int, TextureInfo> textures_;
@@ -308,6 +322,7 @@ class SdlGpuBackend final : public RenderBackend {
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeSdlGpuBackend(SDL_Renderer* renderer, const std::string& failure) {
-  return std::make_unique<SdlGpuBackend>(renderer, failure);
+std::unique_ptr<RenderBackend> MakeSdlGpuBackend(SDL_Renderer* renderer, Presentation* presentation,
+                                                 const std::string& failure) {
+  return std::make_unique<SdlGpuBackend>(renderer, presentation, failure);
 }

@@ -2,12 +2,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 
-SdlPlatform::SdlPlatform() { video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; }
+SdlPlatform::SdlPlatform() {
+  video_ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // Without pads the game plays on; SDL reads the player's own mappings from
+  // SDL_GAMECONTROLLERCONFIG (and _FILE) here. Pads present at start arrive as
+  // added events with the first pump.
+  pads_ok_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
 SdlPlatform::~SdlPlatform() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  pads_.clear();
+  if (pads_ok_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (video_ok_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -18,33 +29,55 @@ bool SdlPlatform::CreateGameWindow(const std::string& title, std::string& error)
     return false;
   }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
-                             SDL_WINDOW_HIDDEN);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;
   }
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
   return true;
 }
 
-void SdlPlatform::PlaceWindow(bool fullscreen) {
+void SdlPlatform::PlaceWindow(WindowMode mode) {
   if (window_ == nullptr) return;
-  if (fullscreen) {
-    // A borderless window over the whole desktop; the 800x600 picture is stretched onto it.
-    SDL_DisplayMode dm{};
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &dm) == 0) {
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, 0, 0);
-      SDL_SetWindowSize(window_, dm.w, dm.h);
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  switch (mode) {
+    case WindowMode::DesktopFullscreen: SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP); break;
+    case WindowMode::ExclusiveFullscreen: {
+      // The display mode nearest the picture: on a CRT or an old panel that is 800x600 itself.
+      SDL_DisplayMode want{};
+      want.w = kScreenWidth;
+      want.h = kScreenHeight;
+      SDL_DisplayMode closest{};
+      if (SDL_GetClosestDisplayMode(display, &want, &closest) != nullptr) SDL_SetWindowDisplayMode(window_, &closest);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      break;
     }
-  } else {
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    case WindowMode::Windowed:
+      SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowResizable(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, kScreenWidth, kScreenHeight);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      break;
   }
+  presentation_.out_w = presentation_.out_h = 0;  // placed anew at the next present
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+}
+
+void SdlPlatform::ToPicture(int wx, int wy, int& px, int& py) const {
+  int win_w = kScreenWidth, win_h = kScreenHeight;
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &win_w, &win_h);
+  const Presentation& p = presentation_;
+  if (p.out_w > 0 && p.out_h > 0) {
+    WindowToPicture(p.viewport, p.out_w, p.out_h, win_w, win_h, wx, wy, px, py);
+  } else {
+    // Nothing presented since the window changed: where the next present will put it.
+    WindowToPicture(FitPicture(win_w, win_h, p.filter), win_w, win_h, win_w, win_h, wx, wy, px, py);
+  }
 }
 
 int SdlPlatform::RefreshRate() const {
@@ -89,6 +122,32 @@ void DeliverText(const char* utf8, WindowEventSink& sink) {
 
 }  // namespace
 
+void SdlPlatform::OpenPad(int device_index, WindowEventSink& sink) {
+  SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+  if (pad == nullptr) return;
+  const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (pads_.count(id) != 0) {
+    SDL_GameControllerClose(pad);  // opened twice: SDL counts, so give this one back
+    return;
+  }
+  pads_[id] = pad;
+  const char* name = SDL_GameControllerName(pad);
+  sink.OnPadAdded(id, name != nullptr ? name : "");
+}
+
+void SdlPlatform::ClosePad(int32_t id, WindowEventSink& sink) {
+  const auto it = pads_.find(id);
+  if (it == pads_.end()) return;
+  SDL_GameControllerClose(it->second);
+  pads_.erase(it);
+  sink.OnPadRemoved(id);
+  // A pad that waited for a free player takes the slot now.
+  for (const auto& [other, pad] : pads_) {
+    const char* name = SDL_GameControllerName(pad);
+    sink.OnPadAdded(other, name != nullptr ? name : "");
+  }
+}
+
 void SdlPlatform::PumpEvents(WindowEventSink& sink) {
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) {
@@ -98,6 +157,7 @@ void SdlPlatform::PumpEvents(WindowEventSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sink.OnActivate(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) sink.OnActivate(false);
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) sink.OnCloseRequest();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) presentation_.out_w = presentation_.out_h = 0;
         break;
       case SDL_KEYDOWN: {
         const int scan = ScanFromUsb(e.key.keysym.scancode);
@@ -121,7 +181,12 @@ void SdlPlatform::PumpEvents(WindowEventSink& sink) {
         break;
       }
       case SDL_TEXTINPUT: DeliverText(e.text.text, sink); break;
-      case SDL_MOUSEMOTION: sink.OnMouseMove(e.motion.x, e.motion.y); break;
+      case SDL_MOUSEMOTION: {
+        int px = 0, py = 0;
+        ToPicture(e.motion.x, e.motion.y, px, py);
+        sink.OnMouseMove(px, py);
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN: {
         const int b = MouseButton(e.button.button);
         if (b >= 0) sink.OnMouseDown(b);
@@ -133,6 +198,16 @@ void SdlPlatform::PumpEvents(WindowEventSink& sink) {
         if (b >= 0) sink.OnMouseUp(b);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED: OpenPad(e.cdevice.which, sink); break;
+      case SDL_CONTROLLERDEVICEREMOVED: ClosePad(e.cdevice.which, sink); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        sink.OnPadButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+          sink.OnPadAxis(e.caxis.which, e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1, e.caxis.value);
+        break;
       case SDL_MOUSEWHEEL:
         if (e.wheel.y != 0) sink.OnWheel(e.wheel.y > 0);
         break;

@@ -4,12 +4,13 @@
 
 #include "engine/raster/raster_backend.h"
 #include "engine/screen_size.h"
+#include "engine/sdl/presentation.h"
 
 namespace {
 
 class SdlSurfaceBackend final : public RasterBackend {
  public:
-  explicit SdlSurfaceBackend(SDL_Window* window) : window_(window) {}
+  SdlSurfaceBackend(SDL_Window* window, Presentation* presentation) : window_(window), presentation_(presentation) {}
   ~SdlSurfaceBackend() override { SdlSurfaceBackend::Finalize(); }
 
   void Finalize() override {
@@ -21,31 +22,45 @@ class SdlSurfaceBackend final : public RasterBackend {
  protected:
   bool offscreen() const override { return false; }
 
-  // The finished picture goes straight into the window's own pixels,
-  // stretched when the window is not 800x600 (the full-screen window).
+  // The finished picture goes straight into the window's own pixels, scaled
+  // into its place when the window is not 800x600; the rest stays black.
   void ShowFrame() override {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) return;
     if (frame_ == nullptr) {
+      // Seen as XRGB: the same bytes, and the format a window surface has, which the smooth stretch needs.
       frame_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(raster()->pixels()), kScreenWidth,
-                                                  kScreenHeight, 32, kScreenWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                  kScreenHeight, 32, kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
       if (frame_ == nullptr) return;
       SDL_SetSurfaceBlendMode(frame_, SDL_BLENDMODE_NONE);
     }
-    if (screen->w == kScreenWidth && screen->h == kScreenHeight)
-      SDL_BlitSurface(frame_, nullptr, screen, nullptr);
-    else
-      SDL_BlitScaled(frame_, nullptr, screen, nullptr);
+    const ScaleFilter filter = presentation_ != nullptr ? presentation_->filter : ScaleFilter::Smooth;
+    const Viewport v = FitPicture(screen->w, screen->h, filter);
+    if (presentation_ != nullptr) {
+      presentation_->viewport = v;
+      presentation_->out_w = screen->w;
+      presentation_->out_h = screen->h;
+    }
+    SDL_Rect dst{v.x, v.y, v.w, v.h};
+    if (v.w != screen->w || v.h != screen->h) SDL_FillRect(screen, nullptr, 0);  // the bars
+    if (v.w == kScreenWidth && v.h == kScreenHeight) {
+      SDL_BlitSurface(frame_, nullptr, screen, &dst);
+    } else if (filter == ScaleFilter::Smooth && screen->format->format == frame_->format->format) {
+      SDL_SoftStretchLinear(frame_, nullptr, screen, &dst);
+    } else {
+      SDL_BlitScaled(frame_, nullptr, screen, &dst);  // nearest: whole multiples stay sharp
+    }
     SDL_UpdateWindowSurface(window_);
   }
 
  private:
   SDL_Window* window_;
+  Presentation* presentation_;
   SDL_Surface* frame_ = nullptr;  // the raster's pixels, as SDL sees them
 };
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> MakeSdlSurfaceBackend(SDL_Window* window) {
-  return std::make_unique<SdlSurfaceBackend>(window);
+std::unique_ptr<RenderBackend> MakeSdlSurfaceBackend(SDL_Window* window, Presentation* presentation) {
+  return std::make_unique<SdlSurfaceBackend>(window, presentation);
 }
