@@ -98,6 +98,11 @@ struct Game {
   DroppingPool droppings;
   WormPool worms;
 
+  // The story's interludes.
+  SpaceshipMinigame minigame1;
+  CanyonMinigame minigame2;
+  FinalSceneState final_scene;
+
   // Shell lifecycle.
   bool ready = false;
   bool terminate = false;  // a fatal start-up failure asked the program to end

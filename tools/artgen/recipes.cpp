@@ -30,6 +30,7 @@ const RecipeMap& AllRecipes() {
     RegisterItemRecipes(m);
     RegisterPlayerRecipes(m);
     RegisterFxRecipes(m);
+    RegisterInterludeRecipes(m);
     return m;
   }();
   return map;

@@ -32,6 +32,7 @@ void RegisterArenaRecipes(RecipeMap& m);
 void RegisterItemRecipes(RecipeMap& m);
 void RegisterPlayerRecipes(RecipeMap& m);
 void RegisterFxRecipes(RecipeMap& m);
+void RegisterInterludeRecipes(RecipeMap& m);
 
 const RecipeMap& AllRecipes();
 
