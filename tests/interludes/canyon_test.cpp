@@ -37,7 +37,7 @@ TEST(Canyon, AStoneBurstsOnTheFigureAndLeavesItUnharmed) {
   EXPECT_EQ(t.Count(ParticleKind::StoneChip), 21);
   EXPECT_EQ(t.Count(ParticleKind::ExplosionFlash), 3);
   // Chips shrink away; the run goes on.
-  for (int i = 0; i < 80; ++i) StepInterludeParticles(g, figure);
+  for (int i = 0; i < 90; ++i) StepInterludeParticles(g, figure);  // at most 0.88 by 0.01 a tick
   EXPECT_EQ(t.Count(ParticleKind::StoneChip), 0);
   EXPECT_FALSE(g.state.transition_active);
 }
@@ -64,7 +64,9 @@ TEST(Canyon, TheWallsHoldTheFigureWithAPuffOfDust) {
     EXPECT_GE(g.minigame2.runner.x, row.lo) << "from x " << row.x;
     EXPECT_LE(g.minigame2.runner.x, row.hi) << "from x " << row.x;
     // A puff also rises at random as the figure runs; only the wall's one is sure.
-    if (row.dust) EXPECT_GE(t.Count(ParticleKind::Smoke), 1) << "from x " << row.x;
+    if (row.dust) {
+      EXPECT_GE(t.Count(ParticleKind::Smoke), 1) << "from x " << row.x;
+    }
   }
 }
 
