@@ -1,5 +1,6 @@
 // The story's interludes: the flight through the asteroids to Mars, the canyon
 // run and the farewell over the stars.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,6 +10,28 @@ namespace art {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Fills the current path with noise that repeats every w pixels across and
+// h down, so scrolled copies meet without a seam.
+void TiledNoiseFill(Ctx& c, Rgb a, Rgb b, int cells, uint32_t seed, double contrast, double alpha = 1.0) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.w, c.h);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int j = 0; j < c.h; ++j) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + j * stride);
+    for (int i = 0; i < c.w; ++i) {
+      double v = Fbm(cells * i / static_cast<double>(c.w), cells * j / static_cast<double>(c.h), 5, seed, cells);
+      v = std::clamp(0.5 + (v - 0.5) * contrast, 0.0, 1.0);
+      const Rgb m = Mix(a, b, v);
+      auto ch = [&](double u) { return static_cast<uint32_t>(std::clamp(u * alpha, 0.0, 1.0) * 255 + 0.5); };
+      row[i] = (static_cast<uint32_t>(alpha * 255 + 0.5) << 24) | (ch(m.r) << 16) | (ch(m.g) << 8) | ch(m.b);
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  cairo_set_source_surface(c.cr, s, 0, 0);
+  cairo_fill_preserve(c.cr);
+  cairo_surface_destroy(s);
+}
 
 // Stars scattered so the picture tiles: a star near an edge is drawn again on the far side.
 void Stars(Ctx& c, int count, double max_r) {
@@ -284,16 +307,18 @@ void ShipHud(Ctx& c) {
 void CanyonFloor(Ctx& c) {
   cairo_t* cr = c.cr;
   cairo_rectangle(cr, 0, 0, c.w, c.h);
-  NoiseFill(cr, 0, 0, c.w, c.h, pal::kSand, pal::kSandLight, 6.0, c.seed, 5, 1.0, false, 1.1);
-  // Tracks of earlier falls: darker patches.
-  cairo_rectangle(cr, 0, 0, c.w, c.h);
-  NoiseFill(cr, 0, 0, c.w, c.h, pal::kRust, pal::kSand, 2.0, c.seed + 7, 3, 0.25);
+  TiledNoiseFill(c, pal::kSand, pal::kSandLight, 16, c.seed, 1.3);
+  // Darker patches where stones fell before.
+  TiledNoiseFill(c, pal::kRust, pal::kSand, 4, c.seed + 7, 1.2, 0.3);
+  cairo_new_path(cr);
   for (int i = 0; i < 60; ++i) {
     const double x = c.rng.Range(0, c.w), y = c.rng.Range(0, c.h), r = c.rng.Range(1.5, 6);
-    for (int dy = -1; dy <= 1; ++dy) {
-      cairo_arc(cr, x, y + dy * c.h, r, 0, 2 * kPi);
-      FillBall(cr, x - r * 0.3, y + dy * c.h - r * 0.3, r, Shade(pal::kSandLight, 1.1), pal::kRust, pal::kRustDark);
-    }
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const double px = x + dx * c.w, py = y + dy * c.h;
+        cairo_arc(cr, px, py, r, 0, 2 * kPi);
+        FillBall(cr, px - r * 0.3, py - r * 0.3, r, Shade(pal::kSandLight, 1.1), pal::kRust, pal::kRustDark);
+      }
   }
   Grain(cr, c.rng, 0, 0, c.w, c.h, 3000, 1.0, pal::kRustDark, 0.25);
 }
@@ -316,14 +341,15 @@ void CanyonWall(Ctx& c) {
   cairo_close_path(cr);
   cairo_save(cr);
   cairo_clip_preserve(cr);
-  NoiseFill(cr, 0, 0, c.w, c.h, pal::kRustDark, pal::kRust, 5.0, c.seed, 5, 1.0, false, 1.4);
+  TiledNoiseFill(c, pal::kRustDark, pal::kRust, 8, c.seed, 1.4);
+  cairo_new_path(cr);
   // Strata running down the wall, lit on the canyon side.
   for (int i = 0; i < 9; ++i) {
     const double d = reach * i / 9.0;
     SetRgb(cr, i % 2 ? Shade(pal::kRust, 1.3) : pal::kRustDark, 0.25);
     cairo_set_line_width(cr, 3 + i % 3);
     cairo_move_to(cr, xat(d), 0);
-    cairo_line_to(cr, xat(d + 6 * std::sin(i)), c.h);
+    cairo_line_to(cr, xat(d), c.h);
     cairo_stroke(cr);
   }
   cairo_pattern_t* lit = cairo_pattern_create_linear(xat(0), 0, xat(reach), 0);
