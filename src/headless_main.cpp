@@ -42,6 +42,7 @@ struct Options {
   int64_t ticks = 400;
   std::string map;
   std::string input;
+  std::string interlude;
   std::string screenshot;
   int shot_every = 0;
   std::string shot_dir;
@@ -76,8 +77,10 @@ bool RecordAudioTo(const std::string& wav) {
 int Usage() {
   std::fprintf(stderr,
                "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
-               "                          [--input FILE] [--screenshot FILE.png] [--screenshot-every N DIR]\n"
-               "                          [--record-audio FILE.wav]\n");
+               "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]
+"
+               "                          [--screenshot-every N DIR] [--record-audio FILE.wav]
+");
   return 2;
 }
 
@@ -255,6 +258,8 @@ int main(int argc, char** argv) {
       o.ticks = std::max<int64_t>(0, std::strtoll(v.c_str(), nullptr, 10));
     else if (a == "--map" && next(v))
       o.map = v;
+    else if (a == "--interlude" && next(v) && (v == "minigame1" || v == "minigame2" || v == "final"))
+      o.interlude = v;
     else if (a == "--input" && next(v))
       o.input = v;
     else if (a == "--screenshot" && next(v))
@@ -314,6 +319,11 @@ int main(int argc, char** argv) {
   if (!map_path.empty()) {
     g.state.map_file = map_path;
     RequestTransition(g, TransitionTarget::ToMission);
+  } else if (!o.interlude.empty()) {
+    // The screen switch the story takes into it.
+    RequestTransition(g, o.interlude == "minigame1"   ? TransitionTarget::ToMinigame1
+                         : o.interlude == "minigame2" ? TransitionTarget::ToMinigame2
+                                                      : TransitionTarget::ToFinalScene);
   }
   bool reached_mission = false;
 

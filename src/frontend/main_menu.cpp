@@ -11,9 +11,6 @@ namespace {
 
 constexpr Colour kLabel = 0xff559977;
 constexpr int kTextFont = 6;
-// The story opens with minigame 1; until it lands, a new story begins at the
-// first mission, so Story always leads somewhere playable.
-constexpr bool kMinigame1Ready = false;
 
 // The credits, one row a line, in the order they read. A row with an address
 // is a credited contributor; its link is drawn on the line under it.
@@ -119,12 +116,7 @@ void ActivateButton(Game& g, MenuButton b) {
         }
       }
       // A new story begins with the flight to Mars.
-      if (kMinigame1Ready) {
-        RequestTransition(g, TransitionTarget::ToMinigame1);
-      } else {
-        s.map_file = "data\\maps\\single\\Map_001.map";
-        RequestTransition(g, TransitionTarget::ToMission);
-      }
+      RequestTransition(g, TransitionTarget::ToMinigame1);
       return;
     case MenuButton::Survival:
       s.map_file = "data\\maps\\survival\\survival_00" + std::to_string(1 + g.rng.random(4)) + ".map";

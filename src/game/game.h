@@ -104,6 +104,11 @@ struct Game {
   SoundState sound;
   MusicPlayer music;
 
+  // The story's interludes.
+  SpaceshipMinigame minigame1;
+  CanyonMinigame minigame2;
+  FinalSceneState final_scene;
+
   // Shell lifecycle.
   bool ready = false;
   bool terminate = false;  // a fatal start-up failure asked the program to end

@@ -157,6 +157,28 @@ void HashMap(Fnv& h, const MapGrid& m) {
   for (const ScriptZone& z : m.script_zones) h(z.active), h(z.rearm_countdown), h(z.start_block);
 }
 
+void HashSteering(Fnv& h, const Steering& s) {
+  for (const uint8_t t : s.thrust) h(t);
+  h(s.key_order.size());
+  for (const int k : s.key_order) h(k);
+}
+
+void HashInterludes(Fnv& h, const Game& g) {
+  const SpaceshipMinigame& a = g.minigame1;
+  h(a.ship.x), h(a.ship.y), h(a.ship.health), h(a.ship.shown_health), h(a.ship.destroyed);
+  HashSteering(h, a.steer);
+  h(a.hud_slide), h(a.flight_ticks), h(a.intro), h(a.go_scale), h(a.go_alpha), h(a.go_on), h(a.arriving);
+  h(a.mars_y), h(a.shrink), h(a.wreck_counter), h(a.help_colour), h(a.help_hidden), h(a.scroll), h(a.skip_hint);
+  const CanyonMinigame& b = g.minigame2;
+  h(b.runner.x), h(b.runner.y), h(b.runner.health);
+  HashSteering(h, b.steer);
+  h(b.ticks), h(b.hud_slide), h(b.intro), h(b.stone_cooldown);
+  const FinalSceneState& c = g.final_scene;
+  h(c.ship.x), h(c.ship.y), h(c.ship.scale), h(c.ship.step_timer), h(c.ticks), h(c.closing_fade);
+  for (const DriftingAsteroid& r : c.asteroids) h(r.angle);
+  for (const ShootingStar& s : c.stars) h(s.x), h(s.y), h(s.heading), h(s.speed);
+}
+
 }  // namespace
 
 uint64_t StateChecksum(const Game& g) {
@@ -186,5 +208,8 @@ uint64_t StateChecksum(const Game& g) {
   HashDroppingsAndWorms(h, g);
   HashMap(h, g.map);
   HashMonsters(h, g.monsters);
+  // Only while one runs: the rest of the time their leftovers change nothing.
+  const GameScreen on = g.state.screen;
+  if (on == GameScreen::Minigame1 || on == GameScreen::Minigame2 || on == GameScreen::FinalScene) HashInterludes(h, g);
   return h.value();
 }

@@ -63,12 +63,9 @@ TEST_F(MainMenuTest, StorySkipsSavedMissionsWhoseMapIsGone) {
 
 TEST_F(MainMenuTest, StoryWithoutSavedMissionsStartsFromTheBeginning) {
   ClickInside(g.main_menu.story);
-  // The flight to Mars opens the story; until it exists the first mission does.
+  // The flight to Mars opens the story.
   ASSERT_TRUE(g.state.transition_active);
-  if (g.state.transition_target == TransitionTarget::ToMission)
-    EXPECT_EQ(g.state.map_file, "data\\maps\\single\\Map_001.map");
-  else
-    EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMinigame1);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMinigame1);
 }
 
 TEST_F(MainMenuTest, TrainingAndSurvivalPickTheirMaps) {

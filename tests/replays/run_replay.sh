@@ -18,6 +18,7 @@ header() {  # the value of "key:" (first occurrence), or the default
   echo "${v:-$2}"
 }
 map="$(header map '')"
+interlude="$(header interlude '')"
 seed="$(header seed 1)"
 ticks="$(header ticks 400)"
 expect="$(header expect '')"
@@ -32,9 +33,10 @@ cp -r "$data" "$work/data" 2>/dev/null || true
 rm -f "$work/data"/gamecfg.ini.* "$work/data"/gdata.bin.* "$work/data"/configkey.ini \
   "$work/data"/current_profile "$work/data"/profiles.list
 find "$work/data/maps" -type f ! -name '*.map' -delete
-grep -v -E '^(map|seed|ticks|expect):' "$case_file" >"$work/input.txt"
+grep -v -E '^(map|interlude|seed|ticks|expect):' "$case_file" >"$work/input.txt"
 args=(--data "$work/data" --seed "$seed" --ticks "$ticks" --input "$work/input.txt")
 [ -n "$map" ] && args+=(--map "$map")
+[ -n "$interlude" ] && args+=(--interlude "$interlude")
 [ -n "${REPLAY_SHOT_DIR:-}" ] && args+=(--screenshot "$REPLAY_SHOT_DIR/$name.png")
 set +e
 line="$(cd "$work" && "$runner" "${args[@]}" 2>"$work/stderr")"

@@ -31,6 +31,7 @@ const RecipeMap& AllRecipes() {
     RegisterPlayerRecipes(m);
     RegisterFxRecipes(m);
     RegisterMonsterRecipes(m);
+    RegisterInterludeRecipes(m);
     return m;
   }();
   return map;

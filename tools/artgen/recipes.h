@@ -33,6 +33,7 @@ void RegisterItemRecipes(RecipeMap& m);
 void RegisterPlayerRecipes(RecipeMap& m);
 void RegisterFxRecipes(RecipeMap& m);
 void RegisterMonsterRecipes(RecipeMap& m);
+void RegisterInterludeRecipes(RecipeMap& m);
 
 const RecipeMap& AllRecipes();
 
