@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound.h"
 #include "frontend/main_menu.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
@@ -113,6 +114,7 @@ void Minigame2Step(Game& g) {
   // The figure is always in reach: stones burst on it but never harm it.
   StepInterludeParticles(g, CraftProbe{r.x + r.width / 2.0, r.y + r.height / 2.0, r.radius, true});
   if (++m.ticks == kCanyonRunTicks) {
+    SilenceAll(g);
     g.state.map_file = kNextMap;
     RequestTransition(g, TransitionTarget::ToMission);
   }

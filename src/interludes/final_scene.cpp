@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/music_player.h"
+#include "audio/sound.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 
@@ -21,6 +23,11 @@ void RestartStar(Game& g, ShootingStar& s, int from_above) {
 }  // namespace
 
 void StartFinalScene(Game& g) {
+  SilenceAll(g);
+  if (FileExists(g.Path("data\\music\\titles.ogg"))) {
+    StopAllMusic(g);
+    PlayTitlesMusic(g);
+  }
   LoadFinalSceneImages(g);
   FinalSceneState& f = g.final_scene;
   f = FinalSceneState{};
@@ -38,7 +45,9 @@ void StartFinalScene(Game& g) {
 void FinalSceneStep(Game& g) {
   FinalSceneState& f = g.final_scene;
   if (g.input.WasKeyPressed(kScanEscape) && !g.state.transition_active) {
-    // The switch back resumes the menu music where it was paused.
+    // With every theme stopped, the switch back starts the menu music afresh.
+    SilenceAll(g);
+    StopAllMusic(g);
     RequestTransition(g, TransitionTarget::ToMainMenu);
   }
   FinalShip& ship = f.ship;

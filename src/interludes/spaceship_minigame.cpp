@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/sound.h"
 #include "frontend/main_menu.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
@@ -28,6 +29,7 @@ void DestroyShip(Game& g) {
   const double cx = m.ship.x + m.ship.width / 2.0, cy = m.ship.y + m.ship.height / 2.0;
   for (int i = 0; i < 16; ++i)
     SpawnInterludeParticle(g, K::ExplosionFlash, cx + g.fx_rng.random(101) - 50, cy + g.fx_rng.random(101) - 50);
+  SilenceAll(g);  // the engine loop dies with the ship
   PlaySound(g, 0);
   m.ship.destroyed = true;
   m.skip_hint = true;
