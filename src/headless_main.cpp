@@ -295,6 +295,8 @@ int main(int argc, char** argv) {
   }
   std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
   std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
+  // The score the mission shows and the results panel: closed, won or failed.
+  std::printf(" score=%d panel=%s", ShownScore(g), !g.results.open ? "closed" : (g.results.failed ? "failed" : "won"));
   std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
   // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.
   const bool still_leaving = g.state.transition_active && !g.state.fading_in;
