@@ -133,6 +133,26 @@ void NextMission(Game& g) {
   }
 }
 
+// Breaks `text` at spaces into lines no wider than `width` pixels.
+std::string WrapText(const EngineDevice& d, int font, const std::string& text, int width) {
+  std::string out, line;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(pos, end - pos);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && d.TextWidth(font, longer) > width) {
+      out += line + "^&";
+      line = word;
+    } else {
+      line = longer;
+    }
+    pos = end + 1;
+  }
+  return out + line;
+}
+
 bool MenuForm(const Game& g) { return g.state.screen == GameScreen::MainMenu; }
 
 bool Clicked(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
@@ -406,10 +426,13 @@ void DrawResultsPanel(Game& g) {
   DrawButton(g, r.next_button, "Next mission", 22, next ? alpha : alpha / 3);
   Text(g, 0, std::string("Difficulty mode: ") + DifficultyName(static_cast<int>(g.state.chosen_difficulty)), 198, 266,
        text);
-  if (r.failed)
-    Text(g, 3, "You have failed to complete this mission, try again!", x + 15, y + 15, text);
-  else
-    Text(g, 3, "Congratulations, you have achieved this mission!", x + 22, y + 15, text);
+  // Our fonts do not shrink: a headline wider than the panel wraps onto a second line.
+  const std::string headline = WrapText(d, 3,
+                                        r.failed ? "You have failed to complete this mission, try again!"
+                                                 : "Congratulations, you have achieved this mission!",
+                                        420);
+  const bool wrapped = headline.find("^&") != std::string::npos;
+  Text(g, 3, headline, x + (r.failed ? 15 : 22), y + (wrapped ? 6 : 15), text);
   d.DrawBox(Box(x + 10, y + 52, 430, 1), Faded(kPanelText, alpha, 3), Faded(kPanelText, alpha, 3), 4);
   const MissionCounters& c = g.counters;
   const std::pair<const char*, int32_t> lines[] = {
