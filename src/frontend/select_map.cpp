@@ -8,7 +8,6 @@
 #include "engine/scancodes.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
-#include "world/map_records.h"
 
 namespace {
 
@@ -303,8 +302,7 @@ bool TFormSelectMap::ShowScoreClick(Game& g) {
   if (!map_selected()) return false;
   const std::string path = current_ + SelectedName();
   if (!FileExists(g.Path(path))) return false;
-  MapHeader header;
-  if (!ReadMapHeader(g, path, header)) {
+  if (!MapFileIntact(g, path)) {
     g.platform.ShowMessageBox("Ferrodune", "Invalid or damaged map", true);
     return true;
   }
