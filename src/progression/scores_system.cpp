@@ -300,10 +300,25 @@ bool InsertBestRow(BestTable& table, const TInternetScoresCell& row) {
   return false;
 }
 
+// The map a result belongs to: a finished mission has already put the next map in
+// map_file; the menu's view names its map there.
+const std::string& ResultMapFile(const Game& g) {
+  const bool mission = g.state.screen != GameScreen::MainMenu && !g.mission.current_map.empty();
+  return mission ? g.mission.current_map : g.state.map_file;
+}
+
 void UpdateBestTable(Game& g) {
-  const std::string path = BestFilePath(g.state.map_file, static_cast<int>(g.state.chosen_difficulty));
-  const std::string real = g.Path(path);
+  const std::string& map_file = ResultMapFile(g);
   BestTable table{};
+  const TInternetScoresCell row{g.state.profile_name, g.counters.Total(), g.counters.ElapsedSeconds};
+  // Only a map file has a best file beside it (not "__minigame2", not an empty name).
+  if (map_file.size() <= 4 || LowerAscii(map_file.substr(map_file.size() - 4)) != ".map") {
+    InsertBestRow(table, row);
+    g.best_table = table;
+    return;
+  }
+  const std::string path = BestFilePath(map_file, static_cast<int>(g.state.chosen_difficulty));
+  const std::string real = g.Path(path);
   std::vector<uint8_t> bytes;
   const FileReadStatus status = ReadRegularFile(real, kMaxBestFileBytes, bytes);
   if (status == FileReadStatus::Ok) {
@@ -313,7 +328,7 @@ void UpdateBestTable(Game& g) {
   } else if (status != FileReadStatus::Missing) {
     ConsoleError(g, "Could not read " + path + " (" + FileReadStatusText(status) + "); it is replaced.");
   }
-  InsertBestRow(table, {g.state.profile_name, g.counters.Total(), g.counters.ElapsedSeconds});
+  InsertBestRow(table, row);
   const std::string text = BestTableText(table);
   std::vector<uint8_t> out(text.begin(), text.end());
   ScrambleBytes(out, scramble_keys::kBestScores);

@@ -87,6 +87,7 @@ bool ParseBestTable(const std::string& text, BestTable& table);
 std::string BestTableText(const BestTable& table);
 // Puts the row in its place; false when it ranks below all eight.
 bool InsertBestRow(BestTable& table, const TInternetScoresCell& row);
-// Reads the best file of the current map (creating or repairing it), records
+// Reads the best file of the map just played (or the menu's chosen map, in
+// g.state.map_file), creating or repairing it, records
 // the current result and keeps the table for drawing.
 void UpdateBestTable(Game& g);

@@ -256,8 +256,20 @@ TEST(ResultsPanel, FadesInFreezesAndLeadsOn) {
   EXPECT_EQ(t.g.state.transition_target, TransitionTarget::ToMission);
   EXPECT_TRUE(t.g.results.closing);
   EXPECT_TRUE(IsMissionUnlocked(t.g, "data\\maps\\single\\Map_006.map")) << "the finished map is marked";
+  // The result went to the best table of the map played, not of the next one.
+  EXPECT_TRUE(FileExists(t.g.Path("data\\maps\\single\\Map_005.best.0")));
+  EXPECT_FALSE(FileExists(t.g.Path("data\\maps\\single\\Map_006.best.0")));
   for (int i = 0; i < 40; ++i) ResultsPanelStep(t.g);
   EXPECT_FALSE(t.g.results.open);
+}
+
+TEST(ResultsPanel, MinigameNextWritesNoBestFileOfItsName) {
+  ScoringGame t;
+  t.g.state.map_file = "__minigame2";
+  t.Finish(100, 20);
+  EXPECT_EQ(t.g.best_table[0].score, 100);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".best."), std::string::npos) << e.path();
 }
 
 TEST(ResultsPanel, NextMissionIsDeadAfterAFailureOrOnTheLastMap) {
