@@ -77,10 +77,8 @@ bool RecordAudioTo(const std::string& wav) {
 int Usage() {
   std::fprintf(stderr,
                "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
-               "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]
-"
-               "                          [--screenshot-every N DIR] [--record-audio FILE.wav]
-");
+               "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
+               "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
   return 2;
 }
 
@@ -373,6 +371,8 @@ int main(int argc, char** argv) {
   std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
   std::printf(" monsters=%d", CountLiveMonsters(g));
   std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
+  // The score the mission shows and the results panel: closed, won or failed.
+  std::printf(" score=%d panel=%s", ShownScore(g), !g.results.open ? "closed" : (g.results.failed ? "failed" : "won"));
   std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
   // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.
   const bool still_leaving = g.state.transition_active && !g.state.fading_in;

@@ -406,9 +406,10 @@ void PlayerHit(Game& g, int i) {
     for (int k = 0; k < 15; ++k)
       SpawnParticle(g, ParticleKind::Gibs, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10),
                     p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
-    // The pending points join the score here (FlushPendingScore) once scoring lands.
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1) {
+      // The mission is lost: its result is recorded and the failed panel ends it.
+      FlushPendingScore(g);
       OpenResultsPanel(g, true, true, {});
       g.results.open = true;
     }

@@ -83,6 +83,9 @@ struct Game {
 
   ResultsPanel results;
   ScoreState score;
+  MissionCounters counters;
+  BestTable best_table;  // the table the results panel shows
+  MedalPanel medal_panel;
   ProgressRecord progress;
   OnlineScores online;
 

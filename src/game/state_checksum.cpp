@@ -199,6 +199,17 @@ uint64_t StateChecksum(const Game& g) {
   h(g.score.Score), h(g.score.PendingPoints), h(g.score.PopupSum), h(g.score.CountDelay);
   h(g.results.open), h(g.results.closing), h(g.results.alpha), h(g.results.award_phase);
   h(g.results.open_ticks);
+  h(g.results.failed), h(g.results.next_map), h(g.results.award_rank), h(g.results.award_alpha);
+  h(g.results.firework_delay), h(g.results.online_sent), h(g.results.pending_award);
+  h(g.counters.MonsterPoints), h(g.counters.WallPoints), h(g.counters.BonusPoints);
+  h(g.counters.ElapsedSeconds), h(g.counters.clock_ticks);
+  for (const TInternetScoresCell& row : g.best_table) h(row.name), h(row.score), h(row.seconds);
+  if (g.select_map) {
+    const TFormSelectMap& m = *g.select_map;
+    h(m.current_folder()), h(m.top_index()), h(m.selection()), h(m.cooldown()), h(m.thumb_y());
+    h(static_cast<int>(m.folders().size())), h(static_cast<int>(m.files().size()));
+  }
+  h(g.medal_panel.panel_alpha), h(g.medal_panel.content_alpha), h(g.medal_panel.selected), h(g.medal_panel.caption);
   for (const uint8_t b : g.progress.bytes) h(b);
   h(g.mission.current_map), h(g.mission.has_snapshot);
   HashPlayers(h, g.players);

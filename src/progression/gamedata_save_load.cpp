@@ -4,6 +4,7 @@
 
 #include "formats/file_io.h"
 #include "game/game.h"
+#include "progression/medals.h"
 
 std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 
@@ -15,6 +16,15 @@ void LoadProgress(Game& g) {
     return;
   const size_t n = std::min(bytes.size(), g.progress.bytes.size());
   std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()), n, g.progress.bytes.begin());
+  // Said once, at start-up; the next save writes the whole record again.
+  const std::string path = ProgressFilePath(g.state.profile_name);
+  if (n < g.progress.bytes.size())
+    ConsoleError(g, "The progress file " + path + " is damaged (" + std::to_string(n) + " of " +
+                        std::to_string(kProgressRecordSize) + " bytes); it is replaced on the next save.");
+  if (g.progress.rank_level() > kMaxRank) {
+    ConsoleError(g, "The progress file " + path + " holds no rank we know; the rank starts again.");
+    g.progress.set_rank_level(0);
+  }
 }
 
 bool SaveProgress(Game& g) {

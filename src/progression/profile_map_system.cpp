@@ -47,8 +47,9 @@ bool IsMapCompleted(Game& g, const std::string& map_file) {
   return completed && LowerAscii(name) == LowerAscii(MapFileName(map_file));
 }
 
-void MarkMapCompleted(Game& g) {
-  const std::string& map_file = g.state.map_file;
+void MarkMapCompleted(Game& g) { MarkMapCompleted(g, g.state.map_file); }
+
+void MarkMapCompleted(Game& g, const std::string& map_file) {
   IniFile ini;
   ReadCarryOver(g, map_file, ini);
   ini.WriteBool("general", "completed", true);

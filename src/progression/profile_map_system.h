@@ -24,5 +24,7 @@ std::string MapNumberText(int n);
 bool IsMapCompleted(Game& g, const std::string& map_file);
 // Records the map now played (g.state.map_file) as completed.
 void MarkMapCompleted(Game& g);
+// The same for the map at `map_file`: a finished mission has already named the next map in g.state.map_file.
+void MarkMapCompleted(Game& g, const std::string& map_file);
 // Story map "Map_NNN.map": mission 1 is always open, any other when the one before is completed.
 bool IsMissionUnlocked(Game& g, const std::string& map_file);

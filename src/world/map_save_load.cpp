@@ -228,6 +228,16 @@ bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header) {
   return found;
 }
 
+bool MapFileIntact(Game& g, const std::string& map_file) {
+  std::string raw;
+  if (ReadRegularFile(g.Path(map_file), kMaxMapFileBytes, raw) != FileReadStatus::Ok) return false;
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  UnscrambleBytes(bytes, scramble_keys::kMap);
+  if (!HasMapMagic(bytes)) return false;
+  MapFileData data;
+  return DecodeMapFile(bytes, data).result == MapDecodeResult::Ok;
+}
+
 bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& map_file) {
   if (!HasMapMagic(bytes)) {
     g.platform.ShowMessageBox("Ferrodune", "Invalid or damaged map", true);

@@ -27,6 +27,9 @@ bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& ma
 // touching the arena: for lists of maps. False when the file has none.
 bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header);
 
+// True when the file is a map that decodes whole: for lists that mark damaged maps. Says nothing.
+bool MapFileIntact(Game& g, const std::string& map_file);
+
 // Loads one texture record from data\textures\, falling back to .ajpg for a
 // missing .tga and to default.bmp for anything else missing.
 void LoadMapTexture(Game& g, MapTexture& texture);

@@ -93,8 +93,8 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     const std::string next = NextMapPath(g, text(), "single");
     if (next.empty()) return;
     s.map_file = next;
-    RaiseRank(g, FileNameOf(g.mission.current_map));
-    g.results.open = true;
+    RaiseRank(g, FileNameOf(g.mission.current_map));  // before the panel: it shows the award
+    MissionAccomplished(g, next);
   } else if (name == "gototra") {
     const std::string next = NextMapPath(g, text(), "training");
     if (next.empty()) return;

@@ -116,3 +116,30 @@ TEST(SavedProgress, ProgressFileRoundTripAndShortFile) {
   EXPECT_EQ(u.g.progress.bytes[1], 1);
   EXPECT_EQ(u.g.progress.bytes[1047], 3);  // beyond a short file the record stays as it was
 }
+
+TEST(SavedProgress, DamagedProgressFileIsReportedOnceAndRewrittenWhole) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int rank;  // after loading
+  };
+  const Case cases[] = {
+      {"truncated", std::string("\x03\x01", 2), 3},
+      {"empty", "", 0},
+      {"rank out of range", std::string(1, '\xc8') + std::string(kProgressRecordSize - 1, '\0'), 0},
+  };
+  for (const Case& c : cases) {
+    ProgressGame t;
+    t.dir.Write("data/gdata.bin.Pilot", c.bytes);
+    LoadProgress(t.g);
+    EXPECT_EQ(t.g.progress.rank_level(), c.rank) << c.what;
+    ASSERT_EQ(t.g.console.output.size(), 1u) << c.what;
+    ASSERT_TRUE(SaveProgress(t.g)) << c.what;
+    EXPECT_EQ(t.Raw(ProgressFilePath("Pilot")).size(), static_cast<size_t>(kProgressRecordSize)) << c.what;
+    ProgressGame u;
+    std::filesystem::copy_file(t.g.Path(ProgressFilePath("Pilot")), u.g.Path(ProgressFilePath("Pilot")));
+    LoadProgress(u.g);
+    EXPECT_TRUE(u.g.console.output.empty()) << c.what << ": whole again";
+    EXPECT_EQ(u.g.progress.rank_level(), c.rank) << c.what;
+  }
+}

@@ -176,7 +176,9 @@ TEST(Mission, CarryOverSurvivesTheFrameLoopSwitch) {
   EXPECT_EQ(t.P1().bomb_power, 4);
   EXPECT_EQ(t.P1().bomb_limit, 2);
   EXPECT_EQ(t.P1().lives, 2);
-  EXPECT_EQ(t.g.score.Score, 100);
+  // The count-up runs on during the fade: points move from pending to counted, none are lost.
+  EXPECT_EQ(t.g.score.Score + t.g.score.PendingPoints, 111);
+  EXPECT_GT(t.g.score.Score, 100);
 }
 
 TEST(Mission, RestartThroughTheFrameLoopKeepsImagesAndEntryValues) {
