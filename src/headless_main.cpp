@@ -75,10 +75,11 @@ bool RecordAudioTo(const std::string& wav) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
-               "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
-               "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
+  std::fprintf(
+      stderr,
+      "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
+      "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
+      "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
   return 2;
 }
 
