@@ -5,7 +5,7 @@
 # UndefinedBehaviorSanitizer (FERRODUNE_SANITIZE=0 skips that pass).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
-FERRODUNE_EXTRA_PACKAGES="clang libclang-rt-14-dev clang-format" "$ROOT/scripts/setup.sh"
+FERRODUNE_EXTRA_PACKAGES="clang libclang-rt-14-dev clang-format appstream" "$ROOT/scripts/setup.sh"
 BUILD_DIR="${FERRODUNE_BUILD_DIR:-$ROOT/build}"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 FUZZ_OUT="$BUILD_DIR/fuzz" "$ROOT/fuzz/quick.sh" "${FERRODUNE_FUZZ_SECONDS:-10}"
