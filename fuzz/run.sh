@@ -40,12 +40,12 @@ for s in "${sources[@]}"; do
   objs+=("$obj")
 done
 
-# The few game files the text-file readers need (no game context, no engine).
+# The few game files the text-file readers need (no game context; of the engine only the pad names).
 game_objs=()
-for s in shell/settings shell/paths world/carried_values; do
+for s in shell/settings shell/paths world/carried_values engine/gamepad; do
   src="$root/src/$s.cpp"
   obj="$out/obj/${s//\//_}.o"
-  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/shell" "$root/src/world" "$root/src/formats" -name '*.h' -newer "$obj")" ] \
+  if [ ! -f "$obj" ] || [ -n "$(find "$root/src/shell" "$root/src/world" "$root/src/formats" "$root/src/engine" -maxdepth 1 -name '*.h' -newer "$obj")" ] \
       || [ "$src" -nt "$obj" ]; then
     "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer-no-link -c "$src" -o "$obj"
   fi
