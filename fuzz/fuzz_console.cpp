@@ -9,40 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "game/game.h"
-
-#include "engine/device.h"
-#include "engine/null_backend.h"
-#include "engine/null_platform.h"
-
-namespace {
-
-struct FuzzGame {
-  std::string dir;
-  EngineDevice device{MakeNullBackend()};
-  NullPlatform platform;
-  Game g{device, platform};
-
-  FuzzGame() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-console-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    g.roots.program_dir = dir;
-    g.roots.data_dir = dir + "/data";
-    std::filesystem::create_directories(dir + "/data");
-    g.log_path = "/dev/null";
-    g.state.profile_name = "fuzz";
-    device.Initialize();
-  }
-  ~FuzzGame() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-}  // namespace
+#include "fuzz_game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  static FuzzGame* fuzz = new FuzzGame("console", {});  // lives for the whole process
   Game& g = fuzz->g;
   const std::string input(reinterpret_cast<const char*>(data), size);
   size_t start = 0;

@@ -8,40 +8,20 @@
 #include <fstream>
 #include <string>
 
-#include "engine/device.h"
-#include "engine/null_backend.h"
-#include "engine/null_platform.h"
-#include "game/game.h"
+#include "fuzz_game.h"
 
 namespace {
 
-struct FuzzGame {
-  std::string dir;
-  EngineDevice device{MakeNullBackend()};
-  NullPlatform platform;
-  Game g{device, platform};
-
-  FuzzGame() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-dialog-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    g.roots.program_dir = dir;
-    g.roots.data_dir = dir + "/data";
-    std::filesystem::create_directories(dir + "/data/scripts");
-    g.log_path = "/dev/null";
-    g.state.profile_name = "fuzz";
-    device.Initialize();
-    ClearMap(g);
-  }
-  ~FuzzGame() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
+FuzzGame* NewDialogGame() {
+  auto* fuzz = new FuzzGame("dialog", {"scripts"});
+  ClearMap(fuzz->g);
+  return fuzz;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  static FuzzGame* fuzz = NewDialogGame();  // lives for the whole process
   Game& g = fuzz->g;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t cut = std::min(input.find('\n'), input.size());

@@ -10,40 +10,23 @@
 #include <memory>
 #include <string>
 
-#include "engine/null_backend.h"
-#include "engine/null_platform.h"
 #include "formats/bitmap.h"
-#include "game/game.h"
+#include "fuzz_game.h"
 
 namespace {
 
-struct FuzzGame {
-  std::string dir;
-  EngineDevice device{MakeNullBackend()};
-  NullPlatform platform;
-  Game g{device, platform};
-
-  FuzzGame() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-map-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    g.roots.program_dir = dir;
-    g.roots.data_dir = dir + "/data";
-    std::filesystem::create_directories(dir + "/data/textures");
-    std::filesystem::create_directories(dir + "/data/maps/single");
-    TBitmapExAJPG bmp;
-    bmp.Resize(128, 128, 0xff808080u);
-    bmp.SaveToFile(dir + "/data/textures/default.bmp");
-    bmp.Resize(48, 48, 0xff808080u);
-    bmp.SaveToFile(dir + "/data/textures/tiles.tga");
-    g.log_path = dir + "/log.txt";
-    g.state.profile_name = "fuzz";
-    device.Initialize();
-  }
-  ~FuzzGame() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
+// The map reader wants a default texture and a tile set to fall back on.
+FuzzGame* NewMapGame() {
+  auto* fuzz = new FuzzGame("map", {"textures", "maps/single"});
+  const std::string& dir = fuzz->dir;
+  TBitmapExAJPG bmp;
+  bmp.Resize(128, 128, 0xff808080u);
+  bmp.SaveToFile(dir + "/data/textures/default.bmp");
+  bmp.Resize(48, 48, 0xff808080u);
+  bmp.SaveToFile(dir + "/data/textures/tiles.tga");
+  fuzz->g.log_path = dir + "/log.txt";
+  return fuzz;
+}
 
 double CpuMs() {
   timespec ts{};
@@ -54,7 +37,7 @@ double CpuMs() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  static FuzzGame* fuzz = NewMapGame();  // lives for the whole process
   Game& g = fuzz->g;
   // Story maps ask the unlock check; Map_001 is always open.
   const double start = CpuMs();

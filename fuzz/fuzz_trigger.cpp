@@ -8,40 +8,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/device.h"
-#include "engine/null_backend.h"
-#include "engine/null_platform.h"
-#include "game/game.h"
+#include "fuzz_game.h"
 #include "world/trigger_text.h"
 
-namespace {
-
-struct FuzzGame {
-  std::string dir;
-  EngineDevice device{MakeNullBackend()};
-  NullPlatform platform;
-  Game g{device, platform};
-
-  FuzzGame() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ferrodune-fuzz-trigger-XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    g.roots.program_dir = dir;
-    g.roots.data_dir = dir + "/data";
-    std::filesystem::create_directories(dir + "/data/maps/single");
-    g.log_path = "/dev/null";
-    g.state.profile_name = "fuzz";
-    device.Initialize();
-  }
-  ~FuzzGame() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static FuzzGame* fuzz = new FuzzGame;  // lives for the whole process
+  static FuzzGame* fuzz = new FuzzGame("trigger", {"maps/single"});  // lives for the whole process
   Game& g = fuzz->g;
   if (size > 4096) return 0;
   const std::string text(reinterpret_cast<const char*>(data), size);

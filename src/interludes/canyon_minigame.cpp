@@ -93,7 +93,7 @@ void StartMinigame2(Game& g) {
   if (pic.pattern_width > 0) m.runner.width = pic.pattern_width, m.runner.height = pic.pattern_height;
   m.runner.x = 400 - m.runner.width / 2;
   m.runner.y = 690 - m.runner.height;
-  PlaySound(g, 19);
+  PlaySound(g, SoundId::MinigameLoop);
 }
 
 void Minigame2Step(Game& g) {

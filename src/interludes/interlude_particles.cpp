@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio/sound.h"
 #include "game/game.h"
 #include "interludes/spaceship_minigame.h"
 #include "world/map_engine.h"
@@ -87,11 +88,11 @@ bool Tick(Game& g, Particle& p, const CraftProbe& craft) {
         const Particle rock = p;
         if (asteroid) {
           Burst(g, rock, 6, K::AsteroidChunk);
-          PlaySound(g, 13);
+          PlaySound(g, SoundId::AsteroidCrash);
           DamageShip(g, 40);
         } else {
           Burst(g, rock, 3, K::StoneChip);
-          PlaySound(g, 12);
+          PlaySound(g, SoundId::StoneCrash);
         }
         return false;
       }

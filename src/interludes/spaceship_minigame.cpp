@@ -30,7 +30,7 @@ void DestroyShip(Game& g) {
   for (int i = 0; i < 16; ++i)
     SpawnInterludeParticle(g, K::ExplosionFlash, cx + g.fx_rng.random(101) - 50, cy + g.fx_rng.random(101) - 50);
   SilenceAll(g);  // the engine loop dies with the ship
-  PlaySound(g, 0);
+  PlaySound(g, SoundId::Explosion);
   m.ship.destroyed = true;
   m.skip_hint = true;
 }
@@ -166,7 +166,7 @@ void StartMinigame1(Game& g) {
   if (ship.pattern_width > 0) m.ship.width = ship.pattern_width, m.ship.height = ship.pattern_height;
   m.ship.x = 400 - m.ship.width / 2;
   m.ship.y = 690 - m.ship.height;
-  PlaySound(g, 14);
+  PlaySound(g, SoundId::ShipEngine);
 }
 
 void DamageShip(Game& g, int n) {
