@@ -60,6 +60,7 @@ void DrawIcon(cairo_t* cr, double s) {
   cairo_arc(cr, sx, sy, s * 0.11, 0, 2 * pi);
   cairo_set_source(cr, spark);
   cairo_fill(cr);
+  cairo_pattern_destroy(spark);
 }
 
 }  // namespace
