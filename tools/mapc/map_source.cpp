@@ -740,7 +740,7 @@ char ObjectSymbol(int code) {
   return 0;
 }
 
-MapFileData ParseMapSource(const std::string& text, const std::string& source_name) {
+MapFileData ParseMapSource(const std::string& text, const std::string& source_name, CampaignNotes* notes) {
   const Reader rd(source_name);
   toml::table root;
   try {
@@ -750,9 +750,16 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
     msg << source_name << ":" << e.source().begin.line << ":" << e.source().begin.column << ": " << e.description();
     throw MapSourceError(msg.str());
   }
-  rd.OnlyKeys(
-      root, "top level",
-      {"map", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint", "trigger", "sound"});
+  rd.OnlyKeys(root, "top level",
+              {"map", "campaign", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint",
+               "trigger", "sound"});
+  if (const toml::table* c = SubTable(rd, root, "campaign")) {
+    rd.OnlyKeys(*c, "[campaign]", {"chapter", "introduces"});
+    CampaignNotes read;
+    read.chapter = rd.Text(*c, "[campaign]", "chapter", "", kCampaignNoteLength);
+    read.introduces = rd.Text(*c, "[campaign]", "introduces", "", kCampaignNoteLength);
+    if (notes != nullptr) *notes = read;
+  }
   MapFileData d;
   d.has_walls = true;
   d.has_bonus = true;  // always written, so a map never inherits another's bonuses

@@ -1,5 +1,6 @@
 #pragma once
 // Readable TOML map sources (docs/map_source.md) to and from the map file records.
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,9 +11,17 @@ struct MapSourceError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The [campaign] block: what the campaign overview says of a map. It never
+// reaches the map file.
+struct CampaignNotes {
+  std::string chapter;     // the chapter's name, e.g. "Rust Canyon"
+  std::string introduces;  // what the map shows the player for the first time
+};
+inline constexpr size_t kCampaignNoteLength = 120;
+
 // Builds the records of a map from its source text. Throws MapSourceError
-// naming the source and what is wrong.
-MapFileData ParseMapSource(const std::string& text, const std::string& source_name);
+// naming the source and what is wrong. `notes`, when given, gets the [campaign] block.
+MapFileData ParseMapSource(const std::string& text, const std::string& source_name, CampaignNotes* notes = nullptr);
 
 // Writes a source that compiles back to the same records. Parts a source
 // cannot express (the file's spare column and row, reserved bytes of the
