@@ -158,3 +158,16 @@ std::vector<std::string> CheckTriggerText(std::string_view text) {
   }
   return problems;
 }
+
+bool IsExitInstruction(std::string_view lower_name) {
+  return lower_name == "goto" || lower_name == "gototra" || lower_name == "goto_minigame2" ||
+         lower_name == "end_game" || lower_name == "exit_to_menu";
+}
+
+bool TriggerTextLeavesMap(std::string_view text) {
+  for (const std::string& line : SplitTriggerLines(text)) {
+    const std::vector<std::string> words = SplitWords(line);
+    if (!words.empty() && IsExitInstruction(LowerAscii(words[0]))) return true;
+  }
+  return false;
+}

@@ -39,3 +39,9 @@ const TriggerInstruction* FindTriggerInstruction(std::string_view lower_name);
 
 // Problems the game would report or stumble on, one "line N: what" each (N from 1).
 std::vector<std::string> CheckTriggerText(std::string_view text);
+
+// The instructions that end a mission and lead on: "goto", "gototra",
+// "goto_minigame2", "end_game", "exit_to_menu" (`lower_name` in lower case).
+bool IsExitInstruction(std::string_view lower_name);
+// The text holds a line whose instruction is one of them.
+bool TriggerTextLeavesMap(std::string_view text);

@@ -1,0 +1,156 @@
+// mapcheck: the data build's test of every map (tools/mapcheck/map_check.h).
+//   mapcheck [--strict-chain] [--data DIR] [--stamp FILE] MAP...
+//   mapcheck --overview OUT.md SOURCE.toml...
+// A MAP is a source (.toml) or a compiled map (.map). Every problem prints as
+// "map:cell: rule: what"; any that is not a warning makes the exit status 1.
+// --data names the data folder the maps' files are looked up in (without it
+// no file is checked); --stamp is written once every map has passed.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/crypt_lib.h"
+#include "map_check.h"
+#include "map_source.h"
+#include "overview.h"
+#include "shell/paths.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return !in.bad();
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A source or a compiled map; false with a message on stderr.
+bool LoadMap(const std::string& path, MapFileData& d, CampaignNotes* notes) {
+  std::string raw;
+  if (!ReadFile(path, raw)) {
+    std::fprintf(stderr, "mapcheck: cannot read %s\n", path.c_str());
+    return false;
+  }
+  if (EndsWith(path, ".toml")) {
+    try {
+      d = ParseMapSource(raw, path, notes);
+    } catch (const MapSourceError& e) {
+      std::fprintf(stderr, "mapcheck: %s\n", e.what());
+      return false;
+    }
+    return true;
+  }
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  UnscrambleBytes(bytes, scramble_keys::kMap);
+  const MapDecodeStatus st = DecodeMapFile(bytes, d);
+  if (st.result != MapDecodeResult::Ok) {
+    std::fprintf(stderr, "mapcheck: %s: not a readable map (%s)\n", path.c_str(), st.error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Whole or not at all, as every file we write.
+bool WriteFile(const std::string& path, const std::string& text) { return WriteWholeFile(path, text); }
+
+int Overview(const std::string& out, const std::vector<std::string>& sources) {
+  std::vector<OverviewMap> maps;
+  for (const std::string& path : sources) {
+    OverviewMap m;
+    if (!LoadMap(path, m.data, &m.notes)) return 1;
+    const std::string base = BaseName(path);
+    m.file = base.substr(0, base.rfind('.')) + ".map";
+    maps.push_back(std::move(m));
+  }
+  if (!WriteFile(out, CampaignOverview(std::move(maps)))) {
+    std::fprintf(stderr, "mapcheck: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: mapcheck [--strict-chain] [--data DIR] [--stamp FILE] MAP...\n"
+               "       mapcheck --overview OUT.md SOURCE.toml...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  MapCheckOptions o;
+  std::string data, stamp, overview;
+  std::vector<std::string> maps;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (a == "--strict-chain")
+      o.strict_chain = true;
+    else if (a == "--data" && has_value)
+      data = args[++i];
+    else if (a == "--stamp" && has_value)
+      stamp = args[++i];
+    else if (a == "--overview" && has_value)
+      overview = args[++i];
+    else if (a.starts_with("--"))
+      return Usage();
+    else
+      maps.push_back(a);
+  }
+  if (maps.empty()) return Usage();
+  if (!overview.empty()) return Overview(overview, maps);
+
+  PathRoots roots;
+  if (!data.empty()) {
+    roots.data_dir = data;
+    roots.program_dir = data + "/..";
+    // Names from map files stay inside the data folder, as the game keeps them.
+    o.exists = [&roots](const std::string& game_path) {
+      return IsSafeDataName(game_path) && FileExists(ResolvePath(roots, game_path));
+    };
+    o.read_script = [&roots](const std::string& game_path, std::string& text) {
+      return IsSafeDataName(game_path) && ReadFile(ResolvePath(roots, game_path), text);
+    };
+  }
+
+  int failed = 0;
+  for (const std::string& path : maps) {
+    MapFileData d;
+    if (!LoadMap(path, d, nullptr)) {
+      ++failed;
+      continue;
+    }
+    const std::string base = BaseName(path);
+    const std::string name = base.substr(0, base.rfind('.'));
+    bool bad = false;
+    for (const MapFinding& f : CheckMap(d, o)) {
+      std::fprintf(stderr, "%s%s\n", f.warning ? "warning: " : "", FormatFinding(name, f).c_str());
+      bad = bad || !f.warning;
+    }
+    failed += bad ? 1 : 0;
+  }
+  if (failed > 0) {
+    std::fprintf(stderr, "mapcheck: %d of %zu map(s) failed\n", failed, maps.size());
+    return 1;
+  }
+  if (!stamp.empty() && !WriteFile(stamp, std::to_string(maps.size()) + " maps passed\n")) {
+    std::fprintf(stderr, "mapcheck: cannot write %s\n", stamp.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,341 @@
+#include "map_check.h"
+
+#include <array>
+#include <optional>
+
+#include "kind_names.h"
+#include "monsters/game_classes.h"
+#include "shell/paths.h"
+#include "world/path_search.h"
+#include "world/trigger_text.h"
+
+namespace {
+
+using CellSet = std::array<std::array<bool, kMapRows>, kMapColumns>;
+
+constexpr int kPlayer1Start = 1, kPlayer2Start = 2;
+constexpr int kWallCode = 4, kWallCode2 = 21;
+constexpr int kBombPlus = 0, kDistBomb = 1;
+
+bool IsWall(int code) { return code == kWallCode || code == kWallCode2; }
+
+bool Inside(int c, int r) { return c >= 0 && c < kMapColumns && r >= 0 && r < kMapRows; }
+
+// The arena as a walker sees it: fixed walls, walls a bomb breaks, and cells a
+// trigger has opened ("solid (c:r) 0").
+struct Arena {
+  CellSet fixed{}, breakable{}, opened{};
+
+  explicit Arena(const MapFileData& d) {
+    for (int c = 0; c < kMapColumns; ++c)
+      for (int r = 0; r < kMapRows; ++r) {
+        const FileCell& f = d.cell(c, r);
+        breakable[c][r] = IsWall(f.object_code);
+        fixed[c][r] = f.solid != 0 && !breakable[c][r];
+      }
+  }
+  bool Blocks(int c, int r, bool bombs) const {
+    if (opened[c][r]) return false;
+    return fixed[c][r] || (breakable[c][r] && !bombs);
+  }
+};
+
+// Cells reachable from (c0, r0) by the game's own wave search.
+CellSet Flood(const Arena& a, int c0, int r0, bool bombs) {
+  CellSet reach{};
+  PathSearch s;
+  ResetSearch(s);
+  std::optional<std::pair<int, int>> wall;
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (a.Blocks(c, r, bombs)) {
+        s.obstacle[c][r] = 1;
+        wall = {c, r};
+      }
+  if (!wall) {
+    for (auto& col : reach) col.fill(true);
+    return reach;
+  }
+  // Aimed at a wall the wave never reaches, it spreads over everything it can.
+  RunWaveSearch(s, c0, r0, wall->first, wall->second, 0);
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r) reach[c][r] = s.wave[c][r] != 0;
+  return reach;
+}
+
+// The cells a zone's rectangle (world pixels) overlaps.
+template <class F>
+void ForZoneCells(int32_t x, int32_t y, int32_t w, int32_t h, F f) {
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (48 * c < x + w && 48 * c + 48 > x && 48 * r < y + h && 48 * r + 48 > y) f(c, r);
+}
+
+bool ZoneTouches(const TriggerZone& z, const CellSet& reach) {
+  bool hit = false;
+  ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { hit = hit || reach[c][r]; });
+  return hit;
+}
+
+struct TriggerLine {
+  std::string name;  // lower case
+  std::vector<std::string> words;
+  std::string line;
+};
+
+std::vector<TriggerLine> Lines(const std::string& text) {
+  std::vector<TriggerLine> out;
+  for (const std::string& line : SplitTriggerLines(text)) {
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty()) continue;
+    out.push_back({LowerAscii(words[0]), std::move(words), line});
+  }
+  return out;
+}
+
+// Reachable cells with every trigger the walk touches fired: a pressure plate
+// that opens a wall opens it for the rest of the walk.
+CellSet Walk(Arena a, const MapFileData& d, int c0, int r0, bool bombs) {
+  for (;;) {
+    const CellSet reach = Flood(a, c0, r0, bombs);
+    bool opened = false;
+    for (const TriggerZone& z : d.triggers) {
+      if (z.active == 0 || !ZoneTouches(z, reach)) continue;
+      for (const TriggerLine& l : Lines(z.text)) {
+        if (l.name != "solid" || l.words.size() < 3) continue;
+        const auto at = ParseCellArgument(l.words[1]);
+        const auto on = ParseSwitch(l.words[2]);
+        if (!at || !on || *on || !Inside(at->column, at->row) || a.opened[at->column][at->row]) continue;
+        a.opened[at->column][at->row] = true;
+        opened = true;
+      }
+    }
+    if (!opened) return reach;
+  }
+}
+
+bool Any(const CellSet& a, const CellSet& b) {
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (a[c][r] && b[c][r]) return true;
+  return false;
+}
+
+std::string CellText(int c, int r) { return std::to_string(c) + "," + std::to_string(r); }
+
+// A bonus cell that always lays something to bomb with.
+bool LaysBombs(const BonusPermission& b) {
+  bool any = false;
+  for (int i = 0; i < kBonusChoices; ++i) {
+    if (b.allowed[static_cast<size_t>(i)] == 0) continue;
+    if (i != kBombPlus && i != kDistBomb) return false;
+    any = true;
+  }
+  return b.lay != 0 && any;
+}
+
+bool LaysAnything(const BonusPermission& b) {
+  if (b.lay == 0) return false;
+  for (int i = 0; i < kBonusChoices; ++i)
+    if (b.allowed[static_cast<size_t>(i)] != 0 && i != 3 && i < 15) return true;
+  return false;
+}
+
+class Checker {
+ public:
+  Checker(const MapFileData& d, const MapCheckOptions& o) : d_(d), o_(o), arena_(d) {}
+
+  std::vector<MapFinding> Run() {
+    CheckCells();
+    CheckWayOut();
+    CheckFiles();
+    return std::move(out_);
+  }
+
+ private:
+  void Add(int c, int r, const char* rule, const std::string& what, bool warning = false) {
+    out_.push_back({c, r, rule, what, warning});
+  }
+
+  // Every monster, start and laid bonus stands on cells that can hold it.
+  void CheckCells() {
+    for (int r = 0; r < kMapRows; ++r)
+      for (int c = 0; c < kMapColumns; ++c) {
+        const FileCell& f = d_.cell(c, r);
+        const int code = f.object_code;
+        if (code == kPlayer1Start || code == kPlayer2Start) {
+          if (f.solid != 0) Add(c, r, "cell-holds", "player " + std::to_string(code) + " starts inside a wall");
+        } else if (const MonsterKindInfo* k = MonsterKindOfMapCode(code)) {
+          const int n = k->footprint / 48;
+          for (int dc = 0; dc < n; ++dc)
+            for (int dr = 0; dr < n; ++dr) {
+              const int cc = c + dc, rr = r + dr;
+              const std::string who = std::string(KindName(k->kind)) +
+                                      (n > 1 ? " (" + std::to_string(n) + "x" + std::to_string(n) + ")" : "");
+              if (!Inside(cc, rr)) {
+                Add(c, r, "cell-holds", who + " sticks out of the arena");
+              } else if (d_.cell(cc, rr).solid != 0 || (IsWall(d_.cell(cc, rr).object_code))) {
+                Add(c, r, "cell-holds", who + " stands on the wall at " + CellText(cc, rr));
+              } else {
+                continue;
+              }
+              dc = dr = n;  // one finding per monster
+            }
+        }
+        if (LaysAnything(d_.bonus_at(c, r)) && arena_.fixed[c][r])
+          Add(c, r, "cell-holds", "a bonus lies inside a wall no bomb breaks");
+      }
+  }
+
+  void CheckWayOut() {
+    const int kind = d_.header.kind;
+    const bool story = kind == 1, survival = kind == 3;
+    CellSet exits{};
+    bool has_exit = false;
+    for (const TriggerZone& z : d_.triggers) {
+      if (!TriggerTextLeavesMap(z.text)) continue;
+      has_exit = true;
+      ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
+    }
+    // A dialog may end the game too.
+    for (const ScriptZone& z : d_.script_zones) {
+      std::string text;
+      if (!o_.read_script || !o_.read_script("data\\scripts\\" + z.script, text)) continue;
+      if (text.find("cmd end_game") == std::string::npos) continue;
+      has_exit = true;
+      ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
+    }
+    if (story && !has_exit) Add(-1, -1, "no-exit", "no trigger leads on (goto, gototra, goto_minigame2, end_game)");
+
+    CellSet reach_all{};
+    bool has_start1 = false;
+    for (int c = 0; c < kMapColumns; ++c)
+      for (int r = 0; r < kMapRows; ++r) {
+        const int code = d_.cell(c, r).object_code;
+        if (code != kPlayer1Start && code != kPlayer2Start) continue;
+        if (code == kPlayer2Start && kind != 2) continue;  // the game refuses it anyway
+        has_start1 = has_start1 || code == kPlayer1Start;
+        const CellSet reach = Walk(arena_, d_, c, r, true);
+        for (int cc = 0; cc < kMapColumns; ++cc)
+          for (int rr = 0; rr < kMapRows; ++rr) reach_all[cc][rr] = reach_all[cc][rr] || reach[cc][rr];
+        if (!has_exit || survival) continue;
+        const std::string who = "player " + std::to_string(code);
+        if (!Any(reach, exits)) {
+          Add(c, r, "exit-reachable", who + " cannot reach the way out, even bombing every breakable wall");
+          continue;
+        }
+        const CellSet bare = Walk(arena_, d_, c, r, false);
+        if (Any(bare, exits)) continue;
+        bool bombs = false;
+        for (int cc = 0; cc < kMapColumns; ++cc)
+          for (int rr = 0; rr < kMapRows; ++rr)
+            bombs = bombs || (bare[cc][rr] && !IsWall(d_.cell(cc, rr).object_code) && LaysBombs(d_.bonus_at(cc, rr)));
+        if (!bombs)
+          Add(c, r, "no-bomb", who + " must bomb the way out but no bomb_plus lies free within reach of the start");
+      }
+    if (!has_start1) {
+      if (!survival) Add(-1, -1, "no-start", "the map has no player 1 start");
+      return;
+    }
+
+    for (int r = 0; r < kMapRows; ++r)
+      for (int c = 0; c < kMapColumns; ++c) {
+        if (LaysAnything(d_.bonus_at(c, r)) && !arena_.fixed[c][r] && !reach_all[c][r])
+          Add(c, r, "unreachable-item", "a bonus lies where no player can get to it");
+        // The canyon opens only once the spitting boss is dead: it must be within a bomb's reach.
+        if (d_.cell(c, r).object_code == 24 && HasMinigameExit() && !BesideReach(c, r, 4, reach_all))
+          Add(c, r, "unreachable-item", "the spitting boss the exit waits for stands where no player gets near");
+      }
+  }
+
+  bool HasMinigameExit() const {
+    for (const TriggerZone& z : d_.triggers)
+      for (const TriggerLine& l : Lines(z.text))
+        if (l.name == "goto_minigame2") return true;
+    return false;
+  }
+
+  // Some cell of the n x n footprint at (c, r) or next to it is reachable.
+  static bool BesideReach(int c, int r, int n, const CellSet& reach) {
+    for (int cc = c - 1; cc <= c + n; ++cc)
+      for (int rr = r - 1; rr <= r + n; ++rr)
+        if (Inside(cc, rr) && reach[cc][rr]) return true;
+    return false;
+  }
+
+  bool Exists(const std::string& game_path) const { return o_.exists && o_.exists(game_path); }
+
+  void MissingFile(int c, int r, const std::string& what, const std::string& game_path) {
+    Add(c, r, "missing-file", what + " '" + game_path + "' does not exist");
+  }
+
+  void MissingMap(int c, int r, const std::string& what) {
+    Add(c, r, "missing-map", what + (o_.strict_chain ? "" : " (allowed while the chain is being written)"),
+        !o_.strict_chain);
+  }
+
+  void CheckFiles() {
+    if (!o_.exists) return;
+    const MapHeader& h = d_.header;
+    for (const std::string* name : {&h.background, &h.tile_set})
+      if (!name->empty() && !Exists("data\\textures\\" + *name))
+        MissingFile(-1, -1, "the picture", "data\\textures\\" + *name);
+    for (const TextureRecord& t : d_.textures) {
+      const std::string path = "data\\textures\\" + t.name;
+      const bool tga = path.size() > 4 && path.compare(path.size() - 4, 4, ".tga") == 0;
+      if (!Exists(path) && !(tga && Exists(path.substr(0, path.size() - 4) + ".ajpg")))
+        MissingFile(-1, -1, "the texture", path);
+    }
+    for (const SoundPointRecord& s : d_.sound_points)
+      if (!Exists("data\\sound\\" + s.sound)) MissingFile(s.x / 48, s.y / 48, "the sound", "data\\sound\\" + s.sound);
+    for (const ScriptZone& z : d_.script_zones) {
+      const std::string path = "data\\scripts\\" + z.script;
+      std::string text;
+      if (z.script.empty() || !o_.read_script || !o_.read_script(path, text)) {
+        MissingFile(z.x / 48, z.y / 48, "the dialog script", path);
+        continue;
+      }
+      if (!HasBlock(text, LowerAscii(z.start_block)))
+        Add(z.x / 48, z.y / 48, "missing-file", "dialog script '" + path + "' has no block '" + z.start_block + "'");
+    }
+    for (const TriggerZone& z : d_.triggers)
+      for (const TriggerLine& l : Lines(z.text)) {
+        const int c = z.x / 48, r = z.y / 48;
+        if (l.name == "goto" || l.name == "gototra") {
+          const std::string name = TriggerTextArgument(l.line, l.words[0]);
+          const std::string folder = l.name == "goto" ? "single" : "training";
+          if (!Exists("data\\maps\\" + name) && !Exists("data\\maps\\" + folder + "\\" + name))
+            MissingMap(c, r,
+                       l.name + " leads to '" + name + "', which is no map in data\\maps or data\\maps\\" + folder);
+        } else if (l.name == "goto_minigame2" && !Exists("data\\maps\\single\\map_022.map")) {
+          MissingMap(c, r, "the canyon run leads on to data\\maps\\single\\map_022.map, which does not exist");
+        }
+      }
+  }
+
+  static bool HasBlock(const std::string& text, const std::string& block) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      const std::vector<std::string> words = SplitWords(std::string_view(text).substr(pos, end - pos));
+      if (words.size() >= 2 && words[0] == "block" && LowerAscii(words[1]) == block) return true;
+      pos = end + 1;
+    }
+    return false;
+  }
+
+  const MapFileData& d_;
+  const MapCheckOptions& o_;
+  Arena arena_;
+  std::vector<MapFinding> out_;
+};
+
+}  // namespace
+
+std::vector<MapFinding> CheckMap(const MapFileData& d, const MapCheckOptions& o) { return Checker(d, o).Run(); }
+
+std::string FormatFinding(const std::string& map_name, const MapFinding& f) {
+  const std::string cell = f.column < 0 ? "-" : CellText(f.column, f.row);
+  return map_name + ":" + cell + ": " + f.rule + ": " + f.what;
+}
