@@ -12,15 +12,18 @@
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
+#include "frontend/developer_hooks.h"
 #include "frontend/profile_look.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 
+// clang-format off
 const char* const kConsoleCommands[kConsoleCommandCount] = {
-    "clear",        "commands",       "disconnect",        "exec",           "gfx_chunks",
-    "gfx_fog",      "gfx_fx_effects", "gfx_rain",          "gfx_shadows",    "gfx_smooth_animation",
-    "gfx_worms",    "map2",           "music_volume",      "quit",           "restart",
-    "sound_volume", "system",         "vid_sharp_scaling", "vid_window_mode"};
+    "clear",        "commands",       "disconnect",        "exec",            "gfx_chunks",
+    "gfx_fog",      "gfx_fx_effects", "gfx_rain",          "gfx_shadows",     "gfx_smooth_animation",
+    "gfx_worms",    "map2",           "music_volume",      "quit",            "restart",
+    "sound_volume", "system",         "vid_sharp_scaling", "vid_window_mode", "win_map"};
+// clang-format on
 
 namespace {
 
@@ -395,6 +398,12 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     RunSharpScaling(g, arg, shown);
   } else if (cmd == "vid_window_mode") {
     RunWindowMode(g, arg, shown);
+  } else if (cmd == "win_map") {
+    // A developer's shortcut through a map: the whole-campaign run takes it on every map.
+    if (const std::string why = WinCurrentMap(g); why.empty())
+      ConsolePrint(g, "Map won.");
+    else
+      ConsoleError(g, "win_map: " + why, true);
   } else {
     for (const SwitchDef& sw : kSwitches) {
       if (cmd == sw.name) {

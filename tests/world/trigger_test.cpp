@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "frontend/developer_hooks.h"
 #include "map_fixture.h"
 #include "world/trigger_text.h"
 
@@ -251,4 +252,38 @@ TEST(Triggers, BossDeathRaisesABannerOverTheWholeScreen) {
   UpdateTriggers(t.g);
   EXPECT_EQ(t.g.particles->CountKind(ParticleKind::AttentionMark), before + 1);
   EXPECT_EQ(t.g.map.triggers[0].rearm_countdown, 40000u);
+}
+
+// The console's win_map takes the zone that leads on, wherever player 1 stands.
+TEST(Triggers, WinCurrentMapTakesTheWayOut) {
+  struct Case {
+    std::vector<std::string> zones;  // texts, in list order
+    bool in_mission;
+    const char* why;       // empty: the panel opens
+    const char* map_file;  // after the run
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"show_tip 'hello'", "show_tip 'almost'\r\ngoto 'Map_002.map'"}, true, "", "data\\maps\\single\\Map_002.map"},
+      {{"GOTO_MINIGAME2"},                                              true, "", "__minigame2"},
+      {{"show_tip 'hello'"},                                            true, "this map has no way out", "data\\maps\\training\\t.map"},
+      {{"goto 'Map_404.map'"},                                          true, "the way out did not open", "data\\maps\\training\\t.map"},
+      {{"goto 'Map_002.map'"},                                          false, "no mission is being played", "data\\maps\\training\\t.map"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TriggerGame t;
+    for (const std::string& text : c.zones) t.g.map.triggers.push_back(TriggerGame::Zone(text, 0));
+    t.g.state.screen = c.in_mission ? GameScreen::Mission : GameScreen::MainMenu;
+    EXPECT_EQ(WinCurrentMap(t.g), c.why) << c.zones.back();
+    EXPECT_EQ(t.g.results.open, std::string(c.why).empty()) << c.zones.back();
+    EXPECT_EQ(t.g.state.map_file, c.map_file) << c.zones.back();
+    // A one-shot exit that fired is spent, as if the pilot had walked in.
+    if (std::string(c.why).empty()) EXPECT_EQ(t.g.map.triggers.back().active, 0) << c.zones.back();
+  }
+  // Once the panel is open there is nothing left to win.
+  TriggerGame t("goto 'Map_002.map'", 0);
+  t.g.state.screen = GameScreen::Mission;
+  EXPECT_EQ(WinCurrentMap(t.g), "");
+  EXPECT_EQ(WinCurrentMap(t.g), "the mission is already over");
 }
