@@ -106,6 +106,8 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     if (SpittingBossAlive(g)) return;
     if (fired != nullptr) fired->active = false;
     s.map_file = "__minigame2";
+    // The canyon closes a chapter too: Map_021 is a rank map.
+    RaiseRank(g, FileNameOf(g.mission.current_map));
     MissionAccomplished(g, s.map_file);
   } else if (name == "set_tip_delay") {
     tip.delay = NumberOrThrow(words[1]);
@@ -137,6 +139,8 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
       PlayerHit(g, player);
     }
   } else if (name == "exit_to_menu" || name == "end_game") {
+    // The last map's rank is earned by ending the game from it.
+    if (name == "end_game") RaiseRank(g, FileNameOf(g.mission.current_map));
     MissionAccomplished(g, {});
     if (name == "end_game") s.game_ending = true;
   } else if (name == "show_arrows") {
