@@ -29,6 +29,8 @@
 #include "game/game_window.h"
 #include "game/state_checksum.h"
 #include "monsters/blast_hits.h"
+#include "progression/gamedata_save_load.h"
+#include "progression/profile_map_system.h"
 #include "shell/paths.h"
 
 namespace {
@@ -47,6 +49,7 @@ struct Options {
   int shot_every = 0;
   std::string shot_dir;
   std::string record_audio;
+  std::string trace;
 };
 
 struct ScriptEvent {
@@ -79,7 +82,7 @@ int Usage() {
       stderr,
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
-      "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
+      "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n");
   return 2;
 }
 
@@ -227,6 +230,48 @@ bool MapArgument(const PathRoots& roots, const std::string& arg, std::string& ga
   return true;
 }
 
+// One line each time the screen, the map or the results panel changes, so a
+// script can follow a long run step by step: what is played, the rank in
+// memory and as saved on disk, whether the story map's predecessor is marked
+// completed on disk, and where the panel leads.
+class Trace {
+ public:
+  explicit Trace(const std::string& path) : out_(path, std::ios::trunc) {}
+  bool ok() const { return static_cast<bool>(out_); }
+
+  void Step(Game& g, int64_t tick) {
+    const ResultsPanel& r = g.results;
+    const std::string map = g.state.screen == GameScreen::Mission ? g.mission.current_map : std::string();
+    const std::string key = std::string(GameScreenName(g.state.screen)) + "|" + map + "|" +
+                            (r.open ? (r.failed ? "failed" : "won") : "closed") + "|" + r.next_map;
+    if (key == last_) return;
+    last_ = key;
+    out_ << "tick=" << tick << " screen=" << GameScreenName(g.state.screen) << " map=" << FileName(map)
+         << " rank=" << int{g.progress.rank_level()} << " saved_rank=" << SavedRank(g);
+    const std::string name = FileName(map);
+    if (g.state.mode == GameMode::Story && name.size() == 11 && LowerAscii(name).starts_with("map_"))
+      out_ << " unlocked=" << (IsMissionUnlocked(g, map) ? 1 : 0);
+    out_ << " panel=" << (r.open ? (r.failed ? "failed" : "won") : "closed");
+    if (r.open) out_ << " next=" << (r.next_map.empty() ? (g.state.game_ending ? "final" : "-") : FileName(r.next_map));
+    out_ << "\n" << std::flush;
+  }
+
+ private:
+  static std::string FileName(const std::string& path) {
+    const size_t at = path.find_last_of("\\/");
+    return path.empty() ? "-" : at == std::string::npos ? path : path.substr(at + 1);
+  }
+  // The rank byte of the progress file as it lies on disk (-1 when missing).
+  static int SavedRank(Game& g) {
+    std::ifstream in(g.Path(ProgressFilePath(g.state.profile_name)), std::ios::binary);
+    char rank = 0;
+    return in.get(rank) ? static_cast<unsigned char>(rank) : -1;
+  }
+
+  std::ofstream out_;
+  std::string last_;
+};
+
 bool Shot(RasterBackend& raster, const std::string& path) {
   if (!raster.SaveScreenshot(path)) {
     std::fprintf(stderr, "could not write screenshot %s\n", path.c_str());
@@ -267,6 +312,8 @@ int main(int argc, char** argv) {
       o.shot_every = std::atoi(v.c_str());
     else if (a == "--record-audio" && next(v))
       o.record_audio = v;
+    else if (a == "--trace" && next(v))
+      o.trace = v;
     else
       return Usage();
   }
@@ -325,6 +372,16 @@ int main(int argc, char** argv) {
                                                       : TransitionTarget::ToFinalScene);
   }
   bool reached_mission = false;
+  std::unique_ptr<Trace> trace;
+  if (!o.trace.empty()) {
+    trace = std::make_unique<Trace>(o.trace);
+    if (!trace->ok()) {
+      std::fprintf(stderr, "cannot write trace %s\n", o.trace.c_str());
+      FormDestroy(g);
+      return 2;
+    }
+    trace->Step(g, 0);
+  }
 
   double total_us = 0, max_us = 0;
   int64_t ticks = 0;
@@ -345,6 +402,7 @@ int main(int argc, char** argv) {
     max_us = std::max(max_us, us);
     ++ticks;
     reached_mission = reached_mission || g.state.screen == GameScreen::Mission;
+    if (trace) trace->Step(g, t + 1);
     try {
       AsphyreTimer1Render(g);
     } catch (const std::exception& e) {
