@@ -25,7 +25,7 @@ std::string Monsters(const MapFileData& d) {
   std::string out;
   for (const auto& [index, n] : count) {
     const MonsterKind kind = kMonsterKindTable[static_cast<size_t>(index)].kind;
-    out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + KindName(kind);
+    out += (out.empty() ? "" : ", ") + std::string(KindName(kind)) + (n > 1 ? " x" + std::to_string(n) : "");
   }
   return out;
 }
