@@ -279,7 +279,9 @@ TEST(Triggers, WinCurrentMapTakesTheWayOut) {
     EXPECT_EQ(t.g.results.open, std::string(c.why).empty()) << c.zones.back();
     EXPECT_EQ(t.g.state.map_file, c.map_file) << c.zones.back();
     // A one-shot exit that fired is spent, as if the pilot had walked in.
-    if (std::string(c.why).empty()) EXPECT_EQ(t.g.map.triggers.back().active, 0) << c.zones.back();
+    if (std::string(c.why).empty()) {
+      EXPECT_EQ(t.g.map.triggers.back().active, 0) << c.zones.back();
+    }
   }
   // Once the panel is open there is nothing left to win.
   TriggerGame t("goto 'Map_002.map'", 0);

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     const std::string base = BaseName(path);
     const std::string name = base.substr(0, base.rfind('.'));
     bool bad = false;
+    o.carries_bombs = d.header.kind == 1 && LowerAscii(name) != "map_001";
     for (const MapFinding& f : CheckMap(d, o)) {
       std::fprintf(stderr, "%s%s\n", f.warning ? "warning: " : "", FormatFinding(name, f).c_str());
       bad = bad || !f.warning;

@@ -224,6 +224,7 @@ class Checker {
           Add(c, r, "exit-reachable", who + " cannot reach the way out, even bombing every breakable wall");
           continue;
         }
+        if (o_.carries_bombs && code == kPlayer1Start) continue;
         const CellSet bare = Walk(arena_, d_, c, r, false);
         if (Any(bare, exits)) continue;
         bool bombs = false;

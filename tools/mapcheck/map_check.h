@@ -23,6 +23,10 @@ struct MapCheckOptions {
   std::function<bool(const std::string&, std::string&)> read_script;
   // A "goto" to a map that does not exist yet is an error, not a warning.
   bool strict_chain = false;
+  // The pilot arrives with the bombs of the map before (a story map after the
+  // first: it opens only once its predecessor is completed, and the carry-over
+  // brings the bombs), so the way out may need bombs without a free bomb_plus.
+  bool carries_bombs = false;
 };
 
 // Every problem of the map, in grid order, then the named files.
