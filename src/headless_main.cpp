@@ -29,6 +29,7 @@
 #include "game/game_window.h"
 #include "game/state_checksum.h"
 #include "monsters/blast_hits.h"
+#include "progression/profile_map_system.h"
 #include "shell/paths.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct Options {
   int shot_every = 0;
   std::string shot_dir;
   std::string record_audio;
+  int completed = 0;  // story maps 1..N count as completed by the profile
 };
 
 struct ScriptEvent {
@@ -79,7 +81,7 @@ int Usage() {
       stderr,
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
-      "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
+      "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--completed N]\n");
   return 2;
 }
 
@@ -267,6 +269,8 @@ int main(int argc, char** argv) {
       o.shot_every = std::atoi(v.c_str());
     else if (a == "--record-audio" && next(v))
       o.record_audio = v;
+    else if (a == "--completed" && next(v))
+      o.completed = std::clamp(std::atoi(v.c_str()), 0, 999);
     else
       return Usage();
   }
@@ -311,6 +315,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the game failed to start\n");
     return 1;
   }
+  // A later story map opens only after the one before it, as in a saved game.
+  for (int n = 1; n <= o.completed; ++n) MarkMapCompleted(g, "data\\maps\\single\\Map_" + MapNumberText(n) + ".map");
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
   const double startup_ms =
