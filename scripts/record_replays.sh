@@ -20,7 +20,7 @@ for name in "${names[@]}"; do
   # Replace the expect: line, or add one after the last header line.
   awk -v line="expect: $line" '
     /^expect:/ { if (!done) print line; done = 1; next }
-    !done && !/^(#|map:|interlude:|seed:|ticks:)/ && !/^[[:space:]]*$/ { print line; done = 1 }
+    !done && !/^(#|map:|interlude:|seed:|ticks:|completed:)/ && !/^[[:space:]]*$/ { print line; done = 1 }
     { print }
     END { if (!done) print line }
   ' "$file" >"$tmp"

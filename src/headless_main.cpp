@@ -50,6 +50,7 @@ struct Options {
   std::string shot_dir;
   std::string record_audio;
   std::string trace;
+  int completed = 0;  // story maps 1..N count as completed by the profile
 };
 
 struct ScriptEvent {
@@ -82,7 +83,8 @@ int Usage() {
       stderr,
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
-      "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n");
+      "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
+      "                          [--completed N]\n");
   return 2;
 }
 
@@ -314,6 +316,8 @@ int main(int argc, char** argv) {
       o.record_audio = v;
     else if (a == "--trace" && next(v))
       o.trace = v;
+    else if (a == "--completed" && next(v))
+      o.completed = std::clamp(std::atoi(v.c_str()), 0, 999);
     else
       return Usage();
   }
@@ -358,6 +362,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the game failed to start\n");
     return 1;
   }
+  // A later story map opens only after the one before it, as in a saved game.
+  for (int n = 1; n <= o.completed; ++n) MarkMapCompleted(g, "data\\maps\\single\\Map_" + MapNumberText(n) + ".map");
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
   const double startup_ms =
