@@ -106,6 +106,8 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     if (SpittingBossAlive(g)) return;
     if (fired != nullptr) fired->active = false;
     s.map_file = "__minigame2";
+    // It completes a story mission with a next map as "goto" does, so a rank map leaving this way earns its rank.
+    RaiseRank(g, FileNameOf(g.mission.current_map));
     MissionAccomplished(g, s.map_file);
   } else if (name == "set_tip_delay") {
     tip.delay = NumberOrThrow(words[1]);
