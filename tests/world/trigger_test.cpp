@@ -220,9 +220,13 @@ TEST(Triggers, MissionEnds) {
   }
   {
     TriggerGame t("goto_minigame2", 0);
+    t.g.mission.current_map = "data\\maps\\single\\Map_021.map";  // the rank map before the canyon run
+    t.g.progress.set_rank_level(3);
     UpdateTriggers(t.g);
     EXPECT_EQ(t.g.state.map_file, "__minigame2");
     EXPECT_EQ(t.g.map.triggers[0].active, 0);
+    EXPECT_EQ(t.g.progress.rank_level(), 4);
+    EXPECT_EQ(t.g.results.award_rank, 4);  // the panel shows the medal
   }
   {
     TriggerGame t;
