@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # The whole Story, headless, in one run: the game starts at the main menu, a
 # new profile clicks Story, skips the flight to Mars with F1, and then on every
 # map wins with the console's win_map and presses Next mission on the results

@@ -145,11 +145,13 @@ TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
 
 TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
   ConsoleRun(g, "commands", true);
+  // clang-format off
   const std::vector<std::string> expected = {
-      "> clear",        "> commands",       "> disconnect",        "> exec",           "> gfx_chunks",
-      "> gfx_fog",      "> gfx_fx_effects", "> gfx_rain",          "> gfx_shadows",    "> gfx_smooth_animation",
-      "> gfx_worms",    "> map2",           "> music_volume",      "> quit",           "> restart",
-      "> sound_volume", "> system",         "> vid_sharp_scaling", "> vid_window_mode"};
+      "> clear",        "> commands",       "> disconnect",        "> exec",            "> gfx_chunks",
+      "> gfx_fog",      "> gfx_fx_effects", "> gfx_rain",          "> gfx_shadows",     "> gfx_smooth_animation",
+      "> gfx_worms",    "> map2",           "> music_volume",      "> quit",            "> restart",
+      "> sound_volume", "> system",         "> vid_sharp_scaling", "> vid_window_mode", "> win_map"};
+  // clang-format on
   EXPECT_EQ(Lines(), expected);
   // Every listed name is a command the console knows.
   for (const char* name : kConsoleCommands) {

@@ -271,7 +271,7 @@ TEST(Triggers, WinCurrentMapTakesTheWayOut) {
       {{"show_tip 'hello'", "show_tip 'almost'\r\ngoto 'Map_002.map'"}, true, "", "data\\maps\\single\\Map_002.map"},
       {{"GOTO_MINIGAME2"},                                              true, "", "__minigame2"},
       {{"show_tip 'hello'"},                                            true, "this map has no way out", "data\\maps\\training\\t.map"},
-      {{"goto 'Map_404.map'"},                                          true, "the way out did not open", "data\\maps\\training\\t.map"},
+      {{"goto '../../secret.map'"},                                     true, "the way out did not open", "data\\maps\\training\\t.map"},
       {{"goto 'Map_002.map'"},                                          false, "no mission is being played", "data\\maps\\training\\t.map"},
   };
   // clang-format on
