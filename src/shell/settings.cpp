@@ -273,5 +273,6 @@ void WriteProfileSettings(IniFile& ini, const ProfileSettings& s) {
   ini.WriteBool("sound", "enable_music", s.enable_music);
   ini.WriteInteger("game", "enable_blood", s.enable_blood);
   ini.WriteInteger("game", "diffictly", s.difficulty);
-  ini.WriteBool("game", "record_replays", s.record_replays);
+  // Only once it was ever switched on: a fresh profile's file keeps its usual keys.
+  if (s.record_replays || ini.Get("game", "record_replays")) ini.WriteBool("game", "record_replays", s.record_replays);
 }
