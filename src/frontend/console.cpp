@@ -159,7 +159,7 @@ bool PlainReplayName(const std::string& name) {
   return true;
 }
 
-// record [NAME]: the next mission start begins a recording (F2 restarts the one being played).
+// record [NAME]: the next mission started from the main menu begins a recording.
 void RunRecord(Game& g, const std::string& name) {
   ReplayState& r = g.replay;
   if (r.recording) {
@@ -172,8 +172,7 @@ void RunRecord(Game& g, const std::string& name) {
   }
   r.armed = true;
   r.name = name;
-  ConsolePrint(g, g.state.screen == GameScreen::Mission ? "The next mission start is recorded (F2 restarts this one)"
-                                                        : "The next mission start is recorded");
+  ConsolePrint(g, "The next mission started from the main menu is recorded");
 }
 
 void RunStopRecord(Game& g) {

@@ -378,6 +378,12 @@ void ReplayMissionLoading(Game& g) {
     return;
   }
   if (r.playing || (!r.armed && !g.settings.record_replays)) return;
+  // A restart or the next story mission keeps leftovers of the last one that
+  // the runner, starting from the menu, cannot have: wait for a start from the menu.
+  if (g.state.leaving_screen != GameScreen::MainMenu) {
+    if (r.armed) ConsolePrint(g, "Not recorded: a recording starts with a mission started from the main menu");
+    return;
+  }
   r.armed = true;
   // A fresh seed from the game's own generator, so the file names it.
   const uint64_t seed = (static_cast<uint64_t>(g.rng.NextU32()) << 32) | g.rng.NextU32();

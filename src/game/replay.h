@@ -3,8 +3,8 @@
 // reads that does not come from the seed, so the headless runner can play it
 // back and check it ends in the state the game ended in.
 //
-// A recording starts as a mission loads (console `record`, or the profile's
-// `record_replays` setting) and ends with `stoprecord`, or on its own the tick
+// A recording starts as a mission started from the main menu loads (console
+// `record`, or the profile's `record_replays` setting) and ends with `stoprecord`, or on its own the tick
 // before the mission ends (results panel, a fade out): the results panel and
 // what follows read the player's files, which the finished mission has changed.
 #include <cstdint>
