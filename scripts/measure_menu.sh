@@ -7,12 +7,14 @@
 set -euo pipefail
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
 IDLE="${2:-20}"
-DISP=":$((90 + RANDOM % 9))"
-Xvfb "$DISP" -screen 0 1024x768x24 >/dev/null 2>&1 &
+# Xvfb picks a free display itself: several runs (and other X servers) may share the machine.
+DISPFILE="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$DISPFILE" >/dev/null 2>&1 &
 XVFB=$!
-trap 'kill $XVFB 2>/dev/null || true' EXIT
-export DISPLAY="$DISP"
-sleep 1
+trap 'kill $XVFB 2>/dev/null || true; rm -f "$DISPFILE"' EXIT
+for _ in $(seq 100); do [ -s "$DISPFILE" ] && break; sleep 0.1; done
+[ -s "$DISPFILE" ] || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$DISPFILE")"
 cd "$BUILD_DIR"
 rm -f log.txt
 ./ferrodune &

@@ -24,9 +24,11 @@
 #include "engine/raster/raster_backend.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
+#include "formats/file_io.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "game/game_window.h"
+#include "game/replay.h"
 #include "game/state_checksum.h"
 #include "monsters/blast_hits.h"
 #include "progression/gamedata_save_load.h"
@@ -51,12 +53,34 @@ struct Options {
   std::string record_audio;
   std::string trace;
   int completed = 0;  // story maps 1..N count as completed by the profile
+  std::string replay;
 };
 
 struct ScriptEvent {
-  enum Kind { KeyDown, KeyUp, Char, Move, ButtonDown, ButtonUp, PadButtonDown, PadButtonUp, PadStick } kind;
+  enum Kind {
+    KeyDown,
+    KeyUp,
+    Char,
+    Move,
+    ButtonDown,
+    ButtonUp,
+    PadButtonDown,
+    PadButtonUp,
+    PadStick,
+    // What a recorded replay adds: a key as the window sent it (its typed
+    // character comes as its own event), the other window events, and the
+    // frames and clock of the recording.
+    KeyDownAsSent,
+    Wheel,
+    DoubleClick,
+    Focus,
+    PadAxis,
+    Frame,
+    Clock
+  } kind;
   int a = 0, b = 0, d = 0;
   char c = 0;
+  int64_t ms = 0;
 };
 
 using Script = std::multimap<int64_t, ScriptEvent>;
@@ -84,18 +108,15 @@ int Usage() {
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
-      "                          [--completed N]\n");
+      "                          [--completed N]\n"
+      "       ferrodune-headless [--data DIR] [--profile NAME] [--screenshot FILE.png] --replay FILE.replay\n");
   return 2;
 }
 
 int Button(const std::string& s) { return s == "left" ? 0 : s == "right" ? 1 : s == "middle" ? 2 : -1; }
 
-bool LoadScript(const std::string& path, Script& out) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "cannot read input script %s\n", path.c_str());
-    return false;
-  }
+// `recorded`: the tick lines of a replay the game wrote.
+bool LoadScriptText(std::istream& in, const std::string& path, Script& out, bool recorded) {
   std::string line;
   int line_no = 0;
   while (std::getline(in, line)) {
@@ -110,7 +131,18 @@ bool LoadScript(const std::string& path, Script& out) {
       std::fprintf(stderr, "%s:%d: cannot read this line\n", path.c_str(), line_no);
       return false;
     };
-    if (verb == "down" || verb == "up" || verb == "press") {
+    if (tick < 0) return bad();
+    if (verb == "down" && recorded) {
+      // <tick> down <scan> [shift] [ctrl]
+      int sc = 0;
+      if (!(ls >> sc) || sc <= 0 || sc > 255) return bad();
+      ScriptEvent e{ScriptEvent::KeyDownAsSent, sc};
+      for (std::string mod; ls >> mod;) {
+        if (mod != "shift" && mod != "ctrl") return bad();
+        (mod == "shift" ? e.b : e.d) = 1;
+      }
+      out.insert({tick, e});
+    } else if (verb == "down" || verb == "up" || verb == "press") {
       int sc = 0;
       if (!(ls >> sc) || sc <= 0 || sc > 255) return bad();
       if (verb == "up") {
@@ -152,6 +184,35 @@ bool LoadScript(const std::string& path, Script& out) {
           y > 32767)
         return bad();
       out.insert({tick, {ScriptEvent::PadStick, player, x, y}});
+    } else if (verb == "char") {
+      int code = 0;
+      if (!(ls >> code) || code < 1 || code > 255) return bad();
+      ScriptEvent e{ScriptEvent::Char};
+      e.c = static_cast<char>(code);
+      out.insert({tick, e});
+    } else if (verb == "wheel") {
+      std::string dir;
+      if (!(ls >> dir) || (dir != "up" && dir != "down")) return bad();
+      out.insert({tick, {ScriptEvent::Wheel, dir == "up" ? 1 : 0}});
+    } else if (verb == "dblclick") {
+      out.insert({tick, {ScriptEvent::DoubleClick}});
+    } else if (verb == "focus") {
+      int on = 0;
+      if (!(ls >> on) || (on != 0 && on != 1)) return bad();
+      out.insert({tick, {ScriptEvent::Focus, on}});
+    } else if (verb == "axis") {
+      // <tick> axis <player> <0 across|1 down> <value>
+      int player = 0, axis = 0, value = 0;
+      if (!(ls >> player >> axis >> value) || player < 1 || player > kMaxPads || (axis != 0 && axis != 1) ||
+          value < -32768 || value > 32767)
+        return bad();
+      out.insert({tick, {ScriptEvent::PadAxis, player, axis, value}});
+    } else if (verb == "frame" && recorded) {
+      out.insert({tick, {ScriptEvent::Frame}});
+    } else if (verb == "clock" && recorded) {
+      ScriptEvent e{ScriptEvent::Clock};
+      if (!(ls >> e.ms) || e.ms < 0) return bad();
+      out.insert({tick, e});
     } else if (verb == "button") {
       std::string which, dir;
       if (!(ls >> which >> dir) || Button(which) < 0 || (dir != "down" && dir != "up")) return bad();
@@ -163,9 +224,18 @@ bool LoadScript(const std::string& path, Script& out) {
   return true;
 }
 
+bool LoadScript(const std::string& path, Script& out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "cannot read input script %s\n", path.c_str());
+    return false;
+  }
+  return LoadScriptText(in, path, out, false);
+}
+
 void Deliver(Game& g, const ScriptEvent& e) {
-  const bool pad_event =
-      e.kind == ScriptEvent::PadButtonDown || e.kind == ScriptEvent::PadButtonUp || e.kind == ScriptEvent::PadStick;
+  const bool pad_event = e.kind == ScriptEvent::PadButtonDown || e.kind == ScriptEvent::PadButtonUp ||
+                         e.kind == ScriptEvent::PadStick || e.kind == ScriptEvent::PadAxis;
   // A scripted pad's id is its player's number; it plugs in with its first event.
   if (pad_event && !g.input.PadConnected(e.a)) PadAdded(g, e.a, "Scripted pad");
   GameWindowEvents events(g);
@@ -189,6 +259,13 @@ void Deliver(Game& g, const ScriptEvent& e) {
       events.OnPadAxis(e.a, 0, e.b);
       events.OnPadAxis(e.a, 1, e.d);
       break;
+    case ScriptEvent::KeyDownAsSent: FormKeyDown(g, e.a, e.b != 0, e.d != 0); break;
+    case ScriptEvent::Wheel: FormMouseWheel(g, e.a != 0); break;
+    case ScriptEvent::DoubleClick: FormDblClick(g); break;
+    case ScriptEvent::Focus: ApplicationActivate(g, e.a != 0); break;
+    case ScriptEvent::PadAxis: events.OnPadAxis(e.a, e.b, e.d); break;
+    case ScriptEvent::Frame:
+    case ScriptEvent::Clock: break;  // the replay's loop handles them
   }
 }
 
@@ -282,6 +359,150 @@ bool Shot(RasterBackend& raster, const std::string& path) {
   return true;
 }
 
+// The summary line: what a replay case compares, ending with the whole state's checksum.
+void PrintSummary(Game& g, int64_t ticks, double total_us, double max_us, double startup_ms) {
+  std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
+              static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
+              ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms);
+  // The generator's state: two runs that drew the same numbers end equal.
+  std::printf(" rng=%016llx", static_cast<unsigned long long>(g.rng.state()));
+  // The players (present,column,row,health,lives), live bombs and burning blast cells.
+  for (int i = 1; i <= 2; ++i) {
+    const Player& p = g.players.p[i];
+    std::printf(" p%d=%d,%d,%d,%d,%d", i, p.present ? 1 : 0, (RoundHalfEven(p.x) + 24) / 48,
+                (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives);
+  }
+  std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
+  std::printf(" monsters=%d", CountLiveMonsters(g));
+  std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
+  // The score the mission shows and the results panel: closed, won or failed.
+  std::printf(" score=%d panel=%s", ShownScore(g), !g.results.open ? "closed" : (g.results.failed ? "failed" : "won"));
+  std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
+}
+
+// --replay: plays a replay the game recorded and checks it ends in the state
+// the game ended in. The run starts the recorded map from the menu as a player
+// would; as the map loads, the values the recording pinned take over.
+int PlayReplay(const Options& o) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string text, why;
+  if (const FileReadStatus read = ReadRegularFile(o.replay, kReplayMaxBytes, text); read != FileReadStatus::Ok) {
+    std::fprintf(stderr, "--replay %s: %s\n", o.replay.c_str(), FileReadStatusText(read));
+    return 2;
+  }
+  ReplayFile f;
+  Script script;
+  std::istringstream input;
+  if (ParseReplay(text, f, why)) {
+    input.str(f.input);
+    if (!LoadScriptText(input, o.replay, script, true)) return 2;
+  } else {
+    std::fprintf(stderr, "--replay %s: %s\n", o.replay.c_str(), why.c_str());
+    return 2;
+  }
+
+  std::unique_ptr<RasterBackend> raster;
+  if (!o.screenshot.empty()) raster = MakeRasterBackend();
+  RasterBackend* shots = raster.get();
+  EngineDevice device(raster != nullptr ? std::unique_ptr<RenderBackend>(std::move(raster)) : MakeNullBackend());
+  NullPlatform platform;
+  Game g(device, platform);
+  if (o.data.empty()) {
+    if (std::string problem; !ChooseRoots(ProgramDir(), g.roots, g.log_path, problem)) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
+  } else {
+    g.roots.program_dir = ProgramDir();
+    g.roots.data_dir = o.data;
+  }
+  g.profile_override = o.profile;
+  std::string map_path, map_bytes;
+  if (!MapArgument(g.roots, f.map, map_path, why)) {
+    std::fprintf(stderr, "--replay %s: the map %s: %s\n", o.replay.c_str(), f.map.c_str(), why.c_str());
+    return 2;
+  }
+  ReadRegularFile(g.Path(map_path), kReplayMaxBytes, map_bytes);
+  if (MapFileHash(map_bytes) != f.map_hash) {
+    std::fprintf(stderr, "--replay %s: the map %s is not the one it was recorded on\n", o.replay.c_str(),
+                 f.map.c_str());
+    return 2;
+  }
+  if (!FormCreate(g)) {
+    FormDestroy(g);
+    std::fprintf(stderr, "the game failed to start\n");
+    return 1;
+  }
+  AsphyreTimer1Render(g);
+  const double startup_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  ReplayBeginPlayback(g, f);
+  g.state.map_file = map_path;
+  RequestTransition(g, TransitionTarget::ToMission);
+
+  // Tick 0 is the one that loads the map, on the recording's first clock.
+  int64_t clock = 0;
+  for (auto [it, end] = script.equal_range(0); it != end; ++it)
+    if (it->second.kind == ScriptEvent::Clock) clock = it->second.ms;
+  std::string fault;
+  auto tick = [&] {
+    platform.now_ms = static_cast<uint64_t>(clock);
+    try {
+      AsphyreTimer1Process(g);
+    } catch (const std::exception& e) {
+      fault = e.what();
+      HandleException(g, e.what());
+    }
+  };
+  for (int fade = 0; fade < 1000 && !g.replay.play_started && fault.empty(); ++fade) {
+    tick();
+    if (!g.replay.play_started) AsphyreTimer1Render(g);
+  }
+  if (!g.replay.play_started || !fault.empty()) {
+    std::fprintf(stderr, "--replay %s: the mission did not start%s%s\n", o.replay.c_str(), fault.empty() ? "" : ": ",
+                 fault.c_str());
+    FormDestroy(g);
+    return 1;
+  }
+  double total_us = 0, max_us = 0;
+  int64_t ticks = 1;
+  for (; ticks < f.ticks && !platform.QuitRequested(); ++ticks) {
+    clock += 12;
+    for (auto [it, end] = script.equal_range(ticks); it != end; ++it) {
+      const ScriptEvent& e = it->second;
+      if (e.kind == ScriptEvent::Frame)
+        AsphyreTimer1Render(g);
+      else if (e.kind == ScriptEvent::Clock)
+        clock = e.ms;
+      else
+        Deliver(g, e);
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    tick();
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    total_us += us;
+    max_us = std::max(max_us, us);
+  }
+  const uint64_t state = StateChecksum(g);
+  PrintSummary(g, ticks, total_us, max_us, startup_ms);
+  if (shots != nullptr) {
+    AsphyreTimer1Render(g);  // the state the checksum saw
+    Shot(*shots, o.screenshot);
+  }
+  FormDestroy(g);
+  if (state != f.state || ticks != f.ticks || !fault.empty()) {
+    std::fprintf(stderr,
+                 "--replay %s: after %lld of %lld ticks the state is %016llx, the recording ended in %016llx%s%s\n",
+                 o.replay.c_str(), static_cast<long long>(ticks), static_cast<long long>(f.ticks),
+                 static_cast<unsigned long long>(state), static_cast<unsigned long long>(f.state),
+                 fault.empty() ? "" : "; a tick failed: ", fault.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "--replay %s: %lld ticks end in the recorded state\n", o.replay.c_str(),
+               static_cast<long long>(ticks));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -318,9 +539,12 @@ int main(int argc, char** argv) {
       o.trace = v;
     else if (a == "--completed" && next(v))
       o.completed = std::clamp(std::atoi(v.c_str()), 0, 999);
+    else if (a == "--replay" && next(v))
+      o.replay = v;
     else
       return Usage();
   }
+  if (!o.replay.empty()) return PlayReplay(o);
   Script script;
   if (!o.input.empty() && !LoadScript(o.input, script)) return 2;
 
@@ -422,23 +646,7 @@ int main(int argc, char** argv) {
   }
   if (!o.screenshot.empty()) Shot(*shots, o.screenshot);
 
-  std::printf("ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
-              static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
-              ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms);
-  // The generator's state: two runs that drew the same numbers end equal.
-  std::printf(" rng=%016llx", static_cast<unsigned long long>(g.rng.state()));
-  // The players (present,column,row,health,lives), live bombs and burning blast cells.
-  for (int i = 1; i <= 2; ++i) {
-    const Player& p = g.players.p[i];
-    std::printf(" p%d=%d,%d,%d,%d,%d", i, p.present ? 1 : 0, (RoundHalfEven(p.x) + 24) / 48,
-                (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives);
-  }
-  std::printf(" bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g));
-  std::printf(" monsters=%d", CountLiveMonsters(g));
-  std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
-  // The score the mission shows and the results panel: closed, won or failed.
-  std::printf(" score=%d panel=%s", ShownScore(g), !g.results.open ? "closed" : (g.results.failed ? "failed" : "won"));
-  std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
+  PrintSummary(g, ticks, total_us, max_us, startup_ms);
   // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.
   const bool still_leaving = g.state.transition_active && !g.state.fading_in;
   const bool refused = !map_path.empty() && !reached_mission && !still_leaving;

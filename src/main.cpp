@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "game/game_window.h"
 #include "launcher/launcher_ui.h"
+#include "main_loop.h"
 #include "shell/version.h"
 
 namespace {
@@ -38,7 +39,9 @@ constexpr const char* kHelp =
     "  SDL_GAMECONTROLLERCONFIG                  extra gamepad mappings (SDL's format)\n"
     "\n"
     "In the game: F12 saves a screenshot; the console (the key left of 1) takes\n"
-    "vid_window_mode 0|1|2 and vid_sharp_scaling 0|1 among its commands.\n";
+    "vid_window_mode 0|1|2 and vid_sharp_scaling 0|1 among its commands, and\n"
+    "record [NAME] / stoprecord write the next mission's input to replays/NAME.replay\n"
+    "(ferrodune-headless --replay FILE plays it back).\n";
 
 }  // namespace
 
@@ -82,39 +85,10 @@ int main(int argc, char** argv) {
   g.music.rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x2545f4914f6cdd1dULL);
   g.sound.open_output = OpenOpenAlOutput;
 
-  GameWindowEvents events(g);
   const int64_t create_us = NowUs();
-  bool menu_logged = false;
   if (FormCreate(g)) {
     SDL_StartTextInput();
-    const int refresh = platform.RefreshRate();
-    const int64_t frame_us = 1'000'000 / (refresh > 0 ? refresh : 60);
-    int64_t next = NowUs();
-    g.timer.Reset(next);
-    while (!platform.QuitRequested()) {
-      platform.PumpEvents(events);
-      if (platform.QuitRequested()) break;
-      if (!g.active) {
-        SDL_WaitEventTimeout(nullptr, 100);  // asleep until the window is active again
-        g.timer.Reset(NowUs());
-        next = NowUs();
-        continue;
-      }
-      IdlePass(g, NowUs());
-      if (!menu_logged && g.first_menu_frame && g.log) {
-        // Start-up cost as a player sees it, for anyone tuning it.
-        g.log->LogLine("Main menu shown " + std::to_string((NowUs() - create_us) / 1000) +
-                       " ms after the game window was created");
-        menu_logged = true;
-      }
-      // Never faster than the display: with vsync the present already waited.
-      next += frame_us;
-      const int64_t now = NowUs();
-      if (next > now)
-        SDL_Delay(static_cast<Uint32>((next - now) / 1000));
-      else if (now - next > frame_us * 4)
-        next = now;
-    }
+    RunMainLoop(g, platform, create_us);
   }
   FormDestroy(g);
   SDL_Quit();

@@ -10,6 +10,17 @@ void FrameTimer::Reset(int64_t now_us) {
   backlog_ = 0.0;
 }
 
+void FrameTimer::Resume(int64_t now_us) {
+  if (last_us_ < 0) {
+    Reset(now_us);
+    return;
+  }
+  const int64_t tick_us = 1'000'000 / kSpeed;
+  rate_window_start_us_ += std::max<int64_t>(0, now_us - tick_us - last_us_);
+  last_us_ = now_us - tick_us;
+  backlog_ = 0.0;
+}
+
 int FrameTimer::Advance(int64_t now_us) {
   if (last_us_ < 0) Reset(now_us);
   const int64_t elapsed = now_us - last_us_;

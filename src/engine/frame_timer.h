@@ -14,6 +14,10 @@ class FrameTimer {
   // Returns the ticks to run for a pass at `now_us` (microseconds, monotonic).
   int Advance(int64_t now_us);
   void Reset(int64_t now_us);
+  // After the loop slept on a still screen: the sleep is neither caught up nor
+  // counted as a slow frame (the frame rate feeds the game), and one tick is
+  // due at once, so the input that woke the loop acts on this pass.
+  void Resume(int64_t now_us);
   double frame_rate() const { return frame_rate_; }
   double backlog() const { return backlog_; }
 

@@ -21,6 +21,19 @@ void InputReader::SetKey(int scan, bool down) {
   live_[scan] = down;
 }
 
+int InputReader::KeyFlags(int scan) const {
+  if (scan <= 0 || scan > 255) return 0;
+  return (live_[scan] ? 1 : 0) | (down_[scan] ? 2 : 0) | (went_down_live_[scan] ? 4 : 0) | (pressed_[scan] ? 8 : 0);
+}
+
+void InputReader::SetKeyFlags(int scan, int flags) {
+  if (scan <= 0 || scan > 255) return;
+  live_[scan] = (flags & 1) != 0;
+  down_[scan] = (flags & 2) != 0;
+  went_down_live_[scan] = (flags & 4) != 0;
+  pressed_[scan] = (flags & 8) != 0;
+}
+
 void InputReader::ReleaseAll() {
   live_.fill(false);
   for (Pad& p : pads_) p.buttons = p.stick = 0;

@@ -25,6 +25,10 @@ class InputReader {
   bool IsKeyDown(int scan) const;
   bool WasKeyPressed(int scan) const;  // went down since the previous poll
   bool IsKeyHeldNow(int scan) const { return scan > 0 && scan < 256 && live_[scan]; }  // between polls
+  // A key's whole state as bits (1 held now, 2 down, 4 went down since the poll,
+  // 8 pressed), so a recorded replay can start from the keyboard the game had.
+  int KeyFlags(int scan) const;
+  void SetKeyFlags(int scan, int flags);
 
   // Pads by the window system's id. A new pad takes the first free player
   // slot; returns the player (1 or 2), or 0 when both are taken.

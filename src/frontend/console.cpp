@@ -1,6 +1,7 @@
 #include "frontend/console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,10 +20,11 @@
 
 // clang-format off
 const char* const kConsoleCommands[kConsoleCommandCount] = {
-    "clear",        "commands",       "disconnect",        "exec",            "gfx_chunks",
-    "gfx_fog",      "gfx_fx_effects", "gfx_rain",          "gfx_shadows",     "gfx_smooth_animation",
-    "gfx_worms",    "map2",           "music_volume",      "quit",            "restart",
-    "sound_volume", "system",         "vid_sharp_scaling", "vid_window_mode", "win_map"};
+    "clear",          "commands",       "disconnect",   "exec",        "gfx_chunks",
+    "gfx_fog",        "gfx_fx_effects", "gfx_rain",     "gfx_shadows", "gfx_smooth_animation",
+    "gfx_worms",      "map2",           "music_volume", "quit",        "record",
+    "restart",        "sound_volume",   "stoprecord",   "system",      "vid_sharp_scaling",
+    "vid_window_mode", "win_map"};
 // clang-format on
 
 namespace {
@@ -150,6 +152,42 @@ void RunVolume(Game& g, const std::string& name, int& volume, const std::string&
   if (!shown) return;
   WriteVolumes(g);
   ConsolePrint(g, name + " is set to " + Quoted(std::to_string(volume / 2) + "%"));
+}
+
+// The name becomes a file name in the user's replay folder: letters, digits, - and _ only.
+bool PlainReplayName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
+// record [NAME]: the next mission started from the main menu begins a recording.
+void RunRecord(Game& g, const std::string& name) {
+  ReplayState& r = g.replay;
+  if (r.recording) {
+    ConsolePrint(g, "Already recording; \"stoprecord\" ends it");
+    return;
+  }
+  if (!name.empty() && !PlainReplayName(name)) {
+    ConsoleError(g, "record: a replay name takes letters, digits, - and _ only", true);
+    return;
+  }
+  r.armed = true;
+  r.name = name;
+  ConsolePrint(g, "The next mission started from the main menu is recorded");
+}
+
+void RunStopRecord(Game& g) {
+  ReplayState& r = g.replay;
+  if (r.recording) {
+    r.stop_requested = true;  // the tick running now is the last one recorded
+  } else if (r.armed) {
+    r.armed = false;
+    ConsolePrint(g, "Recording cancelled");
+  } else {
+    ConsolePrint(g, "Not recording");
+  }
 }
 
 void RunSystem(Game& g) {
@@ -394,6 +432,10 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     ConsoleRun(g, "map2 " + g.mission.current_map, true);
   } else if (cmd == "map2") {
     RunMap2(g, line);
+  } else if (cmd == "record") {
+    RunRecord(g, ConsoleWord(line, 1));
+  } else if (cmd == "stoprecord") {
+    RunStopRecord(g);
   } else if (cmd == "vid_sharp_scaling") {
     RunSharpScaling(g, arg, shown);
   } else if (cmd == "vid_window_mode") {

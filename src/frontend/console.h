@@ -46,7 +46,7 @@ inline constexpr size_t kConsoleMaxScriptDepth = 8;
 inline constexpr size_t kConsoleMaxScriptCommands = 10000;
 
 // The command list, sorted (what "commands" prints and Tab completes from).
-inline constexpr size_t kConsoleCommandCount = 20;
+inline constexpr size_t kConsoleCommandCount = 22;
 extern const char* const kConsoleCommands[kConsoleCommandCount];
 // Output lines that fit whole above the input line of a console `height` pixels tall.
 int ConsoleShownLines(int height);

@@ -146,6 +146,19 @@ bool TFormSelectMap::Over(const Game& g, const TGUIButton& b) const {
   return PointInRectIncl({g.state.mouse_x, g.state.mouse_y}, r);
 }
 
+bool TFormSelectMap::RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown,
+                                 int thumb_y) {
+  if (LowerAscii(folder.substr(0, root_.size())) != LowerAscii(root_) || !IsSafeDataName(folder)) return false;
+  if (top < 0 || selection < 1 || selection > kRows + 1 || cooldown < 0) return false;
+  current_ = folder;
+  RefreshLists(g);
+  top_ = top;
+  selection_ = selection;
+  cooldown_ = cooldown;
+  thumb_.y = thumb_y;
+  return true;
+}
+
 void TFormSelectMap::Normalise() {
   const int entries = Entries();
   if (entries < top_ + selection_ && selection_ == kRows + 1) selection_ = kRows;

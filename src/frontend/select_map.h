@@ -44,6 +44,9 @@ class TFormSelectMap : public TGUIForm {
   void Open(Game& g);
   // True when the selection is a map file (not a folder).
   bool map_selected() const;
+  // Back to a view shown earlier (a recorded replay's start). False for a
+  // folder outside data\maps\ or a row the view cannot have.
+  bool RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown, int thumb_y);
   // The main menu's "Show score": the best table of the selected map. True when it acted.
   bool ShowScoreClick(Game& g);
 

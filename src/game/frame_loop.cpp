@@ -6,6 +6,7 @@
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "game/game.h"
+#include "game/replay.h"
 
 namespace {
 
@@ -349,10 +350,17 @@ int IdlePass(Game& g, int64_t now_us) {
   const int ticks = g.timer.Advance(now_us);
   if (!g.active) return 0;
   try {
-    if (g.timer.rendering) AsphyreTimer1Render(g);
+    if (g.timer.rendering) {
+      AsphyreTimer1Render(g);
+      ReplayFrameDrawn(g);
+    }
     if (g.timer.processing)
-      for (int i = 0; i < ticks; ++i) AsphyreTimer1Process(g);
+      for (int i = 0; i < ticks; ++i) {
+        AsphyreTimer1Process(g);
+        ReplayTickDone(g);
+      }
   } catch (const std::exception& e) {
+    ReplayAbandon(g, e.what());
     HandleException(g, e.what());
   }
   return g.timer.processing ? ticks : 0;

@@ -39,6 +39,7 @@
 #include "shell/log.h"
 #include "shell/paths.h"
 #include "shell/random.h"
+#include "shell/replay_state.h"
 #include "shell/settings.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
@@ -120,6 +121,8 @@ struct Game {
   int64_t frames_drawn = 0;
   // Set after the first main-menu frame is presented (for start-up timing).
   bool first_menu_frame = false;
+  // Recording a mission's input, or playing one back in the headless runner.
+  ReplayState replay;
 
   // Resolves a Windows-style game path ("data\maps\...") to a real file path.
   std::string Path(const std::string& game_path) const { return ResolvePath(roots, game_path); }

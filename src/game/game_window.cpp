@@ -11,6 +11,7 @@
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
+#include "game/replay.h"
 #include "game/screenshot.h"
 #include "shell/profile_name.h"
 
@@ -119,6 +120,7 @@ void PowerDraw1Finalize(Game& g) {
 }
 
 void FormDestroy(Game& g) {
+  ReplayFinish(g);
   FreeSound(g);
   if (g.ready) WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys);
   PowerDraw1Finalize(g);
@@ -130,6 +132,8 @@ void FormDestroy(Game& g) {
 }
 
 void FormKeyDown(Game& g, int scan, bool shift, bool ctrl) {
+  if (g.replay.recording)
+    ReplayNoteEvent(g, "down " + std::to_string(scan) + (shift ? " shift" : "") + (ctrl ? " ctrl" : ""));
   Guarded(g, [&] {
     const bool repeat = g.input.IsKeyHeldNow(scan);  // the window system repeats a held key
     g.input.SetKey(scan, true);
@@ -144,6 +148,7 @@ void FormKeyDown(Game& g, int scan, bool shift, bool ctrl) {
 }
 
 void FormKeyUp(Game& g, int scan) {
+  if (g.replay.recording) ReplayNoteEvent(g, "up " + std::to_string(scan));
   Guarded(g, [&] {
     g.input.SetKey(scan, false);
     ConsoleKeyUp(g, scan);
@@ -151,6 +156,7 @@ void FormKeyUp(Game& g, int scan) {
 }
 
 void FormKeyPress(Game& g, char c) {
+  if (g.replay.recording) ReplayNoteEvent(g, "char " + std::to_string(static_cast<uint8_t>(c)));
   Guarded(g, [&] {
     ConsoleKeyPress(g, c);
     if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
@@ -158,6 +164,7 @@ void FormKeyPress(Game& g, char c) {
 }
 
 void FormMouseMove(Game& g, int x, int y) {
+  if (g.replay.recording) ReplayNoteEvent(g, "move " + std::to_string(x) + " " + std::to_string(y));
   Guarded(g, [&] {
     GameState& s = g.state;
     if (s.paused) return;
@@ -174,7 +181,11 @@ void FormMouseMove(Game& g, int x, int y) {
   });
 }
 
+constexpr const char* kMouseButtonNames[] = {"left", "right", "middle"};
+
 void FormMouseDown(Game& g, int button) {
+  if (g.replay.recording && button >= 0 && button <= 2)
+    ReplayNoteEvent(g, std::string("button ") + kMouseButtonNames[button] + " down");
   Guarded(g, [&] {
     GameState& s = g.state;
     if (button == 0) {
@@ -203,6 +214,8 @@ void FormMouseDown(Game& g, int button) {
 }
 
 void FormMouseUp(Game& g, int button) {
+  if (g.replay.recording && button >= 0 && button <= 2)
+    ReplayNoteEvent(g, std::string("button ") + kMouseButtonNames[button] + " up");
   Guarded(g, [&] {
     if (button == 0) g.state.left_down = false;
     if (button == 1) g.state.right_down = false;
@@ -211,15 +224,18 @@ void FormMouseUp(Game& g, int button) {
 }
 
 void FormMouseWheel(Game& g, bool up) {
+  if (g.replay.recording) ReplayNoteEvent(g, up ? "wheel up" : "wheel down");
   Guarded(g, [&] { (up ? g.state.wheel_up : g.state.wheel_down) = true; });
 }
 
 void FormDblClick(Game& g) {
+  if (g.replay.recording) ReplayNoteEvent(g, "dblclick");
   Guarded(g, [&] { g.state.double_click = true; });
 }
 
 void ApplicationActivate(Game& g, bool active) {
   if (!g.ready) return;
+  if (g.replay.recording) ReplayNoteEvent(g, active ? "focus 1" : "focus 0");
   // The whole game freezes while another application is active.
   g.timer.processing = active;
   g.timer.rendering = active;
@@ -250,9 +266,14 @@ void PadRemoved(Game& g, int32_t id) {
 }
 
 void GameWindowEvents::OnPadButton(int32_t id, int button, bool down) {
+  // A replay names the player, whose pad the runner plugs in by that number.
+  if (const int player = g_.input.PadPlayer(id); player > 0 && g_.replay.recording)
+    ReplayNoteEvent(g_, "pad " + std::to_string(player) + " " + PadButtonName(button) + (down ? " down" : " up"));
   if (button >= 0 && button < kPadButtonCount) g_.input.SetPadButton(id, static_cast<PadButton>(button), down);
 }
 
 void GameWindowEvents::OnPadAxis(int32_t id, int axis, int value) {
+  if (const int player = g_.input.PadPlayer(id); player > 0 && g_.replay.recording && (axis == 0 || axis == 1))
+    ReplayNoteEvent(g_, "axis " + std::to_string(player) + " " + std::to_string(axis) + " " + std::to_string(value));
   if (axis == 0 || axis == 1) g_.input.SetPadAxis(id, static_cast<PadAxis>(axis), value);
 }

@@ -4,6 +4,7 @@
 
 #include "game/frame_loop.h"
 #include "game/game.h"
+#include "game/replay.h"
 
 GameScreen ScreenForTarget(TransitionTarget t) {
   switch (t) {
@@ -69,6 +70,7 @@ void EnterMission(Game& g, GameScreen leaving) {
     return;
   }
   s.screen = GameScreen::Mission;
+  ReplayMissionLoading(g);
   // The reader's map clear takes the players off the arena; their values stay
   // for the carry-over into the next story mission.
   if (!ReadMapFile(g, s.map_file)) {
@@ -89,6 +91,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   }
   OpenResultsPanel(g, false, false, {});
   CreateRayEffectList(g);
+  ReplayMissionLoaded(g);
 }
 
 // The menu music pauses when a minigame starts from the menu; the minigame is

@@ -91,6 +91,7 @@ constexpr int kPageTop = 30, kPageHeight = 195;
 struct GamePage : Fl_Group {
   RadioGroup difficulty{18, 52, 197, "Difficulty", {"Normal", "Hard", "Nightmare"}};
   Fl_Check_Button blood{18, 144, 180, 22, "Blood"};
+  Fl_Check_Button record_replays{18, 166, 197, 22, "Record missions as replays"};
   GamePage() : Fl_Group(8, kPageTop, 217, kPageHeight, "Game") { end(); }
 };
 
@@ -152,6 +153,7 @@ struct OptionsWindow : Fl_Double_Window {
     tabs.value(pages[model.page >= 0 && model.page < 3 ? model.page : 0]);
     tabs.game.difficulty.index(c.difficulty);
     tabs.game.blood.value(c.blood);
+    tabs.game.record_replays.value(c.record_replays);
     tabs.video.fullscreen.value(c.fullscreen);
     tabs.video.exclusive.value(c.exclusive);
     tabs.video.sharp_scaling.value(c.sharp_scaling);
@@ -166,6 +168,7 @@ struct OptionsWindow : Fl_Double_Window {
     OptionsControls& c = model.controls;
     c.difficulty = tabs.game.difficulty.index();
     c.blood = tabs.game.blood.value() != 0;
+    c.record_replays = tabs.game.record_replays.value() != 0;
     c.fullscreen = tabs.video.fullscreen.value() != 0;
     c.exclusive = tabs.video.exclusive.value() != 0;
     c.sharp_scaling = tabs.video.sharp_scaling.value() != 0;

@@ -26,6 +26,7 @@ void TForm3::FormShow() {
   controls.enable_sound = s.enable_sound;
   controls.enable_music = s.enable_music;
   controls.blood = s.enable_blood != 0;
+  controls.record_replays = s.record_replays;
   // A radio group cannot show an item it does not have.
   controls.difficulty = std::clamp(s.difficulty, 0, 2);
 }
@@ -48,6 +49,7 @@ bool TForm3::OkClick() {
   s.enable_sound = controls.enable_sound;
   s.enable_music = controls.enable_music;
   s.enable_blood = controls.blood ? 1 : 0;
+  s.record_replays = controls.record_replays;
   s.difficulty = controls.difficulty;
   WriteProfileSettings(ini, s);
   WriteDisplayChoice(ini, s);

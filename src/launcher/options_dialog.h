@@ -15,6 +15,7 @@ inline constexpr const char* kFullScreenWarningCaption = "Ferrodune";
 struct OptionsControls {
   int difficulty = 0;  // "Normal", "Hard", "Nightmare"
   bool blood = true;
+  bool record_replays = false;  // each mission to a replay file in the user's folder
   bool fullscreen = false;
   bool exclusive = false;  // full screen switches the display's mode instead of covering the desktop
   bool sharp_scaling = false;

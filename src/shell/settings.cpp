@@ -254,6 +254,7 @@ ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
   s.music_volume = ini.ReadInteger("music", "music_volume", 60);
   s.enable_blood = ini.ReadInteger("game", "enable_blood", 1);
   s.difficulty = ini.ReadInteger("game", "diffictly", 0);
+  s.record_replays = ini.ReadBool("game", "record_replays", false);
   return s;
 }
 
@@ -272,4 +273,6 @@ void WriteProfileSettings(IniFile& ini, const ProfileSettings& s) {
   ini.WriteBool("sound", "enable_music", s.enable_music);
   ini.WriteInteger("game", "enable_blood", s.enable_blood);
   ini.WriteInteger("game", "diffictly", s.difficulty);
+  // Only once it was ever switched on: a fresh profile's file keeps its usual keys.
+  if (s.record_replays || ini.Get("game", "record_replays")) ini.WriteBool("game", "record_replays", s.record_replays);
 }

@@ -89,6 +89,7 @@ struct ProfileSettings {
   int music_volume = 60;  // percent
   int enable_blood = 1;
   int difficulty = 0;
+  bool record_replays = false;  // every mission's input goes to a replay file
 };
 
 // `minimal_default` differs: true when the game starts, false in the options dialog.

@@ -45,6 +45,17 @@ TEST(FrameTimer, BacklogGrowsCapsAndResetsAfterLongStall) {
   EXPECT_EQ(t.Advance(2'625'000 + 1'999'000), 8);  // just under two seconds still counts
 }
 
+TEST(FrameTimer, ResumeRunsOneTickAndLeavesTheSleepOutOfTheFrameRate) {
+  FrameTimer t;
+  t.Reset(0);
+  for (int64_t us = 16'667; us <= 600'000; us += 16'667) t.Advance(us);  // 60 frames a second
+  const int64_t asleep = 600'000 + 250'000;                              // a quarter second on a still menu
+  t.Resume(asleep);
+  EXPECT_EQ(t.Advance(asleep), 1);  // the woken pass acts at once, without eight ticks of backlog
+  for (int64_t us = asleep + 16'667; us <= asleep + 700'000; us += 16'667) t.Advance(us);
+  EXPECT_NEAR(t.frame_rate(), 60.0, 1.0);  // not the handful of frames around the sleep
+}
+
 TEST(TextMarkup, LayoutHandlesLinesScaleAndColour) {
   FontMetrics f;
   for (auto& g : f.glyphs) g.advance = 10;

@@ -147,10 +147,11 @@ TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
   ConsoleRun(g, "commands", true);
   // clang-format off
   const std::vector<std::string> expected = {
-      "> clear",        "> commands",       "> disconnect",        "> exec",            "> gfx_chunks",
-      "> gfx_fog",      "> gfx_fx_effects", "> gfx_rain",          "> gfx_shadows",     "> gfx_smooth_animation",
-      "> gfx_worms",    "> map2",           "> music_volume",      "> quit",            "> restart",
-      "> sound_volume", "> system",         "> vid_sharp_scaling", "> vid_window_mode", "> win_map"};
+      "> clear",          "> commands",       "> disconnect",   "> exec",        "> gfx_chunks",
+      "> gfx_fog",        "> gfx_fx_effects", "> gfx_rain",     "> gfx_shadows", "> gfx_smooth_animation",
+      "> gfx_worms",      "> map2",           "> music_volume", "> quit",        "> record",
+      "> restart",        "> sound_volume",   "> stoprecord",   "> system",      "> vid_sharp_scaling",
+      "> vid_window_mode", "> win_map"};
   // clang-format on
   EXPECT_EQ(Lines(), expected);
   // Every listed name is a command the console knows.
@@ -159,6 +160,31 @@ TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
     ConsoleRun(g, name, true);
     for (const std::string& line : Lines()) EXPECT_EQ(line.find("Unknown command"), std::string::npos) << name;
   }
+}
+
+// The name becomes a file name in the user's folder: only a plain one arms a recording.
+TEST_F(ConsoleTest, RecordTakesOnlyPlainNamesAndStopRecordCancels) {
+  const struct {
+    const char* line;
+    bool arms;
+  } cases[] = {
+      {"record", true},
+      {"record my_run-2", true},
+      {"record ../../etc/x", false},
+      {"record a/b", false},
+      {"record C:x", false},
+      {"record .hidden", false},
+      {"record aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // 65 letters
+  };
+  for (const auto& c : cases) {
+    g.replay = ReplayState{};
+    ConsoleRun(g, c.line, true);
+    EXPECT_EQ(g.replay.armed, c.arms) << c.line;
+  }
+  ConsoleRun(g, "record ok", true);
+  EXPECT_EQ(g.replay.name, "ok");
+  ConsoleRun(g, "stoprecord", true);
+  EXPECT_FALSE(g.replay.armed);
 }
 
 TEST(ConsoleLayout, OutputLinesFitWholeAboveTheInputLine) {

@@ -122,3 +122,20 @@ TEST(OptionsDialog, ExclusiveFullScreenAndSharpScalingRoundTrip) {
   EXPECT_TRUE(again.dialog.controls.exclusive);
   EXPECT_TRUE(again.dialog.controls.sharp_scaling);
 }
+
+// Switched on, then off again: the key stays and says 0, so the game stops recording.
+TEST(OptionsDialog, RecordReplaysRoundTripsAndSwitchesOff) {
+  OptionsFixture f;
+  f.dialog.FormShow();
+  EXPECT_FALSE(f.dialog.controls.record_replays);
+  f.dialog.controls.record_replays = true;
+  ASSERT_TRUE(f.dialog.OkClick());
+  f.dialog.FormShow();
+  EXPECT_TRUE(f.dialog.controls.record_replays);
+  f.dialog.controls.record_replays = false;
+  ASSERT_TRUE(f.dialog.OkClick());
+  IniFile ini(f.dir.path() + "/data/gamecfg.ini.Pilot");
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.Get("game", "record_replays"), "0");
+  EXPECT_FALSE(ReadProfileSettings(ini, true).record_replays);
+}
