@@ -187,6 +187,21 @@ void MaybeLayBomb(Game& g, const Monster& m, Window& w) {
   if (escape) LayBomb(g, kMonsterOwner, m.bomb_power, 0xFFFFFFFF, 0, false, m.column, m.row);
 }
 
+// Its walk to the target never crosses a live bomb's line, whatever the
+// difficulty: a bomber that has just bombed waits in the clear until the blast.
+Direction CautiousStep(Game& g, Monster& m) {
+  g.path.danger_switch = true;
+  if (!FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, true, kBomberTraits.step_limit))
+    return Direction::None;
+  switch (g.path.first_direction) {
+    case 0: return Direction::Left;
+    case 1: return Direction::Up;
+    case 2: return Direction::Right;
+    case 3: return Direction::Down;
+    default: return Direction::None;
+  }
+}
+
 Direction Decide(Game& g, Monster& m, const Senses& s) {
   Window w = ReadWindow(g, m);
   ChooseTarget(g, m, w, s);
@@ -204,7 +219,7 @@ Direction Decide(Game& g, Monster& m, const Senses& s) {
     return hot ? Direction::None : d;
   }
   if (s.cornered()) return Direction::None;
-  return PathStepToTarget(g, m, kBomberTraits);
+  return CautiousStep(g, m);
 }
 
 void SetCell(Monster& m) {
