@@ -65,7 +65,7 @@ void Decide(Game& g, Monster& m, const std::array<bool, 4>& blocked) {
   if (g.rng.random(5) == 1) {
     m.mode = kGlowing;
     m.frame = 0;
-    m.frame_delay = 0;
+    m.frame_delay = kGlowDelay - 1;  // pattern 0 shows as long as the others: the animation step follows
     m.returning = 0;
     m.image = GlowSheet(m.direction);
     return;
