@@ -54,6 +54,46 @@ struct Options {
   std::string trace;
   int completed = 0;  // story maps 1..N count as completed by the profile
   std::string replay;
+  int draw_every = -1;  // -1: draw every frame when a picture is asked for, else none
+};
+
+// Lets the rasterizer skip the frames nobody looks at. The game still runs its
+// whole frame, so what it counts and draws from stays the same.
+class FrameGate : public RenderBackend {
+ public:
+  explicit FrameGate(std::unique_ptr<RasterBackend> inner) : inner_(std::move(inner)) {}
+  RasterBackend& inner() { return *inner_; }
+  bool draw = true;
+
+  bool Initialize(bool vsync, std::string& error) override { return inner_->Initialize(vsync, error); }
+  void Finalize() override { inner_->Finalize(); }
+  int CreateTexture(int width, int height, const uint32_t* argb) override {
+    return inner_->CreateTexture(width, height, argb);
+  }
+  void DestroyTexture(int texture) override { inner_->DestroyTexture(texture); }
+  void Clear(Colour colour) override {
+    if (draw) inner_->Clear(colour);
+  }
+  void BeginScene() override {
+    if (draw) inner_->BeginScene();
+  }
+  void EndScene() override {
+    if (draw) inner_->EndScene();
+  }
+  void Present() override {
+    if (draw) inner_->Present();
+  }
+  void SetClip(const Rect* rect) override { inner_->SetClip(rect); }
+  void SetSmooth(bool smooth) override { inner_->SetSmooth(smooth); }
+  void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend) override {
+    if (draw) inner_->DrawTriangles(texture, v, count, blend);
+  }
+  bool ReadPixels(std::vector<uint32_t>& argb) override { return inner_->ReadPixels(argb); }
+  std::string Describe() const override { return inner_->Describe(); }
+  int MaxTextureSize() const override { return inner_->MaxTextureSize(); }
+
+ private:
+  std::unique_ptr<RasterBackend> inner_;
 };
 
 struct ScriptEvent {
@@ -108,7 +148,7 @@ int Usage() {
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
-      "                          [--completed N]\n"
+      "                          [--completed N] [--draw-every N]\n"
       "       ferrodune-headless [--data DIR] [--profile NAME] [--screenshot FILE.png] --replay FILE.replay\n");
   return 2;
 }
@@ -541,6 +581,8 @@ int main(int argc, char** argv) {
       o.completed = std::clamp(std::atoi(v.c_str()), 0, 999);
     else if (a == "--replay" && next(v))
       o.replay = v;
+    else if (a == "--draw-every" && next(v))
+      o.draw_every = std::max(0, std::atoi(v.c_str()));
     else
       return Usage();
   }
@@ -548,11 +590,20 @@ int main(int argc, char** argv) {
   Script script;
   if (!o.input.empty() && !LoadScript(o.input, script)) return 2;
 
-  // Frames are drawn only when a picture is asked for.
-  std::unique_ptr<RasterBackend> raster;
-  if (!o.screenshot.empty() || o.shot_every > 0) raster = MakeRasterBackend();
-  RasterBackend* shots = raster.get();
-  EngineDevice device(raster != nullptr ? std::unique_ptr<RenderBackend>(std::move(raster)) : MakeNullBackend());
+  // Frames are drawn only when a picture is asked for, or every N-th with --draw-every N.
+  const bool pictures = !o.screenshot.empty() || o.shot_every > 0;
+  std::unique_ptr<FrameGate> gate;
+  if (pictures || o.draw_every > 0) gate = std::make_unique<FrameGate>(MakeRasterBackend());
+  FrameGate* drawn = gate.get();
+  RasterBackend* shots = gate != nullptr ? &gate->inner() : nullptr;
+  EngineDevice device(gate != nullptr ? std::unique_ptr<RenderBackend>(std::move(gate)) : MakeNullBackend());
+  // Which frames reach the rasterizer: every one by default, else the N-th and those saved as pictures.
+  auto draws_frame = [&](int64_t t) {
+    if (o.draw_every < 0) return true;
+    if (o.draw_every > 0 && (t + 1) % o.draw_every == 0) return true;
+    if (o.shot_every > 0 && (t + 1) % o.shot_every == 0) return true;
+    return !o.screenshot.empty() && t + 1 == o.ticks;
+  };
   NullPlatform platform;
   Game g(device, platform);
   if (o.data.empty()) {
@@ -633,6 +684,7 @@ int main(int argc, char** argv) {
     ++ticks;
     reached_mission = reached_mission || g.state.screen == GameScreen::Mission;
     if (trace) trace->Step(g, t + 1);
+    if (drawn != nullptr) drawn->draw = draws_frame(t);
     try {
       AsphyreTimer1Render(g);
     } catch (const std::exception& e) {

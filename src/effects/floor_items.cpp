@@ -5,6 +5,7 @@
 
 #include "effects/particle_families.h"
 #include "effects/play_hooks.h"
+#include "monsters/item_pickup.h"
 
 namespace particle_family {
 
@@ -56,6 +57,10 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
     taken = true;
   }
   if (taken) return false;
+  // The bomber eats what makes its bombs bigger.
+  if ((p.kind == K::FirePowerBonus || p.kind == K::ExtraBombBonus) &&
+      BomberEatsItem(g, box, p.kind == K::FirePowerBonus))
+    return false;
 
   if (b.patterns > 0) {
     if (--p.life <= 0) {

@@ -104,6 +104,7 @@ struct Game {
   DroppingPool droppings;
   WormPool worms;
   MonsterStores monsters;  // the list kinds; the two pools live with their families
+  SpawnerList spawners;
 
   SoundState sound;
   MusicPlayer music;

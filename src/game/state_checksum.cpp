@@ -139,8 +139,20 @@ void HashMonsters(Fnv& h, const MonsterStores& stores) {
       h(m.target_column), h(m.target_row), h(m.waypoint), h(m.frame), h(m.frame_delay), h(m.draw_rect);
       h(m.hit_rect), h(m.direction), h(m.idle), h(m.image), h(m.freeze_pattern), h(m.last_column), h(m.last_row);
       h(m.mode), h(m.variant), h(m.decision_hold), h(m.fear), h(m.aggression), h(m.named), h(m.tint);
+      if (m.kind == MonsterKind::Bomber || m.kind == MonsterKind::RevivingGiant) {
+        h(m.has_target), h(m.target_mode), h(m.wall_column), h(m.wall_row), h(m.bomb_count), h(m.bomb_power);
+        h(m.immune), h(m.returning);
+      }
     }
   }
+}
+
+// Maps without spawners keep their checksum.
+void HashSpawners(Fnv& h, const SpawnerList& spawners) {
+  if (spawners.list.empty()) return;
+  h(spawners.list.size());
+  for (const Spawner& s : spawners.list)
+    h(s.x), h(s.y), h(s.column), h(s.row), h(s.ticks), h(s.brood), h(s.heavy), h(s.released);
 }
 
 void HashMap(Fnv& h, const MapGrid& m) {
@@ -219,6 +231,7 @@ uint64_t StateChecksum(const Game& g) {
   HashDroppingsAndWorms(h, g);
   HashMap(h, g.map);
   HashMonsters(h, g.monsters);
+  HashSpawners(h, g.spawners);
   // Only while one runs: the rest of the time their leftovers change nothing.
   const GameScreen on = g.state.screen;
   if (on == GameScreen::Minigame1 || on == GameScreen::Minigame2 || on == GameScreen::FinalScene) HashInterludes(h, g);

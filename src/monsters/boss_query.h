@@ -2,5 +2,5 @@
 // Asked by the trigger that leads on to the second minigame.
 struct Game;
 
-// True while a spitting boss lives on the map. None is tracked yet.
-inline bool SpittingBossAlive(const Game&) { return false; }
+// True while a spitting boss lives on the map.
+bool SpittingBossAlive(const Game& g);

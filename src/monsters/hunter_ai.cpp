@@ -358,3 +358,11 @@ void HunterStep(Game& g, Monster& m, const HunterTraits& t) {
   }
   MoveAndAnimate(g, m, t);
 }
+
+Senses SenseAround(const Game& g, const Monster& m) { return Sense(g, m); }
+Direction PathStepToTarget(Game& g, Monster& m, const HunterTraits& t) { return PathStep(g, m, t); }
+Direction FleeFromDanger(Game& g, Monster& m, const HunterTraits& t) { return Flee(g, m, t); }
+Direction RandomFreeStep(Game& g, Monster& m, const HunterTraits& t, const Senses& s) { return RandomFree(g, m, t, s); }
+void CentreInOwnCell(Monster& m) { CentreInCell(m); }
+void WalkAndAnimate(Game& g, Monster& m, const HunterTraits& t) { MoveAndAnimate(g, m, t); }
+Direction OppositeOf(Direction d) { return Opposite(d); }

@@ -99,3 +99,12 @@ void UpdateFearModel(Game& g, Monster& m, const Senses& s);
 // The fire-ray hunter's rule 1 and its hunting test.
 bool FearFlees(const Monster& m, const Senses& s);
 bool FearHunts(const Monster& m, int distance, int player);
+
+// The steps above for walkers that decide by rules of their own (the bomber's stages).
+Senses SenseAround(const Game& g, const Monster& m);
+Direction PathStepToTarget(Game& g, Monster& m, const HunterTraits& t);
+Direction FleeFromDanger(Game& g, Monster& m, const HunterTraits& t);
+Direction RandomFreeStep(Game& g, Monster& m, const HunterTraits& t, const Senses& s);
+void CentreInOwnCell(Monster& m);
+void WalkAndAnimate(Game& g, Monster& m, const HunterTraits& t);
+Direction OppositeOf(Direction d);

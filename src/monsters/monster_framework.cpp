@@ -4,6 +4,7 @@
 #include <string>
 
 #include "monsters/blast_hits.h"
+#include "monsters/boss_kinds.h"
 #include "monsters/hunter_ai.h"
 #include "monsters/monster_spawns.h"
 
@@ -110,6 +111,7 @@ void SetMonsterRects(Monster& m) {
 }
 
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
+  if (IsBossKind(kind)) return SpawnBossKind(g, kind, column, row);
   const HunterTraits* t = HunterTraitsOf(kind);
   if (t == nullptr) return;  // the other families arrive with their own code
   if (!InGrid(column, row)) {
@@ -157,6 +159,7 @@ void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
 }
 
 void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
+  if (IsBossKind(kind)) return UpdateBossKind(g, kind, stage);
   if (stage != 0) return;
   const HunterTraits* own = HunterTraitsOf(kind);
   if (own == nullptr) return;
@@ -186,6 +189,7 @@ void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
 }
 
 void DrawMonsterKind(Game& g, MonsterKind kind, int stage) {
+  if (IsBossKind(kind)) return DrawBossKind(g, kind, stage);
   if (stage != 0 || HunterTraitsOf(kind) == nullptr) return;
   for (const Monster& m : g.monsters.list(kind)) DrawOne(g, m, *HunterTraitsOf(m.kind));
 }
@@ -206,6 +210,7 @@ void DrawNameLabels(Game& g, MonsterKind kind) {
 }
 
 void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
+  if (IsBossKind(kind)) return HitBossKind(g, kind, hit_rect, by_player);
   if (HunterTraitsOf(kind) == nullptr) return;
   std::vector<Monster>& list = g.monsters.list(kind);
   for (size_t i = list.size(); i-- > 0;) {
@@ -239,6 +244,7 @@ int CountMonstersTouching(const Game& g, const Rect& r) {
     if (!TouchesByBody(info.kind) || info.kind == MonsterKind::EmberSpitter) continue;
     for (const Monster& m : g.monsters.list(info.kind)) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
   }
+  for (const Monster& m : g.monsters.scorched()) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
   return n;
 }
 
@@ -248,6 +254,8 @@ void MarkOccupiedCells(Game& g) {
     for (const Monster& m : g.monsters.list(info.kind))
       if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).occupied = true;
   }
+  for (const Monster& m : g.monsters.scorched())
+    if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).occupied = true;
 }
 
 void ClearMonsters(Game& g) {

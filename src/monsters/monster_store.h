@@ -47,6 +47,15 @@ struct Monster {
   // A rare named individual.
   bool named = false;
   uint32_t tint = 0xFFFFFFFF;
+
+  // The bomber: what it goes for and what it has eaten; its scorched stage's immunity.
+  uint8_t has_target = 0;
+  uint8_t target_mode = 0;  // 0 none, 1 a wall, 2 a player
+  int32_t wall_column = 0, wall_row = 0;
+  int32_t bomb_count = 3, bomb_power = 3;
+  uint16_t immune = 0;
+  // The giant plays its glow backwards once it has peaked.
+  uint8_t returning = 0;
 };
 
 inline constexpr int kHunterVariantCautious = 0;
@@ -55,6 +64,10 @@ inline constexpr int kHunterVariantBold = 1;
 struct MonsterStores {
   // One list per store, indexed by the kind's number; Enemy8 lives in Enemy3's.
   std::array<std::vector<Monster>, 17> lists;
+  // No kind is numbered 14: its slot keeps the bomber's scorched second stage.
+  std::vector<Monster>& scorched() { return lists[kScorchedSlot]; }
+  const std::vector<Monster>& scorched() const { return lists[kScorchedSlot]; }
+  static constexpr size_t kScorchedSlot = 14;
 
   std::vector<Monster>& list(MonsterKind k) { return lists[StoreIndex(k)]; }
   const std::vector<Monster>& list(MonsterKind k) const { return lists[StoreIndex(k)]; }

@@ -78,6 +78,7 @@ void ClearMap(Game& g) {
   ClearDroppings(g);
   ClearWorms(g);
   ClearMonsters(g);
+  ClearSpawners(g);
   for (MapTexture& t : m.textures) g.device.FreeSprite(t.image);
   g.device.FreeSprite(m.background);
   g.device.FreeSprite(m.tile_set);

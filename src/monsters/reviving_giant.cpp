@@ -1,0 +1,199 @@
+// Enemy16: a 3 x 3 giant that wanders at random, stops now and then to glow,
+// and takes three blasts to fall. Its remains (a particle) either raise it
+// again or, bombed on their centre, end it for good.
+#include <algorithm>
+
+#include "monsters/boss_kinds.h"
+
+namespace {
+
+using K = MonsterKind;
+
+constexpr int kBody = 3;  // cells per side
+constexpr int kLastWalkPattern = 13, kWalkDelay = 4;
+constexpr int kLastGlowPattern = 10, kGlowDelay = 2;
+constexpr int kTurnHold = 10;
+constexpr int kSpriteOffset = 16;
+constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
+constexpr int kDr[4] = {-1, 1, 0, 0};
+
+constexpr HunterMode kWalking = HunterMode::Walking, kGlowing = HunterMode::Attacking, kStanding = HunterMode::Standing;
+
+bool SolidOrOutside(const Game& g, int c, int r) { return !InGrid(c, r) || g.map.cell(c, r).solid; }
+
+// Sides of the whole body, by Direction: a wall anywhere along that side blocks it.
+std::array<bool, 4> BlockedSides(const Game& g, const Monster& m) {
+  std::array<bool, 4> b{};
+  for (int k = 0; k < kBody; ++k) {
+    b[0] = b[0] || SolidOrOutside(g, m.column + k, m.row - 1);
+    b[1] = b[1] || SolidOrOutside(g, m.column + k, m.row + kBody);
+    b[2] = b[2] || SolidOrOutside(g, m.column + kBody, m.row + k);
+    b[3] = b[3] || SolidOrOutside(g, m.column - 1, m.row + k);
+  }
+  return b;
+}
+
+Direction FromSearchCode(int code) {
+  switch (code) {
+    case 0: return Direction::Left;
+    case 1: return Direction::Up;
+    case 2: return Direction::Right;
+    case 3: return Direction::Down;
+    default: return Direction::None;
+  }
+}
+
+MonsterSheet GlowSheet(Direction d) {
+  switch (d) {
+    case Direction::Up: return MonsterSheet::FireUp;
+    case Direction::Left: return MonsterSheet::FireLeft;
+    case Direction::Right: return MonsterSheet::FireRight;
+    default: return MonsterSheet::FireDown;
+  }
+}
+
+MonsterSheet WalkSheet(Direction d) {
+  switch (d) {
+    case Direction::Up: return MonsterSheet::GoUp;
+    case Direction::Down: return MonsterSheet::GoDown;
+    case Direction::Left: return MonsterSheet::GoLeft;
+    default: return MonsterSheet::GoRight;
+  }
+}
+
+void Decide(Game& g, Monster& m, const std::array<bool, 4>& blocked) {
+  if (g.rng.random(5) == 1) {
+    m.mode = kGlowing;
+    m.frame = 0;
+    m.frame_delay = kGlowDelay - 1;  // pattern 0 shows as long as the others: the animation step follows
+    m.returning = 0;
+    m.image = GlowSheet(m.direction);
+    return;
+  }
+  if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
+    m.direction = Direction::None;
+    return;
+  }
+  Direction d = Direction::None;
+  if (g.rng.random(2) == 1 && m.direction != Direction::None && !blocked[static_cast<size_t>(m.direction)]) {
+    d = m.direction;
+  } else {
+    do d = static_cast<Direction>(g.rng.random(4));
+    while (blocked[static_cast<size_t>(d)]);
+  }
+  const int k = static_cast<int>(d);
+  m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
+  m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
+  g.path.danger_switch = false;
+  m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
+                    ? FromSearchCode(g.path.first_direction)
+                    : Direction::None;
+  m.decision_hold = kTurnHold;
+  if (m.direction != Direction::None) m.mode = kWalking;
+}
+
+void Animate(Game& g, Monster& m) {
+  if (m.frame_delay > 0) {
+    --m.frame_delay;
+    return;
+  }
+  if (m.mode == kGlowing) {
+    m.frame_delay = kGlowDelay;
+    if (m.returning == 0) {
+      if (++m.frame > kLastGlowPattern) {
+        m.returning = 1;
+        SpawnParticle(g, ParticleKind::GiantGlow, m.x + 72, m.y + 72);
+        --m.frame;
+      }
+    } else if (m.frame > 0) {
+      --m.frame;
+    }
+    if (m.returning != 0 && m.frame == 0) {
+      m.returning = 0;
+      m.mode = kWalking;
+      m.image = WalkSheet(m.direction);
+    }
+    return;
+  }
+  if (m.mode == kWalking) {
+    m.frame = static_cast<uint16_t>(m.frame >= kLastWalkPattern ? 0 : m.frame + 1);
+    m.frame_delay = kWalkDelay;
+  }
+}
+
+}  // namespace
+
+void SpawnGiant(Game& g, int column, int row) {
+  Monster m = NewListMonster(g, K::RevivingGiant, column, row);
+  m.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(2));
+  g.monsters.list(K::RevivingGiant).push_back(m);
+  g.fx.boss_lock = true;  // the boss gates stay shut while it may still rise
+}
+
+void UpdateGiant(Game& g, Monster& m) {
+  if (m.hit_cooldown > 0) --m.hit_cooldown;
+  if (g.state.freeze_timer != 0) {
+    if (g.state.freeze_timer >= 1000)
+      for (int k = 0; k < 4; ++k) SpawnParticle(g, ParticleKind::Smoke, m.x + 68, m.y + 66);
+    return;
+  }
+  if (m.decision_hold > 0) {
+    --m.decision_hold;
+  } else {
+    m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
+    m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+    SetMonsterRects(m);
+    const bool centred = RoundHalfEven(m.x) % 48 == 0 && RoundHalfEven(m.y) % 48 == 0;
+    if (centred && m.mode != kGlowing) Decide(g, m, BlockedSides(g, m));
+  }
+  if (m.direction == Direction::None && m.mode != kGlowing) m.mode = kStanding;
+  m.idle = m.mode != kWalking;
+  if (m.mode == kWalking && m.direction != Direction::None) {
+    const int k = static_cast<int>(m.direction);
+    m.x += static_cast<float>(kDc[k]) * m.speed;
+    m.y += static_cast<float>(kDr[k]) * m.speed;
+    const MonsterSheet s = WalkSheet(m.direction);
+    if (m.image != s) m.frame = 0;
+    m.image = s;
+  }
+  SetMonsterRects(m);
+  Animate(g, m);
+}
+
+void DrawGiants(Game& g) {
+  for (const Monster& m : g.monsters.list(K::RevivingGiant)) {
+    const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - kSpriteOffset);
+    const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - kSpriteOffset);
+    const SpriteImage& img = g.images.kind(K::RevivingGiant)[static_cast<KindSheet>(m.image)];
+    g.device.DrawSprite(img, px, py, m.frame, 4);
+    DrawFrost(g, m, px + 18, py + 22);
+  }
+}
+
+void HitGiantsByBlast(Game& g, const Rect& hit_rect) {
+  std::vector<Monster>& list = g.monsters.list(K::RevivingGiant);
+  for (size_t i = list.size(); i-- > 0;) {
+    Monster& m = list[i];
+    if (!RectsTouch(m.hit_rect, hit_rect) || m.hit_cooldown != 0) continue;
+    // Frost does not shatter it: only counted hits bring it down.
+    m.health = static_cast<int8_t>(m.health - 1);
+    m.hit_cooldown = 50;
+    if (m.health > 0) continue;
+    const Monster dead = m;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    SpawnParams& sp = g.fx.params;
+    sp.value = dead.column;  // where the remains raise the next one
+    sp.variant = dead.row;
+    SpawnParticle(g, ParticleKind::GiantRemains, dead.x - 23, dead.y - 35);
+    const double cx = dead.x + 80, cy = dead.y + 80;
+    for (int part = 0; part < 6; ++part) {
+      sp.value = part;
+      ScatterAround(g, ParticleKind::GiantLegs, 1, cx, cy, 30);
+    }
+    for (int k = 0; k < 9; ++k) {
+      sp.value = k < 4 ? k : g.fx_rng.random(3);
+      ScatterAround(g, ParticleKind::GiantParts, 1, cx, cy, 30);
+    }
+    SpawnParticle(g, ParticleKind::GiantRiseBlast, dead.x + 70, dead.y + 60);
+  }
+}
