@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 #include "game/game.h"
 
@@ -55,8 +57,15 @@ const char* LevelCaption(int level) { return Row(level) ? Row(level)->caption : 
 const char* AwardLine(int level) { return Row(level) ? Row(level)->award_line : ""; }
 
 int RankOfMap(const std::string& name) {
+  // The Story button and the canyon run load maps by lower-case names; a saved
+  // game resumed at a rank map must still earn its rank.
+  const auto same = [](const std::string& a, const char* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::char_traits<char>::length(b), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+  };
   for (int level = 1; level <= kMaxRank; ++level)
-    if (name == kRanks[static_cast<size_t>(level)].map) return level;
+    if (same(name, kRanks[static_cast<size_t>(level)].map)) return level;
   return -1;
 }
 

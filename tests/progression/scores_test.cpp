@@ -298,7 +298,7 @@ TEST(Ranks, MapsRaiseTheRankDirectlyAndOnlyUpward) {
     int after;
   };
   const Case cases[] = {
-      {"Map_012.map", 1, 3}, {"Map_005.map", 3, 3}, {"map_005.map", 0, 0}, {"Map_039.map", 0, 8}, {"Map_002.map", 2, 2},
+      {"Map_012.map", 1, 3}, {"Map_005.map", 3, 3}, {"map_005.map", 0, 2}, {"Map_039.map", 0, 8}, {"Map_002.map", 2, 2},
   };
   for (const Case& c : cases) {
     ScoringGame t;
