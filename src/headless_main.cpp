@@ -47,6 +47,7 @@ struct Options {
   int shot_every = 0;
   std::string shot_dir;
   std::string record_audio;
+  std::string score_server;  // replays leave it empty: they never touch the network
 };
 
 struct ScriptEvent {
@@ -79,7 +80,7 @@ int Usage() {
       stderr,
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
-      "                          [--screenshot-every N DIR] [--record-audio FILE.wav]\n");
+      "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--score-server URL]\n");
   return 2;
 }
 
@@ -267,6 +268,8 @@ int main(int argc, char** argv) {
       o.shot_every = std::atoi(v.c_str());
     else if (a == "--record-audio" && next(v))
       o.record_audio = v;
+    else if (a == "--score-server" && next(v))
+      o.score_server = v;
     else
       return Usage();
   }
@@ -310,6 +313,12 @@ int main(int argc, char** argv) {
     FormDestroy(g);
     std::fprintf(stderr, "the game failed to start\n");
     return 1;
+  }
+  if (!o.score_server.empty()) {
+    // Waits for each request on the game thread, so a run still ends where its script says.
+    g.online.http = MakeCurlHttpClient();
+    g.online.run_inline = true;
+    g.settings.online.base_url = o.score_server;
   }
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
