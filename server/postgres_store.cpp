@@ -107,6 +107,9 @@ class PostgresStore : public ScoreStore {
       PQfinish(c);
       throw StoreError("cannot connect to PostgreSQL: " + why);
     }
+    // "already exists, skipping" and the like are no news for the server's log.
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     return c;
   }
 

@@ -66,8 +66,8 @@ TEST(OnlineNames, CleanCutsAndBlanksWhatTheServerDoesNotTake) {
       {"Dr. Who?", "Dr  Who "},
       {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrs"},  // 25 characters cut to 19
       {"[Ace]_-:!9", "[Ace]_-:!9"},
-      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},  // no colour or line markup survives
-      {std::string("\x01z\x7f\xc3\xa9", 5), "  z  "},
+      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},          // no colour or line markup survives
+      {std::string("\x01z\x7f\xc3\xa9", 5), " z   "},  // each byte of a UTF-8 letter too
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(online::CleanOnlineName(c.in), c.out) << c.in;
@@ -158,7 +158,9 @@ TEST(OnlineScores, OnlyStoryAndSurvivalMapsThatAllowItSend) {
     EXPECT_EQ(SendResultOnline(t.g, MissionOnlineMap(t.g)), c.sends);
     t.Settle();
     EXPECT_EQ(t.http->urls.size(), c.sends ? 2u : 0u);
-    if (c.sends) EXPECT_EQ(t.http->urls[0].find("&single=1") != std::string::npos, c.mode == GameMode::Story);
+    if (c.sends) {
+      EXPECT_EQ(t.http->urls[0].find("&single=1") != std::string::npos, c.mode == GameMode::Story);
+    }
   }
 }
 

@@ -233,20 +233,24 @@ TEST_P(ScoreServerTest, RateLimitIsPerAddress) {
   EXPECT_EQ(server_->GetRecords("10.0.0.1", query).status, 200);
   EXPECT_EQ(server_->GetRecords("10.0.0.1", query).status, 429);
   // Over HTTP the client sees a failure, and may try again later.
+  config.writes_per_minute = 2;
+  config.reads_per_minute = 10;
   Start(config);
   ClientGame t(Base());
   for (int i = 0; i < 2; ++i) {
     SendResultOnline(t.g, MissionOnlineMap(t.g));
     ASSERT_TRUE(t.Settle());
+    EXPECT_TRUE(t.g.results.online_sent);
   }
   SendResultOnline(t.g, MissionOnlineMap(t.g));
   ASSERT_TRUE(t.Settle());
   EXPECT_FALSE(t.g.results.online_sent);
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to send records!"));
+  EXPECT_EQ(t.g.best_table[0].name, "Dr__Who_");  // the fetch after it still answered
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerTest, testing::Values("sqlite", "postgres"),
-                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 TEST(RateLimiter, WindowOpensAgainAfterAMinute) {
   RateLimiter limiter(2);
