@@ -83,6 +83,8 @@ class SqliteStore : public ScoreStore {
       // WAL with a full sync at every commit: an accepted record survives a crash.
       Exec(writer_db_, "PRAGMA journal_mode=WAL");
       Exec(writer_db_, "PRAGMA synchronous=FULL");
+      // Checkpoints run on a thread of their own, not inside a commit that requests wait for.
+      Exec(writer_db_, "PRAGMA wal_autocheckpoint=0");
       Exec(writer_db_,
            "CREATE TABLE IF NOT EXISTS records ("
            " map TEXT NOT NULL, diff INTEGER NOT NULL, single INTEGER NOT NULL, name TEXT NOT NULL,"
@@ -95,11 +97,13 @@ class SqliteStore : public ScoreStore {
         readers_[i].db = Open(path);
         readers_[i].top = std::make_unique<Statement>(readers_[i].db, kTop);
       }
+      checkpoint_db_ = Open(path);
     } catch (...) {
       Close();
       throw;
     }
     writer_ = std::thread([this] { WriterLoop(); });
+    checkpointer_ = std::thread([this] { CheckpointLoop(); });
   }
   ~SqliteStore() override {
     {
@@ -107,7 +111,9 @@ class SqliteStore : public ScoreStore {
       stopping_ = true;
     }
     queue_ready_.notify_one();
+    checkpoint_wake_.notify_one();
     if (writer_.joinable()) writer_.join();
+    if (checkpointer_.joinable()) checkpointer_.join();
     Close();
   }
 
@@ -184,6 +190,16 @@ class SqliteStore : public ScoreStore {
     }
   }
 
+  // A passive checkpoint never blocks the writer; the WAL stays small all the same.
+  void CheckpointLoop() {
+    std::unique_lock lock(queue_mutex_);
+    while (!checkpoint_wake_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; })) {
+      lock.unlock();
+      sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      lock.lock();
+    }
+  }
+
   bool Upsert(const ScoreRecord& r) {
     sqlite3_stmt* s = submit_->get();
     Reset reset{s};
@@ -215,15 +231,18 @@ class SqliteStore : public ScoreStore {
     }
     sqlite3_close(writer_db_);
     writer_db_ = nullptr;
+    sqlite3_close(checkpoint_db_);
+    checkpoint_db_ = nullptr;
   }
 
   sqlite3* writer_db_ = nullptr;
   std::unique_ptr<Statement> submit_;
   std::mutex writer_mutex_;
   int64_t last_update_ = 0;
-  std::thread writer_;
+  std::thread writer_, checkpointer_;
+  sqlite3* checkpoint_db_ = nullptr;
   std::mutex queue_mutex_;
-  std::condition_variable queue_ready_;
+  std::condition_variable queue_ready_, checkpoint_wake_;
   std::deque<Job*> queue_;
   bool stopping_ = false;
   Reader readers_[kReaders];

@@ -4,12 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "formats/crypt_lib.h"
-#include "formats/file_io.h"
 #include "game/game.h"
 #include "progression/online_protocol.h"
-#include "world/map_file.h"
-#include "world/map_save_load.h"
 
 // The requests of one button press, run in order off the game thread.
 struct OnlineBatch {
@@ -112,18 +108,6 @@ std::string OnlineMapName(const std::string& map_file) {
 
 OnlineMap MissionOnlineMap(const Game& g) {
   return OnlineMap{OnlineMapName(g.mission.current_map), g.state.mode, g.map.online_allowed};
-}
-
-OnlineMap ReadOnlineMap(Game& g, const std::string& map_file) {
-  OnlineMap map{OnlineMapName(map_file), GameMode::NoMap, false};
-  std::vector<uint8_t> bytes;
-  if (ReadRegularFile(g.Path(map_file), kMaxMapFileBytes, bytes) != FileReadStatus::Ok) return map;
-  UnscrambleBytes(bytes, scramble_keys::kMap);
-  MapFileData data;
-  if (!HasMapMagic(bytes) || DecodeMapFile(bytes, data).result != MapDecodeResult::Ok) return map;
-  if (data.has_walls && data.header.kind <= 3) map.mode = static_cast<GameMode>(data.header.kind);
-  map.allowed = data.has_devel && data.devel.online_allowed() != 0;
-  return map;
 }
 
 void FetchOnlineTable(Game& g, const std::string& map) {

@@ -373,7 +373,6 @@ void ShowBestTable(Game& g, const std::string& map_file) {
   g.state.mode = GameMode::NoMap;
   ResetMissionCounters(g);
   OpenResultsPanel(g, true, true, {});
-  g.results.online_offered = ReadOnlineMap(g, map_file).offered();
   g.results.open = true;
 }
 
@@ -410,13 +409,8 @@ void ResultsPanelClick(Game& g) {
   if (!r.open || r.award_phase || g.online.connecting) return;
   const bool online = r.online_offered && !r.online_sent;
   if (MenuForm(g)) {
-    if (Clicked(g, r.quit_button)) {
-      r.closing = true;
-    } else if (online && Clicked(g, r.online_menu_button)) {
-      const OnlineMap map = ReadOnlineMap(g, g.state.map_file);
-      SendBestTableOnline(g, map);
-      SendResultOnline(g, map);
-    }
+    // The online button here is the main menu's: it reads the chosen map's file.
+    if (Clicked(g, r.quit_button)) r.closing = true;
     return;
   }
   if (Clicked(g, r.exit_button)) {
