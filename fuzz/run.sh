@@ -11,7 +11,7 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over ${FUZZ_GAME_TARGETS:-})
+[ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over online_reply ${FUZZ_GAME_TARGETS:-})
 # Readers that need the whole game library (map, console, dialog, trigger) are built
 # and run by run_game.sh: name them, or set FUZZ_GAME_TARGETS="map console dialog trigger"; the quick pass
 # in the tests leaves them out, as they build the game once more.
@@ -77,7 +77,7 @@ status=0
 for t in "${targets[@]}"; do
   extra=()
   [ "$t" = raster ] && extra=("${raster_objs[@]}" -pthread)
-  case "$t" in ini | carry_over) extra=("${game_objs[@]}") ;; esac
+  case "$t" in ini | carry_over) extra=("${game_objs[@]}") ;; online_reply) extra=("$root/src/progression/online_protocol.cpp") ;; esac
   "$cxx" "${common[@]}" "${san[@]}" -fsanitize=fuzzer "$root/fuzz/${t}_fuzzer.cpp" "${objs[@]}" "${extra[@]}" \
     "${libs[@]}" -o "$out/${t}_fuzzer"
   mkdir -p "$out/corpus/$t" "$out/seeds/$t"

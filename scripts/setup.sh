@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-freefont-ttf
   # The launcher walkthrough test: a virtual screen, clicks and keys, screenshots.
   xvfb xauth xdotool imagemagick
+  # ferrodune-scores: HTTP, its two stores, and a PostgreSQL server for its tests.
+  libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
 )
 # Extra packages a caller needs (test.sh adds the fuzzing compiler).
 read -r -a EXTRA <<< "${FERRODUNE_EXTRA_PACKAGES:-}"

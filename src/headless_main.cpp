@@ -55,6 +55,7 @@ struct Options {
   int completed = 0;  // story maps 1..N count as completed by the profile
   std::string replay;
   int draw_every = -1;  // -1: draw every frame when a picture is asked for, else none
+  std::string score_server;  // replays leave it empty: they never touch the network
 };
 
 // Lets the rasterizer skip the frames nobody looks at. The game still runs its
@@ -148,7 +149,7 @@ int Usage() {
       "usage: ferrodune-headless [--data DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
-      "                          [--completed N] [--draw-every N]\n"
+      "                          [--completed N] [--draw-every N] [--score-server URL]\n"
       "       ferrodune-headless [--data DIR] [--profile NAME] [--screenshot FILE.png] --replay FILE.replay\n");
   return 2;
 }
@@ -583,6 +584,8 @@ int main(int argc, char** argv) {
       o.replay = v;
     else if (a == "--draw-every" && next(v))
       o.draw_every = std::max(0, std::atoi(v.c_str()));
+    else if (a == "--score-server" && next(v))
+      o.score_server = v;
     else
       return Usage();
   }
@@ -639,6 +642,12 @@ int main(int argc, char** argv) {
   }
   // A later story map opens only after the one before it, as in a saved game.
   for (int n = 1; n <= o.completed; ++n) MarkMapCompleted(g, "data\\maps\\single\\Map_" + MapNumberText(n) + ".map");
+  if (!o.score_server.empty()) {
+    // Waits for each request on the game thread, so a run still ends where its script says.
+    g.online.http = MakeCurlHttpClient();
+    g.online.run_inline = true;
+    g.settings.online.base_url = o.score_server;
+  }
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
   const double startup_ms =

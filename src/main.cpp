@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   g.fx_rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x9e3779b97f4a7c15ULL);
   g.music.rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x2545f4914f6cdd1dULL);
   g.sound.open_output = OpenOpenAlOutput;
+  g.online.http = MakeCurlHttpClient();
 
   const int64_t create_us = NowUs();
   if (FormCreate(g)) {

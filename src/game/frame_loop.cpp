@@ -104,6 +104,7 @@ void AsphyreTimer1Process(Game& g) {
   g.device.SetSmoothFiltering(true);
   s.now_ms = static_cast<int64_t>(g.platform.TickCountMs());
   g.input.PollInput();
+  OnlineScoresStep(g);  // a finished request lands here, between ticks
   ConsoleStep(g);
 
   if (g.console.visible) return;

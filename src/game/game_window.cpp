@@ -12,6 +12,7 @@
 #include "game/frame_loop.h"
 #include "game/game.h"
 #include "game/replay.h"
+#include "game/menu_online.h"
 #include "game/screenshot.h"
 #include "shell/profile_name.h"
 
@@ -205,10 +206,10 @@ void FormMouseDown(Game& g, int button) {
     if (s.transition_active) return;
     if (s.screen == GameScreen::MainMenu && !g.results.open) {
       MainMenuClick(g);
-      if (g.select_map) g.select_map->ShowScoreClick(g);
+      if (g.select_map && g.select_map->ShowScoreClick(g)) OfferMenuOnlineScores(g);
     }
     if (s.screen == GameScreen::Options || s.screen == GameScreen::Credits) BackButtonClick(g);
-    if (s.screen == GameScreen::MainMenu && g.results.open) ResultsPanelClick(g);
+    if (s.screen == GameScreen::MainMenu && g.results.open && !MenuOnlineScoreClick(g)) ResultsPanelClick(g);
     if (s.screen == GameScreen::Mission && g.results.open && !g.results.award_phase) ResultsPanelClick(g);
   });
 }

@@ -1,3 +1,170 @@
 #include "progression/internet_scores.h"
 
-// Filled in when this subsystem lands; the frame loop already calls it.
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "game/game.h"
+#include "progression/online_protocol.h"
+
+// The requests of one button press, run in order off the game thread.
+struct OnlineBatch {
+  std::vector<OnlineRequest> requests;
+  std::vector<HttpReply> replies;
+  std::atomic<bool> done{false};
+  std::atomic<bool> cancel{false};
+  std::thread worker;
+
+  ~OnlineBatch() {
+    cancel = true;
+    if (worker.joinable()) worker.join();
+  }
+};
+
+OnlineScores::OnlineScores() = default;
+OnlineScores::~OnlineScores() = default;
+
+namespace {
+
+// A table is 24 short lines; a reply much longer is not one.
+constexpr size_t kMaxReplyBytes = 64 * 1024;
+constexpr size_t kMaxShownLine = 200;
+
+void RunBatch(OnlineBatch& batch, HttpClient* http, int timeout_ms) {
+  bool unreachable = false;
+  for (const OnlineRequest& r : batch.requests) {
+    HttpReply reply;
+    // After a server that did not answer at all, the rest of the batch would only wait as long again.
+    if (http == nullptr || unreachable || batch.cancel) {
+      reply.error = http == nullptr ? "offline" : "skipped: the server did not answer";
+    } else {
+      HttpRequest request;
+      request.url = r.url;
+      request.connect_timeout_ms = timeout_ms;
+      request.total_timeout_ms = timeout_ms;
+      request.max_reply_bytes = kMaxReplyBytes;
+      request.cancel = &batch.cancel;
+      reply = http->Get(request);
+      unreachable = !reply.ok && reply.status == 0;
+    }
+    batch.replies.push_back(std::move(reply));
+  }
+  batch.done = true;
+}
+
+void ConnectFailure(Game& g, const char* what) {
+  const std::string rule = "#$A00000FF-------------------------------------------------";
+  ConsolePrint(g, rule);
+  ConsoleError(g, std::string("Unable to connect to game server to ") + what + "!", true);
+  for (const char* line : {"#$A00000FFPossibly reasons:", "#$A00000FF - Firewall blocks Ferrodune application",
+                           "#$A00000FF - No internet connection", "#$A00000FF - Server side error",
+                           "#$A00000FFTry again later or visit official site manually."})
+    ConsolePrint(g, line);
+  ConsolePrint(g, rule);
+  OpenConsole(g);
+}
+
+// What the server says is shown as text: no control codes, no colour markup, bounded.
+std::string Printable(std::string text, size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  return text;
+}
+
+void ApplyReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
+  if (!reply.ok) {
+    if (g.log)
+      g.log->LogLine(std::string("Online scores: ") + (request.fetch ? "fetch" : "send") + " failed: " + reply.error);
+    ConnectFailure(g, request.fetch ? "get records" : "send records");
+    return;
+  }
+  if (request.fetch) {
+    if (!ParseOnlineTable(reply.body, g.best_table)) {
+      ConsoleError(g, "Bad scores file. Try again later or mail " + g.settings.online.support_email + ".", true);
+      OpenConsole(g);
+    }
+    return;
+  }
+  const std::vector<std::string> lines = online::SplitLines(reply.body);
+  ConsolePrint(g, Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine));
+  g.results.online_sent = true;
+}
+
+bool Allowed(const Game& g, const OnlineMap& map) {
+  if (map.offered()) return true;
+  if (g.log) g.log->LogLine("Online scores: " + map.name + " does not take online scores");
+  return false;
+}
+
+}  // namespace
+
+std::string OnlineMapName(const std::string& map_file) {
+  const size_t slash = map_file.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? map_file : map_file.substr(slash + 1);
+  if (name.size() >= 4) name.resize(name.size() - 4);
+  return name;
+}
+
+OnlineMap MissionOnlineMap(const Game& g) {
+  return OnlineMap{OnlineMapName(g.mission.current_map), g.state.mode, g.map.online_allowed};
+}
+
+void FetchOnlineTable(Game& g, const std::string& map) {
+  g.online.queued.push_back(
+      {true, online::FetchTableUrl(g.settings.online.base_url, map, static_cast<int>(g.state.chosen_difficulty))});
+  g.online.connecting = true;
+}
+
+void SendOnlineRecord(Game& g, const OnlineMap& map, int32_t score, const std::string& name, int64_t seconds) {
+  g.results.online_sent = false;
+  const OnlineSettings& o = g.settings.online;
+  online::RecordFields record{
+      map.name, score, name, seconds, static_cast<int>(g.state.chosen_difficulty), map.mode == GameMode::Story};
+  g.online.queued.push_back(
+      {false, online::SendRecordUrl(o.base_url, o.client_token, o.check_factor, o.check_addend, record)});
+  g.online.connecting = true;
+}
+
+bool SendResultOnline(Game& g, const OnlineMap& map) {
+  if (!Allowed(g, map)) return false;
+  SendOnlineRecord(g, map, g.counters.Total(), g.state.profile_name, g.counters.ElapsedSeconds);
+  FetchOnlineTable(g, map.name);
+  return true;
+}
+
+bool SendBestTableOnline(Game& g, const OnlineMap& map) {
+  if (!Allowed(g, map)) return false;
+  const BestTable rows = g.best_table;
+  for (const TInternetScoresCell& row : rows) SendOnlineRecord(g, map, row.score, row.name, row.seconds);
+  return true;
+}
+
+void OnlineScoresStep(Game& g) {
+  OnlineScores& o = g.online;
+  if (o.running && o.running->done) {
+    const std::unique_ptr<OnlineBatch> batch = std::move(o.running);
+    if (batch->worker.joinable()) batch->worker.join();
+    for (size_t i = 0; i < batch->requests.size(); ++i) ApplyReply(g, batch->requests[i], batch->replies[i]);
+  }
+  if (!o.running && !o.queued.empty()) {
+    o.running = std::make_unique<OnlineBatch>();
+    OnlineBatch& batch = *o.running;
+    batch.requests = std::move(o.queued);
+    o.queued.clear();
+    const int timeout = g.settings.online.timeout_ms;
+    if (o.run_inline || !o.http) {
+      RunBatch(batch, o.http.get(), timeout);
+    } else {
+      // The worker keeps the client alive even if the game swaps it meanwhile.
+      batch.worker = std::thread([&batch, http = o.http, timeout] { RunBatch(batch, http.get(), timeout); });
+    }
+  }
+  o.connecting = o.running != nullptr || !o.queued.empty();
+}
+
+bool ParseOnlineTable(const std::string& reply, BestTable& table) {
+  return online::ParseTableReply(reply, [&table](size_t i, online::TableRow r) {
+    table[i] = {std::move(r.name), r.score, r.seconds};
+  });
+}

@@ -9,6 +9,7 @@
 #include "formats/file_io.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
+#include "progression/internet_scores.h"
 #include "progression/medals.h"
 
 namespace {
@@ -354,6 +355,7 @@ void OpenResultsPanel(Game& g, bool failed, bool record, const std::string& next
   r.next_button = Box(475, 485, 130, 20);
   r.online_mission_button = Box(430, 260, 175, 20);
   r.online_menu_button = Box(430, 395, 175, 20);
+  r.online_offered = MissionOnlineMap(g).offered();
   const int award = r.pending_award;
   r.pending_award = 0;
   if (!record) return;
@@ -390,7 +392,8 @@ void ResultsPanelStep(Game& g) {
   ++r.open_ticks;
   if (g.particles) g.particles->UpdateParticles(g);
   r.award_alpha = std::clamp(r.award_alpha + (r.award_phase ? 8 : -8), 0, 255);
-  if (g.state.screen == GameScreen::Mission && g.input.WasKeyPressed(scan::kEnter) && !r.failed && !r.next_map.empty())
+  if (g.state.screen == GameScreen::Mission && g.input.WasKeyPressed(scan::kEnter) && !r.failed &&
+      !r.next_map.empty() && !g.online.connecting)
     NextMission(g);
   if (r.closing) {
     if (r.alpha > 0) r.alpha = std::max(0, r.alpha - 8);
@@ -402,8 +405,11 @@ void ResultsPanelStep(Game& g) {
 
 void ResultsPanelClick(Game& g) {
   ResultsPanel& r = g.results;
-  if (!r.open || r.award_phase) return;
+  // The panel waits for a running request, as it did when requests held the game.
+  if (!r.open || r.award_phase || g.online.connecting) return;
+  const bool online = r.online_offered && !r.online_sent;
   if (MenuForm(g)) {
+    // The online button here is the main menu's: it reads the chosen map's file.
     if (Clicked(g, r.quit_button)) r.closing = true;
     return;
   }
@@ -416,6 +422,8 @@ void ResultsPanelClick(Game& g) {
     ConsoleRun(g, "restart");
   } else if (Clicked(g, r.next_button)) {
     NextMission(g);
+  } else if (online && Clicked(g, r.online_mission_button)) {
+    SendResultOnline(g, MissionOnlineMap(g));
   }
 }
 
@@ -429,6 +437,8 @@ void DrawResultsPanel(Game& g) {
   if (MenuForm(g)) {
     d.DrawBox(Box(180, 193, 440, 255), Faded(0x202020, alpha), Faded(0x000800, alpha), 4);
     DrawButton(g, r.quit_button, "Quit", 40, alpha);
+    if (r.online_offered)
+      DrawButton(g, r.online_menu_button, "Send/Show online score", 8, r.online_sent ? alpha / 3 : alpha);
     Text(g, 0, std::string("Difficulty mode: ") + DifficultyName(static_cast<int>(g.state.difficulty)), 194, 423, text);
     DrawBestTable(g, 20, 120);
     return;
@@ -439,6 +449,8 @@ void DrawResultsPanel(Game& g) {
   DrawButton(g, r.retry_button, "Retry mission", 18, alpha);
   const bool next = !r.failed && !r.next_map.empty();
   DrawButton(g, r.next_button, "Next mission", 22, next ? alpha : alpha / 3);
+  if (r.online_offered)
+    DrawButton(g, r.online_mission_button, "Send/Show online score", 8, r.online_sent ? alpha / 3 : alpha);
   Text(g, 0, std::string("Difficulty mode: ") + DifficultyName(static_cast<int>(g.state.chosen_difficulty)), 198, 266,
        text);
   // Our fonts do not shrink: a headline wider than the panel wraps onto a second line.

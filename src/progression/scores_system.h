@@ -49,7 +49,8 @@ struct ResultsPanel {
   int64_t open_ticks = 0;
   int firework_delay = 0;
   bool online_sent = false;
-  int pending_award = 0;  // a rank raised just before the panel opens
+  bool online_offered = false;  // the map takes online scores: the online button shows
+  int pending_award = 0;        // a rank raised just before the panel opens
   Rect exit_button{}, quit_button{}, retry_button{}, next_button{}, online_mission_button{}, online_menu_button{};
 };
 

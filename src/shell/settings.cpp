@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -255,7 +256,21 @@ ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
   s.enable_blood = ini.ReadInteger("game", "enable_blood", 1);
   s.difficulty = ini.ReadInteger("game", "diffictly", 0);
   s.record_replays = ini.ReadBool("game", "record_replays", false);
+  s.online = ReadOnlineSettings(ini);
   return s;
+}
+
+OnlineSettings ReadOnlineSettings(const IniFile& ini) {
+  OnlineSettings o;
+  o.base_url = ini.ReadString("online", "base_url", o.base_url);
+  if (!o.base_url.empty() && o.base_url.back() != '/') o.base_url += '/';
+  o.client_token = ini.ReadString("online", "client_token", o.client_token);
+  o.check_factor = ini.ReadInteger("online", "check_factor", o.check_factor);
+  o.check_addend = ini.ReadInteger("online", "check_addend", o.check_addend);
+  o.support_email = ini.ReadString("online", "support_email", o.support_email);
+  // Never so short that a real server cannot answer, never so long that the panel hangs.
+  o.timeout_ms = std::clamp(ini.ReadInteger("online", "timeout_ms", o.timeout_ms), 500, 30000);
+  return o;
 }
 
 void WriteDisplayChoice(IniFile& ini, const ProfileSettings& s) {

@@ -73,6 +73,18 @@ void ResetKeyBindings(KeyBindings& keys);
 // Brightness and contrast are 0..200 (100 neutral); a file may say anything.
 constexpr int ClampLook(int v) { return v < 0 ? 0 : (v > 200 ? 200 : v); }
 
+// The score server the results panel talks to. The token and the check value's
+// factor and addend must match the server's; the defaults match ferrodune-scores'.
+struct OnlineSettings {
+  std::string base_url = "https://scores.ferrodune.org/";  // ends in "/"
+  std::string client_token = "k7q2m9x4t1zb";
+  int check_factor = 7;
+  int check_addend = 1913;
+  std::string support_email = "scores@ferrodune.org";
+  int timeout_ms = 5000;  // connect and whole request, each
+};
+OnlineSettings ReadOnlineSettings(const IniFile& ini);
+
 // Profile settings, as read at start-up.
 struct ProfileSettings {
   bool fullscreen = false;     // window_mode is not Windowed
@@ -90,6 +102,7 @@ struct ProfileSettings {
   int enable_blood = 1;
   int difficulty = 0;
   bool record_replays = false;  // every mission's input goes to a replay file
+  OnlineSettings online;  // section "online"
 };
 
 // `minimal_default` differs: true when the game starts, false in the options dialog.

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "progression/profile_map_system.h"
 #include "world/map_file.h"
+#include "world/map_online_info.h"
 
 namespace {
 
@@ -226,6 +227,18 @@ bool ReadMapHeader(Game& g, const std::string& map_file, MapHeader& header) {
     return false;  // the header is all we need
   });
   return found;
+}
+
+bool ReadMapOnlineInfo(Game& g, const std::string& map_file, uint8_t& kind, bool& online_allowed) {
+  std::string raw;
+  if (ReadRegularFile(g.Path(map_file), kMaxMapFileBytes, raw) != FileReadStatus::Ok) return false;
+  std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  UnscrambleBytes(bytes, scramble_keys::kMap);
+  MapFileData data;
+  if (!HasMapMagic(bytes) || DecodeMapFile(bytes, data).result != MapDecodeResult::Ok) return false;
+  kind = data.has_walls ? data.header.kind : 0;
+  online_allowed = data.has_devel && data.devel.online_allowed() != 0;
+  return true;
 }
 
 bool MapFileIntact(Game& g, const std::string& map_file) {

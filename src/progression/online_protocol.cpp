@@ -1,0 +1,115 @@
+#include "progression/online_protocol.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace online {
+
+std::string SpacesToUnderscores(std::string text) {
+  std::replace(text.begin(), text.end(), ' ', '_');
+  return text;
+}
+
+std::string CleanOnlineName(const std::string& name) {
+  std::string out = name.substr(0, std::min(name.size(), kMaxOnlineName));
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool kept = c == ' ' || c == '!' || c == '-' || c == ':' || c == '[' || c == ']' || c == '_' ||
+                      (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    if (!kept) c = ' ';
+  }
+  return out;
+}
+
+int32_t CheckValue(int32_t score, int32_t factor, int32_t addend) {
+  // Wraps like the 32-bit arithmetic both sides use.
+  const uint32_t v = static_cast<uint32_t>(score) * static_cast<uint32_t>(factor) + static_cast<uint32_t>(addend);
+  return static_cast<int32_t>(v);
+}
+
+std::string EncodeQueryValue(const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : value) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || c == '-' ||
+                       c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string FetchTableUrl(const std::string& base_url, const std::string& map, int difficulty) {
+  const std::string url = base_url + "get_records.php?map=" + EncodeQueryValue(SpacesToUnderscores(map)) +
+                          "&diff=" + std::to_string(difficulty);
+  return LowerAscii(SpacesToUnderscores(url));
+}
+
+std::string SendRecordUrl(const std::string& base_url, const std::string& token, int32_t factor, int32_t addend,
+                          const RecordFields& r) {
+  const std::string name = CleanOnlineName(r.name);
+  // The name joins after the lower-casing, so it keeps its case.
+  std::string url = LowerAscii(base_url + "scores.php?map=" + EncodeQueryValue(SpacesToUnderscores(r.map)) +
+                               "&scores=" + std::to_string(r.score) + "&text=" + EncodeQueryValue(token) +
+                               "&time=" + std::to_string(r.seconds));
+  url += "&name=" + EncodeQueryValue(SpacesToUnderscores(name)) + "&diff=" + std::to_string(r.difficulty);
+  url = SpacesToUnderscores(url);
+  if (r.story) url += "&single=1";
+  url += "&megaformula=" + std::to_string(CheckValue(r.score, factor, addend));
+  return url;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    pos = end + 1;
+  }
+  return lines;
+}
+
+namespace {
+
+template <typename T>
+bool ReadDecimal(const std::string& text, T& out) {
+  const char* begin = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+  const char* end = text.data() + text.size();
+  if (begin == end) return false;
+  const auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+bool ParseTableReply(const std::string& reply, const std::function<void(size_t, TableRow)>& row) {
+  const std::vector<std::string> lines = SplitLines(reply);
+  for (size_t i = 0; i < kTableRows; ++i) {
+    const size_t at = 3 * i;
+    TableRow r;
+    if (at < lines.size()) {
+      if (at + 2 >= lines.size() || !ReadDecimal(lines[at + 1], r.score) || !ReadDecimal(lines[at + 2], r.seconds))
+        return false;
+      r.name = CleanOnlineName(lines[at]);
+    }
+    row(i, std::move(r));
+  }
+  return true;
+}
+
+}  // namespace online

@@ -1,0 +1,52 @@
+#pragma once
+// What the game and ferrodune-scores agree on: the names sent, the check value
+// and the two request addresses. Pure functions, shared with the server.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace online {
+
+// Every space becomes "_"; nothing else changes.
+std::string SpacesToUnderscores(std::string text);
+// The first 19 characters, with anything outside space ! - 0-9 : A-Z a-z [ ] _ made a space.
+std::string CleanOnlineName(const std::string& name);
+inline constexpr size_t kMaxOnlineName = 19;
+// The check value the server recomputes: score x factor + addend, in 32 bits.
+int32_t CheckValue(int32_t score, int32_t factor, int32_t addend);
+// Query values are percent-encoded outside letters, digits and - . _ ~.
+std::string EncodeQueryValue(const std::string& value);
+std::string LowerAscii(std::string text);
+
+// base_url + "get_records.php?map=...&diff=...", all in lower case.
+std::string FetchTableUrl(const std::string& base_url, const std::string& map, int difficulty);
+
+struct RecordFields {
+  std::string map;  // file name without folder and ".map"
+  int32_t score = 0;
+  std::string name;  // the profile name, cleaned here
+  int64_t seconds = 0;
+  int difficulty = 0;
+  bool story = false;  // Story records are kept apart from Survival ones
+};
+// base_url + "scores.php?..." with the token and the check value; the name keeps its case.
+std::string SendRecordUrl(const std::string& base_url, const std::string& token, int32_t factor, int32_t addend,
+                          const RecordFields& record);
+
+// Text lines, split at CR LF, LF or CR; a last line end adds no empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+
+struct TableRow {
+  std::string name;
+  int32_t score = 0;
+  int64_t seconds = 0;
+};
+inline constexpr size_t kTableRows = 8;
+// Reads a get_records reply: row i from lines 3i..3i+2, an empty row where the
+// reply has no line 3i. Hands each row to `row` in order and stops at the first
+// row whose numbers cannot be read (or whose lines are missing): false then.
+// Names are cleaned like the ones sent, so a server cannot slip markup in.
+bool ParseTableReply(const std::string& reply, const std::function<void(size_t, TableRow)>& row);
+
+}  // namespace online
