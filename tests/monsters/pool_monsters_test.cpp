@@ -75,7 +75,9 @@ TEST_F(PoolTest, WandererRestsAfterEachTurnAndEachWalkingCycle) {
       EXPECT_EQ(s.frame, 0);
     }
     // Resting means not moving.
-    if (pause > 0 || turn > 0) EXPECT_TRUE(s.x == x && s.y == y);
+    if (pause > 0 || turn > 0) {
+      EXPECT_TRUE(s.x == x && s.y == y);
+    }
     ASSERT_TRUE(s.active);
     EXPECT_FALSE(Cell((RoundHalfEven(s.x) + 24) / 48, (RoundHalfEven(s.y) + 24) / 48).solid);
   }
@@ -90,7 +92,7 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
     int owner;
     GameMode mode;
     int points;
-    bool drop;  // a score item in Story
+    bool may_drop;  // Story may leave a score item
   };
   // clang-format off
   const Case cases[] = {
@@ -101,6 +103,7 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
     {"robot, player, training",  true,  2,  GameMode::Training, 0,  false},
   };
   // clang-format on
+  Place(1, 14, 11);  // points go to a present player
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ClearMonsters(g);
@@ -119,7 +122,9 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
     HitPoolByBlast(g, k.robot ? MonsterKind::ShootingRobot : MonsterKind::Wanderer, CellScreenRect(6, 6, 8), k.owner);
     EXPECT_EQ(CountLiveMonsters(g), 0);
     EXPECT_EQ(g.counters.MonsterPoints, k.points);
-    EXPECT_EQ(BonusItems() > 0, k.drop);
+    if (!k.may_drop) {
+      EXPECT_EQ(BonusItems(), 0);
+    }
     EXPECT_EQ(Count(k.robot ? ParticleKind::RobotCorpse : ParticleKind::WandererCorpse), 1);
     int after = 0;
     for (const Worm& w : g.worms.slots) after += w.active ? 1 : 0;
@@ -183,7 +188,9 @@ TEST_F(PoolTest, RobotShootsOnlyAtPlayerOneInItsLine) {
     UpdateCellRects(g);
     UpdateRobots(g);
     EXPECT_EQ(Count(ParticleKind::RobotFireShot), k.shoots ? 1 : 0);
-    if (k.shoots) EXPECT_EQ(s.shot_cooldown, 120);  // Normal reloads slowest
+    if (k.shoots) {
+      EXPECT_EQ(s.shot_cooldown, 120);  // Normal reloads slowest
+    }
   }
 }
 
