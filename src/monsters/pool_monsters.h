@@ -53,6 +53,11 @@ struct RobotSlot {
   uint8_t freeze_pattern = 0;
 };
 
+// Cheap test first: rectangles that do not even overlap cannot touch.
+inline bool MayTouch(const Rect& a, const Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 template <typename Slot>
 struct MonsterPool {
   std::array<Slot, kPoolSlots> slots{};

@@ -281,7 +281,7 @@ void DrawRobots(Game& g) {
 
 void HitRobotsByBlast(Game& g, const Rect& hit_rect, int owner) {
   for (RobotSlot& s : g.pools.robots.slots) {
-    if (!s.active || !RectsTouch(s.hit_rect, hit_rect)) continue;
+    if (!s.active || !MayTouch(s.hit_rect, hit_rect) || !RectsTouch(s.hit_rect, hit_rect)) continue;
     s.active = false;
     PoolMonsterDies(g, s.x, s.y, PoolDeath{ParticleKind::SootStain, ParticleKind::RobotCorpse, true, 30, 1, 2}, owner);
   }

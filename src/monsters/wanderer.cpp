@@ -176,7 +176,7 @@ void DrawWanderers(Game& g) {
 
 void HitWanderersByBlast(Game& g, const Rect& hit_rect, int owner) {
   for (WandererSlot& s : g.pools.wanderers.slots) {
-    if (!s.active || !RectsTouch(s.hit_rect, hit_rect)) continue;
+    if (!s.active || !MayTouch(s.hit_rect, hit_rect) || !RectsTouch(s.hit_rect, hit_rect)) continue;
     s.active = false;
     PoolMonsterDies(g, s.x, s.y, PoolDeath{ParticleKind::SlimeStain, ParticleKind::WandererCorpse, false, 10, 0, 5},
                     owner);
