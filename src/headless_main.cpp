@@ -54,7 +54,7 @@ struct Options {
   std::string trace;
   int completed = 0;  // story maps 1..N count as completed by the profile
   std::string replay;
-  int draw_every = -1;  // -1: draw every frame when a picture is asked for, else none
+  int draw_every = -1;       // -1: draw every frame when a picture is asked for, else none
   std::string score_server;  // replays leave it empty: they never touch the network
 };
 

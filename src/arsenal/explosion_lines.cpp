@@ -83,6 +83,11 @@ void AddBlast(Game& g, int c, int r, bool from_wall, int owner) {
 
 void UpdateBlasts(Game& g) {
   BlastPool& pool = g.blasts;
+  // Only a kick makes a sliding bomb, never a blast: one look at the particles
+  // spares every blast cell a walk through thousands of them.
+  bool any_sliding = false;
+  if (g.particles)
+    for (const Particle& p : g.particles->list()) any_sliding = any_sliding || IsSlidingBomb(p);
   for (int i = 0; i < kBlastSlots; ++i) {
     Blast& b = pool.slots[i];
     if (!b.active) continue;
@@ -94,7 +99,7 @@ void UpdateBlasts(Game& g) {
       CellAt(g, b.column, b.row).blast = 0;
     }
     // The rest still runs on the blast's last tick.
-    if (g.particles) {
+    if (any_sliding && g.particles) {
       auto& list = g.particles->list();
       for (size_t k = 0; k < list.size();) {
         if (IsSlidingBomb(list[k]) && RectsTouch(SlidingBox(list[k]), b.hit_rect))

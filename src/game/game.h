@@ -25,8 +25,10 @@
 #include "interludes/canyon_minigame.h"
 #include "interludes/final_scene.h"
 #include "interludes/spaceship_minigame.h"
+#include "monsters/attack_objects.h"
 #include "monsters/game_classes.h"
 #include "monsters/monster_store.h"
+#include "monsters/pool_monsters.h"
 #include "monsters/survival_emitter.h"
 #include "progression/gamedata_save_load.h"
 #include "progression/internet_scores.h"
@@ -105,6 +107,8 @@ struct Game {
   WormPool worms;
   MonsterStores monsters;  // the list kinds; the two pools live with their families
   SpawnerList spawners;
+  MonsterPools pools;      // Enemy1 and Enemy2
+  MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
 
   SoundState sound;
   MusicPlayer music;

@@ -155,6 +155,42 @@ void HashSpawners(Fnv& h, const SpawnerList& spawners) {
     h(s.x), h(s.y), h(s.column), h(s.row), h(s.ticks), h(s.brood), h(s.heavy), h(s.released);
 }
 
+// The pools, the crawlers and the attack objects; empty ones add nothing.
+void HashMonsterExtras(Fnv& h, const Game& g) {
+  const MonsterPools& pools = g.pools;
+  if (pools.wanderers.CountActive() > 0 || pools.wanderers.evict != 0) {
+    h(pools.wanderers.evict);
+    for (size_t i = 0; i < pools.wanderers.slots.size(); ++i) {
+      const WandererSlot& s = pools.wanderers.slots[i];
+      if (!s.active) continue;
+      h(i), h(s.x), h(s.y), h(s.hit_rect), h(s.moving), h(s.tint), h(s.image), h(s.frame), h(s.frame_delay);
+      h(s.speed), h(s.direction), h(s.pause), h(s.turn_cooldown), h(s.freeze_pattern), h(s.named);
+    }
+  }
+  if (pools.robots.CountActive() > 0 || pools.robots.evict != 0) {
+    h(pools.robots.evict);
+    for (size_t i = 0; i < pools.robots.slots.size(); ++i) {
+      const RobotSlot& s = pools.robots.slots[i];
+      if (!s.active) continue;
+      h(i), h(s.x), h(s.y), h(s.target_column), h(s.target_row), h(s.hit_rect), h(s.moving), h(s.image);
+      h(s.frame), h(s.frame_delay), h(s.speed), h(s.heading), h(s.turn_cooldown), h(s.shot_cooldown);
+      h(s.waypoint), h(s.freeze_pattern);
+    }
+  }
+  for (const Crawler& c : g.monsters.crawlers) {
+    const Monster& m = c.head;
+    h(m.x), h(m.y), h(m.column), h(m.row), h(m.target_column), h(m.target_row), h(m.frame), h(m.frame_delay);
+    h(m.hit_rect), h(m.direction), h(m.mode), h(c.angle), h(c.target_angle);
+    for (const CrawlerSegment& s : c.segments) h(s.x), h(s.y), h(s.angle), h(s.pattern);
+    for (const CrawlerTrailPoint& p : c.trail) h(p.x), h(p.y), h(p.angle);
+  }
+  const MonsterAttacks& a = g.attacks;
+  for (const SpitProjectile& s : a.spits) h(s.x), h(s.y), h(s.variant), h(s.heading), h(s.hit_rect), h(s.age);
+  for (const FlameJet& f : a.flames) h(f.x), h(f.y), h(f.direction), h(f.hit_rect), h(f.spent), h(f.frame), h(f.colour);
+  for (const RayEffect& r : a.rays) h(r.column), h(r.row), h(r.direction), h(r.length), h(r.fade0);
+  for (const Mine& m : a.mines) h(m.x), h(m.y), h(m.column), h(m.row), h(m.direction), h(m.hit_rect);
+}
+
 void HashMap(Fnv& h, const MapGrid& m) {
   h(m.title), h(m.kind);
   for (const MapCell& c : m.cells) {
@@ -232,6 +268,7 @@ uint64_t StateChecksum(const Game& g) {
   HashMap(h, g.map);
   HashMonsters(h, g.monsters);
   HashSpawners(h, g.spawners);
+  HashMonsterExtras(h, g);
   // Only while one runs: the rest of the time their leftovers change nothing.
   const GameScreen on = g.state.screen;
   if (on == GameScreen::Minigame1 || on == GameScreen::Minigame2 || on == GameScreen::FinalScene) HashInterludes(h, g);

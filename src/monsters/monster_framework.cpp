@@ -6,7 +6,9 @@
 #include "monsters/blast_hits.h"
 #include "monsters/boss_kinds.h"
 #include "monsters/hunter_ai.h"
+#include "monsters/monster_families.h"
 #include "monsters/monster_spawns.h"
+#include "monsters/pool_monsters.h"
 
 static_assert(static_cast<int>(MonsterSheet::GoRight) == static_cast<int>(KindSheet::GoRight));
 static_assert(static_cast<int>(MonsterSheet::FireRight) == static_cast<int>(KindSheet::FireRight));
@@ -113,7 +115,8 @@ void SetMonsterRects(Monster& m) {
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
   if (IsBossKind(kind)) return SpawnBossKind(g, kind, column, row);
   const HunterTraits* t = HunterTraitsOf(kind);
-  if (t == nullptr) return;  // the other families arrive with their own code
+  const bool crawler = kind == MonsterKind::SegmentedCrawler;
+  if (t == nullptr && kind != MonsterKind::BroodMother && !crawler) return;  // the rest arrive with their own code
   if (!InGrid(column, row)) {
     ConsoleError(g, "A monster outside the arena was not placed");
     return;
@@ -155,24 +158,29 @@ void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
     if (kind == MonsterKind::Broodling) m.speed = m.base_speed;  // extra fast on every difficulty
   }
   SetMonsterRects(m);
-  g.monsters.list(kind).push_back(m);
+  if (crawler)
+    AddCrawler(g, m);
+  else
+    g.monsters.list(kind).push_back(m);
+}
+
+void SortMonsterList(std::vector<Monster>& list) {
+  // Drawn top to bottom; a row's monsters right to left.
+  std::sort(list.begin(), list.end(), [](const Monster& a, const Monster& b) {
+    const int ay = RoundHalfEven(a.y), by = RoundHalfEven(b.y);
+    if (ay != by) return ay < by;
+    return RoundHalfEven(a.x) > RoundHalfEven(b.x);
+  });
 }
 
 void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
   if (IsBossKind(kind)) return UpdateBossKind(g, kind, stage);
-  if (stage != 0) return;
+  if (stage != 0 || UpdateOwnFamily(g, kind)) return;
   const HunterTraits* own = HunterTraitsOf(kind);
   if (own == nullptr) return;
   std::vector<Monster>& list = g.monsters.list(kind);
   if (list.empty()) return;
-  if (g.state.cycle60 == 0) {
-    // Drawn top to bottom; a row's monsters right to left.
-    std::sort(list.begin(), list.end(), [](const Monster& a, const Monster& b) {
-      const int ay = RoundHalfEven(a.y), by = RoundHalfEven(b.y);
-      if (ay != by) return ay < by;
-      return RoundHalfEven(a.x) > RoundHalfEven(b.x);
-    });
-  }
+  if (g.state.cycle60 == 0) SortMonsterList(list);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (m.hit_cooldown > 0) --m.hit_cooldown;
@@ -190,17 +198,24 @@ void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
 
 void DrawMonsterKind(Game& g, MonsterKind kind, int stage) {
   if (IsBossKind(kind)) return DrawBossKind(g, kind, stage);
-  if (stage != 0 || HunterTraitsOf(kind) == nullptr) return;
+  if (stage != 0 || DrawOwnFamily(g, kind) || HunterTraitsOf(kind) == nullptr) return;
   for (const Monster& m : g.monsters.list(kind)) DrawOne(g, m, *HunterTraitsOf(m.kind));
 }
 
 void DrawNameLabels(Game& g, MonsterKind kind) {
   const NamedIndividual* n = NamedOf(kind);
-  if (n == nullptr || HunterTraitsOf(kind) == nullptr) return;
+  if (n == nullptr) return;
   EngineDevice& d = g.device;
-  for (const Monster& m : g.monsters.list(kind)) {
-    if (!m.named) continue;
-    const int sx = RoundHalfEven(m.x) - kArenaOffsetX, sy = RoundHalfEven(m.y) - kArenaOffsetY;
+  std::vector<std::pair<double, double>> named;
+  if (kind == MonsterKind::Wanderer) {
+    for (const WandererSlot& s : g.pools.wanderers.slots)
+      if (s.active && s.named) named.emplace_back(s.x, s.y);
+  } else {
+    for (const Monster& m : g.monsters.list(kind))
+      if (m.named) named.emplace_back(m.x, m.y);
+  }
+  for (const auto& [x, y] : named) {
+    const int sx = RoundHalfEven(x) - kArenaOffsetX, sy = RoundHalfEven(y) - kArenaOffsetY;
     d.DrawBox({sx + n->box_dx, sy + n->box_dy, sx + n->box_dx + n->box_w, sy + n->box_dy + 20}, 0xFF00002E, 0xFF00002E,
               4);
     d.TextOut(4, n->name, static_cast<float>(sx + n->name_dx), static_cast<float>(sy + n->name_dy), 0xFF588890, 0);
@@ -211,7 +226,7 @@ void DrawNameLabels(Game& g, MonsterKind kind) {
 
 void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
   if (IsBossKind(kind)) return HitBossKind(g, kind, hit_rect, by_player);
-  if (HunterTraitsOf(kind) == nullptr) return;
+  if (HitOwnFamilyByBlast(g, kind, hit_rect, by_player) || HunterTraitsOf(kind) == nullptr) return;
   std::vector<Monster>& list = g.monsters.list(kind);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
@@ -245,7 +260,7 @@ int CountMonstersTouching(const Game& g, const Rect& r) {
     for (const Monster& m : g.monsters.list(info.kind)) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
   }
   for (const Monster& m : g.monsters.scorched()) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
-  return n;
+  return n + CountPoolMonstersTouching(g, r);
 }
 
 void MarkOccupiedCells(Game& g) {
@@ -256,14 +271,21 @@ void MarkOccupiedCells(Game& g) {
   }
   for (const Monster& m : g.monsters.scorched())
     if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).occupied = true;
+  MarkPoolCells(g);
 }
 
 void ClearMonsters(Game& g) {
   for (auto& list : g.monsters.lists) list.clear();
+  g.monsters.crawlers.clear();
+  g.pools.wanderers.Clear();
+  g.pools.robots.Clear();
+  g.attacks = MonsterAttacks{};
 }
 
 int CountLiveMonsters(const Game& g) {
   int n = 0;
   for (const auto& list : g.monsters.lists) n += static_cast<int>(list.size());
+  n += static_cast<int>(g.monsters.crawlers.size());
+  n += g.pools.wanderers.CountActive() + g.pools.robots.CountActive();
   return n;
 }

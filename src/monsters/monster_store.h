@@ -3,6 +3,7 @@
 // one list per store. Records are plain values; nothing outside a store keeps
 // a pointer into it, so a list may grow or drop entries at any time.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +62,24 @@ struct Monster {
 inline constexpr int kHunterVariantCautious = 0;
 inline constexpr int kHunterVariantBold = 1;
 
+// Enemy12: a hunting head (the common record) and a body that follows the
+// head's path; only the head is ever hit.
+inline constexpr int kCrawlerSegments = 20;
+inline constexpr int kCrawlerTrail = 300;
+struct CrawlerSegment {
+  float x = 0, y = 0, angle = 0;
+  uint32_t pattern = 0;
+};
+struct CrawlerTrailPoint {
+  float x = 0, y = 0, angle = 0;
+};
+struct Crawler {
+  Monster head;
+  float angle = 0, target_angle = 0;                        // whole degrees: Down 0, Left 90, Up 180, Right 270
+  std::array<CrawlerSegment, kCrawlerSegments> segments{};  // 0 the tail end
+  std::array<CrawlerTrailPoint, kCrawlerTrail> trail{};     // the head's last positions, oldest first
+};
+
 struct MonsterStores {
   // One list per store, indexed by the kind's number; Enemy8 lives in Enemy3's.
   std::array<std::vector<Monster>, 17> lists;
@@ -68,6 +87,7 @@ struct MonsterStores {
   std::vector<Monster>& scorched() { return lists[kScorchedSlot]; }
   const std::vector<Monster>& scorched() const { return lists[kScorchedSlot]; }
   static constexpr size_t kScorchedSlot = 14;
+  std::vector<Crawler> crawlers;  // Enemy12's own list
 
   std::vector<Monster>& list(MonsterKind k) { return lists[StoreIndex(k)]; }
   const std::vector<Monster>& list(MonsterKind k) const { return lists[StoreIndex(k)]; }

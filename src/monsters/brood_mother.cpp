@@ -1,0 +1,170 @@
+// Enemy9: a big slow mother covering 2 x 2 cells. It wanders at random,
+// ignores bombs, leaves worms and now and then gives birth to a broodling.
+#include <algorithm>
+
+#include "monsters/hunter_ai.h"
+#include "monsters/monster_families.h"
+#include "monsters/monster_spawns.h"
+
+namespace {
+
+constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
+constexpr int kDr[4] = {-1, 1, 0, 0};
+constexpr int kLastWalkPattern = 16;
+constexpr int kWalkDelay = 3;
+
+bool SolidAt(const Game& g, int c, int r) { return !InGrid(c, r) || g.map.cell(c, r).solid; }
+
+// Sides of the 2 x 2 body; bombs, blasts and danger do not count.
+std::array<bool, 4> SideBlocked(const Game& g, int c, int r) {
+  return {SolidAt(g, c, r - 1) || SolidAt(g, c + 1, r - 1), SolidAt(g, c, r + 2) || SolidAt(g, c + 1, r + 2),
+          SolidAt(g, c + 2, r) || SolidAt(g, c + 2, r + 1), SolidAt(g, c - 1, r) || SolidAt(g, c - 1, r + 1)};
+}
+
+Direction FromSearchCode(int code) {
+  switch (code) {
+    case 0: return Direction::Left;
+    case 1: return Direction::Up;
+    case 2: return Direction::Right;
+    case 3: return Direction::Down;
+    default: return Direction::None;
+  }
+}
+
+MonsterSheet WalkSheet(Direction d) {
+  switch (d) {
+    case Direction::Up: return MonsterSheet::GoUp;
+    case Direction::Down: return MonsterSheet::GoDown;
+    case Direction::Left: return MonsterSheet::GoLeft;
+    default: return MonsterSheet::GoRight;
+  }
+}
+
+int BirthOneIn(const Game& g) {
+  switch (g.state.difficulty) {
+    case Difficulty::Normal: return 1200;
+    case Difficulty::Hard: return 900;
+    default: return 600;
+  }
+}
+
+void Decide(Game& g, Monster& m) {
+  const std::array<bool, 4> blocked = SideBlocked(g, m.column, m.row);
+  if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
+    m.direction = Direction::None;
+    return;
+  }
+  Direction d = Direction::None;
+  if (g.rng.random(2) == 1 && m.direction != Direction::None && !blocked[static_cast<size_t>(m.direction)]) {
+    d = m.direction;
+  } else {
+    do d = static_cast<Direction>(g.rng.random(4));
+    while (blocked[static_cast<size_t>(d)]);
+  }
+  const int k = static_cast<int>(d);
+  m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
+  m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
+  g.path.danger_switch = false;
+  m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
+                    ? FromSearchCode(g.path.first_direction)
+                    : Direction::None;
+  m.decision_hold = 10;
+}
+
+void UpdateOne(Game& g, Monster& m) {
+  if (m.decision_hold > 0) {
+    --m.decision_hold;
+  } else {
+    m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
+    m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+    SetMonsterRects(m);
+    if (g.rng.random(800) == 0) {
+      const int dx = g.rng.random(6) - g.rng.random(6), dy = g.rng.random(6) - g.rng.random(6);
+      AddWorm(g, RoundHalfEven(m.x) + 24 + dx, RoundHalfEven(m.y) + 24 + dy, 7000 + g.rng.random(1000));
+    }
+    if (g.rng.random(BirthOneIn(g)) == 0) SpawnMonster(g, MonsterKind::Broodling, m.column, m.row);
+    if (RoundHalfEven(m.x) % 48 == 0 && RoundHalfEven(m.y) % 48 == 0) Decide(g, m);
+  }
+  m.idle = m.direction == Direction::None;
+  if (!m.idle) {
+    const int k = static_cast<int>(m.direction);
+    m.x += static_cast<float>(kDc[k]) * m.speed;
+    m.y += static_cast<float>(kDr[k]) * m.speed;
+    const MonsterSheet s = WalkSheet(m.direction);
+    if (m.image != s) m.frame = 0;
+    m.image = s;
+  } else {
+    m.frame = 0;
+  }
+  SetMonsterRects(m);
+  if (m.frame_delay > 0) {
+    --m.frame_delay;
+  } else if (!m.idle) {
+    m.frame = static_cast<uint16_t>(m.frame >= kLastWalkPattern ? 0 : m.frame + 1);
+    m.frame_delay = kWalkDelay;
+  }
+}
+
+void Scatter50(Game& g, ParticleKind kind, int count, double x, double y) {
+  for (int i = 0; i < count; ++i)  // looks only
+    SpawnParticle(g, kind, x + g.fx_rng.random(50) - g.fx_rng.random(50),
+                  y + g.fx_rng.random(50) - g.fx_rng.random(50));
+}
+
+}  // namespace
+
+void UpdateBroodMothers(Game& g) {
+  std::vector<Monster>& list = g.monsters.list(MonsterKind::BroodMother);
+  if (list.empty()) return;
+  if (g.state.cycle60 == 0) SortMonsterList(list);
+  // Index loop: a birth adds to the broodlings' list, never to this one.
+  for (size_t i = list.size(); i-- > 0;) {
+    Monster& m = list[i];
+    if (m.hit_cooldown > 0) --m.hit_cooldown;
+    if (g.state.freeze_timer != 0) {
+      if (g.state.freeze_timer >= 1000)
+        for (int k = 0; k < 4; ++k) SpawnParticle(g, ParticleKind::Smoke, m.x + 68, m.y + 66);
+      continue;
+    }
+    UpdateOne(g, m);
+  }
+}
+
+void DrawBroodMothers(Game& g) {
+  EngineDevice& d = g.device;
+  const KindImages& set = g.images.kind(MonsterKind::BroodMother);
+  for (const Monster& m : g.monsters.list(MonsterKind::BroodMother)) {
+    const SpriteImage& img = set[static_cast<KindSheet>(m.image)];
+    const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - 16);
+    const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - 16);
+    if (g.console.gfx_smooth_animation != 0)
+      d.DrawSpriteColored(img, px, py, m.frame == 0 ? kLastWalkPattern : m.frame - 1, 0x50FFFFFF, 5);
+    d.DrawSprite(img, px, py, m.frame, 4);
+    if (g.state.freeze_timer != 0) DrawFrostOverlay(g, m.freeze_pattern, px + 18, py + 18, px + 22, py + 22);
+  }
+}
+
+void HitBroodMothersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
+  std::vector<Monster>& list = g.monsters.list(MonsterKind::BroodMother);
+  for (size_t i = list.size(); i-- > 0;) {
+    Monster& m = list[i];
+    if (!RectsTouch(m.hit_rect, hit_rect)) continue;
+    if (g.state.freeze_timer != 0) {
+      m.health = static_cast<int8_t>(m.health - 10);
+      Scatter50(g, ParticleKind::FrostChunk, 18, m.x + 40, m.y + 40);
+    }
+    // A blast burns for many ticks: the cooldown makes it count once.
+    if (m.hit_cooldown == 0) {
+      m.health = static_cast<int8_t>(m.health - 1);
+      m.hit_cooldown = 50;
+      Scatter50(g, ParticleKind::SlimeStain, 8, m.x + 20, m.y + 20);
+    }
+    if (m.health > 0) continue;
+    const Monster dead = m;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    SpawnParticle(g, ParticleKind::BroodMotherCorpse, dead.x + 28, dead.y + 28);
+    if (by_player) AwardPoints(g, 500, true, false, dead.x, dead.y);
+    Scatter50(g, ParticleKind::SlimeStain, 15, dead.x + 20, dead.y + 20);
+    Scatter50(g, ParticleKind::Flame, 18, dead.x + 25, dead.y + 25);
+  }
+}
