@@ -11,8 +11,8 @@
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
 #include "game/game.h"
-#include "game/replay.h"
 #include "game/menu_online.h"
+#include "game/replay.h"
 #include "game/screenshot.h"
 #include "shell/profile_name.h"
 

@@ -102,7 +102,7 @@ struct ProfileSettings {
   int enable_blood = 1;
   int difficulty = 0;
   bool record_replays = false;  // every mission's input goes to a replay file
-  OnlineSettings online;  // section "online"
+  OnlineSettings online;        // section "online"
 };
 
 // `minimal_default` differs: true when the game starts, false in the options dialog.
