@@ -2,14 +2,13 @@
 // ignores bombs, leaves worms and now and then gives birth to a broodling.
 #include <algorithm>
 
+#include "monsters/grid_steps.h"
 #include "monsters/hunter_ai.h"
 #include "monsters/monster_families.h"
 #include "monsters/monster_spawns.h"
 
 namespace {
 
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
 constexpr int kLastWalkPattern = 16;
 constexpr int kWalkDelay = 3;
 
@@ -21,25 +20,6 @@ std::array<bool, 4> SideBlocked(const Game& g, int c, int r) {
           SolidAt(g, c + 2, r) || SolidAt(g, c + 2, r + 1), SolidAt(g, c - 1, r) || SolidAt(g, c - 1, r + 1)};
 }
 
-Direction FromSearchCode(int code) {
-  switch (code) {
-    case 0: return Direction::Left;
-    case 1: return Direction::Up;
-    case 2: return Direction::Right;
-    case 3: return Direction::Down;
-    default: return Direction::None;
-  }
-}
-
-MonsterSheet WalkSheet(Direction d) {
-  switch (d) {
-    case Direction::Up: return MonsterSheet::GoUp;
-    case Direction::Down: return MonsterSheet::GoDown;
-    case Direction::Left: return MonsterSheet::GoLeft;
-    default: return MonsterSheet::GoRight;
-  }
-}
-
 int BirthOneIn(const Game& g) {
   switch (g.state.difficulty) {
     case Difficulty::Normal: return 1200;
@@ -48,28 +28,7 @@ int BirthOneIn(const Game& g) {
   }
 }
 
-void Decide(Game& g, Monster& m) {
-  const std::array<bool, 4> blocked = SideBlocked(g, m.column, m.row);
-  if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
-    m.direction = Direction::None;
-    return;
-  }
-  Direction d = Direction::None;
-  if (g.rng.random(2) == 1 && m.direction != Direction::None && !blocked[static_cast<size_t>(m.direction)]) {
-    d = m.direction;
-  } else {
-    do d = static_cast<Direction>(g.rng.random(4));
-    while (blocked[static_cast<size_t>(d)]);
-  }
-  const int k = static_cast<int>(d);
-  m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
-  m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
-  g.path.danger_switch = false;
-  m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
-                    ? FromSearchCode(g.path.first_direction)
-                    : Direction::None;
-  m.decision_hold = 10;
-}
+void Decide(Game& g, Monster& m) { WanderTurn(g, m, SideBlocked(g, m.column, m.row), 10); }
 
 void UpdateOne(Game& g, Monster& m) {
   if (m.decision_hold > 0) {

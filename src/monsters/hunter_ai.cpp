@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "monsters/grid_steps.h"
 
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
+namespace {
 
 Direction Opposite(Direction d) {
   switch (d) {
@@ -16,26 +15,6 @@ Direction Opposite(Direction d) {
     case Direction::Right: return Direction::Left;
     case Direction::Left: return Direction::Right;
     default: return Direction::None;
-  }
-}
-
-// The search's codes (0 left, 1 up, 2 right, 3 down) as a walking direction.
-Direction FromSearchCode(int code) {
-  switch (code) {
-    case 0: return Direction::Left;
-    case 1: return Direction::Up;
-    case 2: return Direction::Right;
-    case 3: return Direction::Down;
-    default: return Direction::None;
-  }
-}
-
-MonsterSheet WalkSheet(Direction d) {
-  switch (d) {
-    case Direction::Up: return MonsterSheet::GoUp;
-    case Direction::Down: return MonsterSheet::GoDown;
-    case Direction::Left: return MonsterSheet::GoLeft;
-    default: return MonsterSheet::GoRight;
   }
 }
 

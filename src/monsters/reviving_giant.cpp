@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "monsters/boss_kinds.h"
+#include "monsters/grid_steps.h"
 
 namespace {
 
@@ -14,9 +15,6 @@ constexpr int kLastWalkPattern = 13, kWalkDelay = 4;
 constexpr int kLastGlowPattern = 10, kGlowDelay = 2;
 constexpr int kTurnHold = 10;
 constexpr int kSpriteOffset = 16;
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
-
 constexpr HunterMode kWalking = HunterMode::Walking, kGlowing = HunterMode::Attacking, kStanding = HunterMode::Standing;
 
 bool SolidOrOutside(const Game& g, int c, int r) { return !InGrid(c, r) || g.map.cell(c, r).solid; }
@@ -33,31 +31,12 @@ std::array<bool, 4> BlockedSides(const Game& g, const Monster& m) {
   return b;
 }
 
-Direction FromSearchCode(int code) {
-  switch (code) {
-    case 0: return Direction::Left;
-    case 1: return Direction::Up;
-    case 2: return Direction::Right;
-    case 3: return Direction::Down;
-    default: return Direction::None;
-  }
-}
-
 MonsterSheet GlowSheet(Direction d) {
   switch (d) {
     case Direction::Up: return MonsterSheet::FireUp;
     case Direction::Left: return MonsterSheet::FireLeft;
     case Direction::Right: return MonsterSheet::FireRight;
     default: return MonsterSheet::FireDown;
-  }
-}
-
-MonsterSheet WalkSheet(Direction d) {
-  switch (d) {
-    case Direction::Up: return MonsterSheet::GoUp;
-    case Direction::Down: return MonsterSheet::GoDown;
-    case Direction::Left: return MonsterSheet::GoLeft;
-    default: return MonsterSheet::GoRight;
   }
 }
 
@@ -70,25 +49,7 @@ void Decide(Game& g, Monster& m, const std::array<bool, 4>& blocked) {
     m.image = GlowSheet(m.direction);
     return;
   }
-  if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
-    m.direction = Direction::None;
-    return;
-  }
-  Direction d = Direction::None;
-  if (g.rng.random(2) == 1 && m.direction != Direction::None && !blocked[static_cast<size_t>(m.direction)]) {
-    d = m.direction;
-  } else {
-    do d = static_cast<Direction>(g.rng.random(4));
-    while (blocked[static_cast<size_t>(d)]);
-  }
-  const int k = static_cast<int>(d);
-  m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
-  m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
-  g.path.danger_switch = false;
-  m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
-                    ? FromSearchCode(g.path.first_direction)
-                    : Direction::None;
-  m.decision_hold = kTurnHold;
+  WanderTurn(g, m, blocked, kTurnHold);
   if (m.direction != Direction::None) m.mode = kWalking;
 }
 

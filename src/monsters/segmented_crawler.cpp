@@ -4,25 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "monsters/grid_steps.h"
 #include "monsters/hunter_ai.h"
 #include "monsters/monster_families.h"
 
 namespace {
 
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
 constexpr int kHuntRange = 255;
 constexpr int kStepLimit = 20;
-
-Direction FromSearchCode(int code) {
-  switch (code) {
-    case 0: return Direction::Left;
-    case 1: return Direction::Up;
-    case 2: return Direction::Right;
-    case 3: return Direction::Down;
-    default: return Direction::None;
-  }
-}
 
 float FacingAngle(Direction d) {
   switch (d) {

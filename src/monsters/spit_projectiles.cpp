@@ -3,12 +3,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "monsters/grid_steps.h"
 #include "monsters/hunter_ai.h"
 
 namespace {
-
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
 
 // The kind whose image set holds the spit's picture.
 MonsterKind PictureKind(SpitVariant v) {

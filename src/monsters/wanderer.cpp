@@ -2,23 +2,12 @@
 // turn and every walking cycle, and now and then leaves droppings and worms.
 #include <cmath>
 
+#include "monsters/grid_steps.h"
 #include "monsters/hunter_ai.h"
 #include "monsters/monster_spawns.h"
 #include "monsters/pool_monsters.h"
 
 namespace {
-
-constexpr int kDc[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-constexpr int kDr[4] = {-1, 1, 0, 0};
-
-MonsterSheet WalkSheet(Direction d) {
-  switch (d) {
-    case Direction::Up: return MonsterSheet::GoUp;
-    case Direction::Down: return MonsterSheet::GoDown;
-    case Direction::Left: return MonsterSheet::GoLeft;
-    default: return MonsterSheet::GoRight;
-  }
-}
 
 void SetRects(WandererSlot& s) {
   const int sx = RoundHalfEven(s.x) - kArenaOffsetX, sy = RoundHalfEven(s.y) - kArenaOffsetY;
