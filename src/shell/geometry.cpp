@@ -24,6 +24,9 @@ bool CornerInsideIncl(const Rect& a, const Rect& b) {
 }
 
 bool RectsTouch(const Rect& a, const Rect& b) {
+  // Every case below needs the closed rectangles to meet: most pairs (a blast
+  // cell against far monsters) end here.
+  if (a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top) return false;
   if (a == b) return true;
   if (RectInside(a, b) || RectInside(b, a)) return true;
   if (CornerInside(a, b)) return true;
