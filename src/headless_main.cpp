@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/openal_output.h"
+#include "bots/bot_pilot.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "engine/raster/raster_backend.h"
@@ -34,6 +35,8 @@
 #include "progression/gamedata_save_load.h"
 #include "progression/profile_map_system.h"
 #include "shell/paths.h"
+#include "versus/versus_options.h"
+#include "versus/versus_rules.h"
 
 namespace {
 
@@ -56,6 +59,7 @@ struct Options {
   std::string replay;
   int draw_every = -1;       // -1: draw every frame when a picture is asked for, else none
   std::string score_server;  // replays leave it empty: they never touch the network
+  VersusArgs versus;         // --versus and its seats, rounds, round time and items
 };
 
 // Lets the rasterizer skip the frames nobody looks at. The game still runs its
@@ -150,6 +154,8 @@ int Usage() {
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
       "                          [--completed N] [--draw-every N] [--score-server URL]\n"
+      "                          [--versus ARENA [--seats LIST] [--rounds N] [--round-time SECONDS] [--items on|off]]\n"
+      "                          [--pilot-bot easy|normal|hard]\n"
       "       ferrodune-headless [--data DIR] [--profile NAME] [--screenshot FILE.png] --replay FILE.replay\n");
   return 2;
 }
@@ -418,6 +424,7 @@ void PrintSummary(Game& g, int64_t ticks, double total_us, double max_us, double
   std::printf(" particles=%d", g.particles ? g.particles->live_count() : 0);
   // The score the mission shows and the results panel: closed, won or failed.
   std::printf(" score=%d panel=%s", ShownScore(g), !g.results.open ? "closed" : (g.results.failed ? "failed" : "won"));
+  if (g.versus.active()) std::printf(" %s", VersusSummary(g).c_str());
   std::printf(" state=%016llx\n", static_cast<unsigned long long>(StateChecksum(g)));
 }
 
@@ -586,7 +593,12 @@ int main(int argc, char** argv) {
       o.draw_every = std::max(0, std::atoi(v.c_str()));
     else if (a == "--score-server" && next(v))
       o.score_server = v;
-    else
+    else if (std::string why; TakeVersusOption(a, next, o.versus, why)) {
+      if (!why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+      }
+    } else
       return Usage();
   }
   if (!o.replay.empty()) return PlayReplay(o);
@@ -648,6 +660,7 @@ int main(int argc, char** argv) {
     g.online.run_inline = true;
     g.settings.online.base_url = o.score_server;
   }
+  if (BotSkill skill{}; ParseSkill(o.versus.pilot_bot, skill)) SetBot(g, 1, static_cast<int>(skill));
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
   const double startup_ms =
@@ -655,6 +668,10 @@ int main(int argc, char** argv) {
   if (!map_path.empty()) {
     g.state.map_file = map_path;
     RequestTransition(g, TransitionTarget::ToMission);
+  } else if (std::string why; o.versus.wanted && !StartVersusMatch(g, o.versus.setup, why)) {
+    std::fprintf(stderr, "--versus: %s\n", why.c_str());
+    FormDestroy(g);
+    return 2;
   } else if (!o.interlude.empty()) {
     // The screen switch the story takes into it.
     RequestTransition(g, o.interlude == "minigame1"   ? TransitionTarget::ToMinigame1

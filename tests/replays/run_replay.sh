@@ -23,6 +23,10 @@ seed="$(header seed 1)"
 ticks="$(header ticks 400)"
 expect="$(header expect '')"
 completed="$(header completed 0)"
+versus="$(header versus '')"
+seats="$(header seats '')"
+rounds="$(header rounds '')"
+round_time="$(header round_time '')"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -34,11 +38,15 @@ cp -r "$data" "$work/data" 2>/dev/null || true
 rm -f "$work/data"/gamecfg.ini.* "$work/data"/gdata.bin.* "$work/data"/configkey.ini \
   "$work/data"/current_profile "$work/data"/profiles.list
 find "$work/data/maps" -type f ! -name '*.map' -delete
-grep -v -E '^(map|interlude|seed|ticks|completed|expect):' "$case_file" >"$work/input.txt"
+grep -v -E '^(map|interlude|seed|ticks|completed|expect|versus|seats|rounds|round_time):' "$case_file" >"$work/input.txt"
 args=(--data "$work/data" --seed "$seed" --ticks "$ticks" --input "$work/input.txt")
 [ -n "$map" ] && args+=(--map "$map")
 [ -n "$interlude" ] && args+=(--interlude "$interlude")
 [ "$completed" != 0 ] && args+=(--completed "$completed")
+[ -n "$versus" ] && args+=(--versus "$versus")
+[ -n "$seats" ] && args+=(--seats "$seats")
+[ -n "$rounds" ] && args+=(--rounds "$rounds")
+[ -n "$round_time" ] && args+=(--round-time "$round_time")
 [ -n "${REPLAY_SHOT_DIR:-}" ] && args+=(--screenshot "$REPLAY_SHOT_DIR/$name.png")
 set +e
 line="$(cd "$work" && "$runner" "${args[@]}" 2>"$work/stderr")"
