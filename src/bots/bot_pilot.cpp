@@ -22,8 +22,8 @@ struct SkillRow {
 };
 constexpr SkillRow kSkills[3] = {
     {28, 5, 220, 4},  // easy
-    {12, 9, 50, 10},  // normal
-    {4, 14, 8, 16},   // hard
+    {16, 9, 50, 10},  // normal
+    {10, 12, 8, 16},  // hard
 };
 
 const SkillRow& Skill(const BotMind& m) { return kSkills[std::min<int>(m.skill, 2)]; }
@@ -37,6 +37,7 @@ int FreshFuse(const Game& g, int owner) { return 1 + 5 * (StageReload(g, owner) 
 
 // Ticks until a live bomb goes off by its own fuse, as `viewer` expects it.
 int Fuse(const Game& g, const Bomb& b, int viewer) {
+  if (b.remote && b.owner == -viewer) return 0;
   if (b.remote) return b.owner == viewer ? FreshFuse(g, viewer) : kNever;
   const int last = b.owner == kMonsterOwner ? 7 : 5;
   return b.countdown + 1 + std::max(0, last - b.frame) * (StageReload(g, b.owner) + 1);
@@ -180,22 +181,15 @@ int BombValue(const Game& g, int i, int c, int r, int power) {
   return value;
 }
 
-// The pilot has remote bombs out and stands in none of their crosses.
+// The pilot has remote bombs out, and setting them off now (with every bomb
+// they chain) burns nothing where it stands.
 bool ClearOfOwnRemotes(const Game& g, int i, int c0, int r0) {
   bool any = false;
-  for (const Bomb& b : g.bombs.slots) {
-    if (!b.active || !b.remote || b.owner != i) continue;
-    any = true;
-    const int c = BombCell(b.x), r = BombCell(b.y);
-    if (c != c0 && r != r0) continue;
-    if (std::abs(c - c0) + std::abs(r - r0) > b.power) continue;
-    bool walled = false;  // a wall between them stops the blast
-    const int dc = (c0 > c) - (c0 < c), dr = (r0 > r) - (r0 < r);
-    for (int k = 1, cc = c + dc, rr = r + dr; (cc != c0 || rr != r0) && k < 32; ++k, cc += dc, rr += dr)
-      walled = walled || g.map.cell(cc, rr).solid || g.map.cell(cc, rr).destructible;
-    if (!walled) return false;
-  }
-  return any;
+  for (const Bomb& b : g.bombs.slots) any = any || (b.active && b.remote && b.owner == i);
+  if (!any) return false;
+  BurnMap now;
+  ComputeBurnMap(g, -i, now);
+  return now.from[c0][r0] > 0;
 }
 
 struct Plan {
@@ -210,7 +204,7 @@ void Consider(Plan& best, int score, int c, int r, BotIntent intent, bool lay) {
 }
 
 // A bot's whole look at the arena: where to go next, and whether to lay a bomb there.
-void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMaxPath>& path, int& length) {
+void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMaxPath>& path, int& length, int& step) {
   const Player& p = g.players.p[i];
   const SkillRow& s = Skill(m);
   const int c0 = CellOf(p.x), r0 = CellOf(p.y);
@@ -221,9 +215,21 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
   Reach reach;
   TimedReach(g, burn, c0, r0, tpc, s.margin, s.depth, 0, reach);
   m.lay_bomb = false;
-  length = 0;
 
   if (burn.from[c0][r0] != kNever) {
+    // Already on the way to a shelter that is still one, on a way still clear:
+    // keep going, or a pilot between two equal shelters turns back and forth.
+    if (m.intent == BotIntent::Flee && length > 0 && Inside(m.goal_column, m.goal_row) &&
+        burn.from[m.goal_column][m.goal_row] == kNever) {
+      bool clear = true;
+      for (int k = step; k < length && clear; ++k) {
+        const auto [pc, pr] = path[static_cast<size_t>(k)];
+        const int enter = (k - step) * tpc;
+        clear = ClearAt(burn, pc, pr, enter, enter + tpc, s.margin / 2);
+      }
+      if (clear) return;
+    }
+    length = 0;
     // In a cross: the nearest cell out of every blast, else the one that burns last.
     int sc = c0, sr = r0;
     if (!NearestShelter(burn, reach, sc, sr)) {
@@ -237,9 +243,12 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
           }
     }
     m.intent = BotIntent::Flee;
+    step = 0;
     TakePath(m, reach, sc, sr, path, length);
     return;
   }
+  length = 0;
+  step = 0;
 
   // A slip: a step to some open neighbour instead of the plan.
   if (static_cast<int>(g.rng.random(1000)) < s.errors) {
@@ -398,8 +407,7 @@ void UpdateBots(Game& g) {
     int& length = g.bots.path_length[static_cast<size_t>(i)];
     int& step = g.bots.path_step[static_cast<size_t>(i)];
     if (--m.think_in <= 0) {
-      Think(g, i, m, path, length);
-      step = 0;
+      Think(g, i, m, path, length, step);
       const int reaction = Skill(m).reaction;
       m.think_in = reaction + static_cast<int>(g.rng.random(static_cast<uint32_t>(reaction / 2 + 1)));
     }

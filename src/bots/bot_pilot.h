@@ -19,7 +19,8 @@ struct BurnMap {
 };
 
 // As pilot `viewer` sees it: its own remote bombs go off once it is clear of
-// them, so it counts them as freshly laid; everyone else's may go any time.
+// them, so it counts them as freshly laid (or as going now, for `viewer` < 0:
+// pilot -viewer about to press detonate); everyone else's may go any time.
 // `extra_*`: a bomb the viewer thinks of laying (column < 0: none).
 void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column = -1, int extra_row = -1,
                     int extra_power = 0);

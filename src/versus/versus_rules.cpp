@@ -219,12 +219,13 @@ void EndVersusMatch(Game& g) { g.versus.phase = VersusPhase::Off; }
 
 std::string VersusSummary(const Game& g) {
   const VersusMatch& m = g.versus;
-  std::string s = "versus=" + std::to_string(m.round) + ",";
-  for (int i = 1; i <= kMaxPilots; ++i) s += (i > 1 ? "-" : "") + std::to_string(m.tally[static_cast<size_t>(i)].wins);
-  s += "," + std::to_string(m.match_winner) + ",";
-  for (int i = 1; i <= kMaxPilots; ++i) s += (i > 1 ? "-" : "") + std::to_string(m.tally[static_cast<size_t>(i)].kills);
-  s += ",";
-  for (int i = 1; i <= kMaxPilots; ++i)
-    s += (i > 1 ? "-" : "") + std::to_string(m.tally[static_cast<size_t>(i)].self_kills);
-  return s;
+  auto per_seat = [&](int PilotTally::*field) {
+    std::string out;
+    for (int i = 1; i <= kMaxPilots; ++i)
+      out += (i > 1 ? "-" : "") + std::to_string(m.tally[static_cast<size_t>(i)].*field);
+    return out;
+  };
+  return "versus=" + std::to_string(m.round) + "," + per_seat(&PilotTally::wins) + "," +
+         std::to_string(m.match_winner) + "," + per_seat(&PilotTally::kills) + "," + per_seat(&PilotTally::self_kills) +
+         "," + per_seat(&PilotTally::deaths);
 }

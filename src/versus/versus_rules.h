@@ -22,6 +22,6 @@ void VersusTick(Game& g);
 // The arena stands still between rounds and after the last one.
 bool VersusHolds(const Game& g);
 void EndVersusMatch(Game& g);
-// "versus=R,W1-W2-W3-W4,WINNER,K1-..,S1-..": the round, rounds won, the match's winner
-// (0: none yet), kills and self-kills per seat.
+// "versus=R,W1-W2-W3-W4,WINNER,K1-..,S1-..,D1-..": the round, rounds won, the match's
+// winner (0: none yet), kills, self-kills and deaths per seat.
 std::string VersusSummary(const Game& g);
