@@ -23,6 +23,25 @@ constexpr sf_count_t kMaxFrames = 44100LL * 600;
 // A decoded theme takes 10 to 20 MB: only the last few played stay decoded.
 constexpr size_t kDecodedLoops = 3;
 
+// The mixer pans a sound wholly into one speaker once it is 30 degrees off
+// centre, which is harsh in headphones. A placed sound keeps its distance (so
+// it fades the same) but is turned to the front, at most this far to a side,
+// where the far speaker still gets about a third of it.
+constexpr double kWidestPanDegrees = 20;
+
+struct Placed {
+  float x, y, z;
+};
+
+// (x, y, z): offset from the listener, x to the right; the game's y runs down
+// the screen and counts as depth, not as a side.
+Placed PanLaw(float x, float y, float z) {
+  const double d = std::sqrt(double{x} * x + double{y} * y + double{z} * z);
+  if (d <= 0) return {0, 0, 0};
+  const double angle = (x / d) * kWidestPanDegrees * M_PI / 180.0;
+  return {static_cast<float>(d * std::sin(angle)), 0.0f, static_cast<float>(-d * std::cos(angle))};
+}
+
 struct Buffer {
   ALuint id = 0;
   bool loaded = false;
@@ -168,7 +187,8 @@ class OpenAlOutput final : public VoiceTable {
     alSourcei(sources_[static_cast<size_t>(voice)], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   }
   void VoicePosition(int voice, float x, float y, float z) override {
-    alSource3f(sources_[static_cast<size_t>(voice)], AL_POSITION, x, y, z);
+    const Placed p = PanLaw(x, y, z);
+    alSource3f(sources_[static_cast<size_t>(voice)], AL_POSITION, p.x, p.y, p.z);
   }
   bool VoiceEnded(int voice) override {
     ALint state = AL_STOPPED;

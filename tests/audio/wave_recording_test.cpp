@@ -54,12 +54,37 @@ class WaveTest : public ::testing::Test {
   }
 };
 
-TEST_F(WaveTest, ExplosionRightOfThePlayerIsLouderOnTheRight) {
+// A placed sound leans to its side but never leaves the far ear silent:
+// headphones would otherwise get a bomb in one ear only.
+TEST_F(WaveTest, PlacedSoundsLeanToTheirSideAndReachBothEars) {
   g.console.sound_volume = 200;
-  const Recording r = Record(400, [&] { PlaySoundAt(g, SoundId::Explosion, 4, 0); });
-  ASSERT_GT(r.left.size(), 4000u) << "no recording: is OpenAL Soft's wave backend there?";
-  EXPECT_GT(Rms(r.right), 2 * Rms(r.left));
-  EXPECT_GT(Rms(r.right), 0.005);
+  struct Case {
+    double dx, dy;
+    double far_to_near_min, far_to_near_max;  // RMS of the quieter channel over the louder one
+  };
+  // clang-format off
+  const Case cases[] = {
+      { 4,  0, 0.15, 0.5},   // beside the player, to the right
+      {-12, 0, 0.15, 0.5},   // far off to the left
+      {-3, -3, 0.2,  0.8},   // up and to the left
+      { 0,  4, 0.9,  1.0},   // straight below: both ears alike
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy);
+    const Recording r = Record(350, [&] { PlaySoundAt(g, SoundId::Explosion, c.dx, c.dy); });
+    ASSERT_GT(r.left.size(), 4000u) << "no recording: is OpenAL Soft's wave backend there?";
+    const double left = Rms(r.left), right = Rms(r.right);
+    const double near = std::max(left, right), far = std::min(left, right);
+    ASSERT_GT(near, 0.001);
+    if (c.dx > 0) {
+      EXPECT_GT(right, left);
+    } else if (c.dx < 0) {
+      EXPECT_GT(left, right);
+    }
+    EXPECT_GE(far / near, c.far_to_near_min);
+    EXPECT_LE(far / near, c.far_to_near_max);
+  }
 }
 
 TEST_F(WaveTest, EffectVolumeScalesTheLevel) {
