@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The launcher writes data\current_profile; closing it ends the program.
-  if (!RunLauncher(roots)) return 0;
+  if (!RunLauncher(roots, AudioDevicePresent)) return 0;
 
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SdlPlatform platform;

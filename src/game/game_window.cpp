@@ -101,6 +101,8 @@ bool FormCreate(Game& g) {
   ReadVolumes(g);
   WriteVolumes(g);
   InitMusic(g);
+  // Tried once, at start-up: without a device every sound stays silent, and the player should know why.
+  if (g.sound.opened && g.sound.output == nullptr) ConsolePrint(g, kNoAudioDeviceText);
   if (g.settings.enable_music) PlayMenuMusic(g);
   g.state.mouse_x = kScreenWidth / 2;
   g.state.mouse_y = kScreenHeight / 2;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -169,5 +170,25 @@ TEST(StartUp, DisplayLookIsClampedAtInput) {
     const ProfileSettings s = ReadProfileSettings(ini, true);
     EXPECT_EQ(s.brightness, c.setting) << c.text;
     EXPECT_EQ(s.contrast, c.setting) << c.text;
+  }
+}
+
+// A machine with no sound output: the game runs silent and says so once.
+TEST(StartUp, NoAudioDeviceIsSaidOnce) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "with a device" : "without a device");
+    TestGame t;
+    t.dir.Write("data/current_profile", "[player]\r\nname=ann\r\n");
+    WriteTestFonts(t.g);
+    t.g.sound.open_output = device ? MakeNullAudioOutput : [] { return std::unique_ptr<AudioOutput>(); };
+    ASSERT_TRUE(FormCreate(t.g));
+    PlaySound(t.g, SoundId::Explosion);
+    PlayMissionTheme(t.g);
+    const auto said = std::count(t.g.console.output.begin(), t.g.console.output.end(), kNoAudioDeviceText);
+    EXPECT_EQ(said, device ? 0 : 1);
+    FormDestroy(t.g);
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(t.dir.path() + "/log.txt", log));
+    EXPECT_EQ(log.find(kNoAudioDeviceText) != std::string::npos, !device);
   }
 }
