@@ -55,7 +55,7 @@ class WaveTest : public ::testing::Test {
 };
 
 TEST_F(WaveTest, ExplosionRightOfThePlayerIsLouderOnTheRight) {
-  g.console.sound_volume = 200;
+  g.settings.sound_volume = 100;
   const Recording r = Record(400, [&] { PlaySoundAt(g, SoundId::Explosion, 4, 0); });
   ASSERT_GT(r.left.size(), 4000u) << "no recording: is OpenAL Soft's wave backend there?";
   EXPECT_GT(Rms(r.right), 2 * Rms(r.left));
@@ -63,9 +63,9 @@ TEST_F(WaveTest, ExplosionRightOfThePlayerIsLouderOnTheRight) {
 }
 
 TEST_F(WaveTest, EffectVolumeScalesTheLevel) {
-  g.console.sound_volume = 200;
+  g.settings.sound_volume = 100;
   const Recording full = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
-  g.console.sound_volume = 100;
+  g.settings.sound_volume = 50;
   const Recording half = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
   ASSERT_GT(Peak(full.left), 0.05);
   EXPECT_NEAR(Peak(half.left) / Peak(full.left), 0.5, 0.06);
@@ -115,7 +115,7 @@ TEST_F(WaveTest, PausedMenuThemeResumesWhereItWas) {
   g.roots.data_dir = data.path();
   g.settings.enable_sound = false;
   g.settings.enable_music = true;
-  g.console.music_volume = 200;
+  g.settings.music_volume = 100;
   InitMusic(g);
   PlayMenuMusic(g);
   Wait(1200);
