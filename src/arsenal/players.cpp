@@ -313,7 +313,7 @@ void UpdateOne(Game& g, int i) {
       PlayerHit(g, i);
     }
   }
-  if (g.console.droppings_on && FxRandom(g, 300) == 0)
+  if (g.settings.droppings_on && FxRandom(g, 300) == 0)
     AddDropping(g, RoundHalfEven(p.x), RoundHalfEven(p.y), FxRandom(g, 2));
 }
 
@@ -332,7 +332,7 @@ void DrawOnePlayer(Game& g, const Player& p) {
   const SpriteImage& s = Sheet(g, &p == &g.players.p[2], p.sprite);
   const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
-  if (g.console.gfx_smooth_animation) {
+  if (g.settings.gfx_smooth_animation) {
     const int prev = p.frame == 0 ? 16 : p.frame - 1;
     g.device.DrawSpriteColored(s, x, y, prev, 0x50FFFFFF, 5);
   }

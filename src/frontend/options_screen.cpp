@@ -97,19 +97,27 @@ void ReturnToGame(Game& g) {
   ClearMouseButtons(g);
 }
 
+// The track is 200 pixels long whatever the setting's range.
+constexpr int kTrack = 200;
+const SettingRow& RowOf(const TBar& bar) { return *FindSettingRow(bar.setting); }
+int BarPosition(const TBar& bar, int value) {
+  const SettingRow& row = RowOf(bar);
+  return (value - row.min) * kTrack / (row.max - row.min);
+}
+int BarSetting(const TBar& bar) {
+  const SettingRow& row = RowOf(bar);
+  return row.min + bar.value * (row.max - row.min) / kTrack;
+}
+
 void SetUpBars(Game& g) {
   OptionsScreenState& o = g.options;
   ReadDisplayLook(g);
   ReadVolumes(g);
   WriteVolumes(g);
-  auto set = [](TBar& b, int v) {
-    b.value = b.previous = std::clamp(v, 0, 200);
-    b.dragging = false;
-  };
-  set(o.sound, g.console.sound_volume);
-  set(o.music, g.console.music_volume);
-  set(o.brightness, g.settings.brightness);
-  set(o.contrast, g.settings.contrast);
+  for (TBar* b : {&o.sound, &o.music, &o.brightness, &o.contrast}) {
+    b->value = b->previous = std::clamp(BarPosition(*b, g.settings.*b->setting), 0, kTrack);
+    b->dragging = false;
+  }
 }
 
 // The lowest scan code that went down this tick; Backspace unbinds (0). -1 for none.
@@ -162,8 +170,11 @@ void OptionsStep(Game& g) {
   GameState& s = g.state;
 
   if (s.left_clicked && PointInRect(Mouse(g), kLookResetButton)) {
-    g.settings.brightness = g.settings.contrast = 100;
-    o.brightness.value = o.contrast.value = 100;
+    for (TBar* b : {&o.brightness, &o.contrast}) {
+      const SettingRow& row = RowOf(*b);
+      SetSettingValue(g.settings, row, row.def);
+      b->value = BarPosition(*b, row.def);
+    }
     WriteDisplayLook(g);
   }
   if (!o.visited) {
@@ -184,22 +195,18 @@ void OptionsStep(Game& g) {
 
   const bool look_released = BarStep(g, o.brightness) | BarStep(g, o.contrast);
   const bool volume_released = BarStep(g, o.sound) | BarStep(g, o.music);
-  g.settings.brightness = o.brightness.value;
-  g.settings.contrast = o.contrast.value;
-  g.console.sound_volume = o.sound.value;
-  g.console.music_volume = o.music.value;
+  for (const TBar* b : {&o.brightness, &o.contrast, &o.sound, &o.music})
+    SetSettingValue(g.settings, RowOf(*b), BarSetting(*b));
   UpdateAmbientSounds(g);
   if (o.brightness.value != o.brightness.previous || o.contrast.value != o.contrast.previous) {
-    g.device.SetBrightnessContrast(o.brightness.value - 100, o.contrast.value - 100);
+    ApplySetting(g, RowOf(o.brightness));
     o.brightness.previous = o.brightness.value;
     o.contrast.previous = o.contrast.value;
   }
-  if (o.sound.value != o.sound.previous) {
-    ConsoleRun(g, "sound_volume " + std::to_string(o.sound.value / 2), false);
-    o.sound.previous = o.sound.value;
-  }
+  // Effects take their volume as they start; the music playing is set here.
+  o.sound.previous = o.sound.value;
   if (o.music.value != o.music.previous) {
-    ConsoleRun(g, "music_volume " + std::to_string(o.music.value / 2), false);
+    ApplySetting(g, RowOf(o.music));
     o.music.previous = o.music.value;
   }
   // Written once when a drag ends, after the values are taken, so the file holds where it ended.

@@ -183,7 +183,7 @@ void DrawMissionFrame(Game& g) {
       case 4:
         DrawParticleKinds(g, DrawSlot::Debris);
         DrawMines(g);
-        if (g.console.gfx_shadows == 1) {
+        if (g.settings.gfx_shadows) {
           DrawWallShadows(g);
           DrawDestWallShadows(g);
           g.shadow_switch = true;

@@ -71,7 +71,7 @@ struct Game {
   Random fx_rng{2};  // looks only: never changes what happens
 
   std::unique_ptr<TLog> log;
-  ProfileSettings settings;
+  Settings settings;  // every setting, the console's switches included
   KeyBindings keys;
   Images images;
 

@@ -64,12 +64,12 @@ bool CreateDeviceAndImages(Game& g) {
 
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
   if (ini.Load()) {
-    g.settings = ReadProfileSettings(ini, true);
+    ReadProfileSettings(ini, g.settings);
     g.device.windowed = !g.settings.fullscreen;
     g.device.vsync = g.settings.vsync;
     g.device.depth = g.settings.depth == 32 ? 32 : 16;
-    ConsoleRun(g, std::string("gfx_fx_effects ") + (g.settings.minimal_effects ? "0" : "1"), false);
-    g.state.chosen_difficulty = static_cast<Difficulty>(std::clamp(g.settings.difficulty, 0, 2));
+    g.settings.gfx_fx_effects = !g.settings.minimal_effects;
+    g.state.chosen_difficulty = static_cast<Difficulty>(g.settings.difficulty);
     g.state.difficulty = g.state.chosen_difficulty;
   }
   if (g.settings.fullscreen) SetCursorPosToCenter(g);

@@ -123,12 +123,13 @@ void PinsBeforeLoad(Game& g, Pin&& pin) {
   GameState& s = g.state;
   pin("difficulty", s.difficulty), pin("chosen_difficulty", s.chosen_difficulty);
   pin("previous_mode", s.previous_mode);
-  ConsoleState& c = g.console;
-  pin("gfx_rain", c.gfx_rain), pin("gfx_fog", c.gfx_fog), pin("gfx_worms", c.gfx_worms);
-  pin("gfx_chunks", c.gfx_chunks), pin("gfx_shadows", c.gfx_shadows), pin("gfx_fx_effects", c.gfx_fx_effects);
-  pin("gfx_smooth_animation", c.gfx_smooth_animation), pin("rain_on", c.rain_on), pin("blood_rain", c.blood_rain);
-  pin("droppings_on", c.droppings_on);
-  pin("enable_blood", g.settings.enable_blood);
+  for (const SettingRow& row : kSettingRows) {
+    if (!row.pinned) continue;
+    if (row.type == SettingType::Bool)
+      pin(row.name, g.settings.*row.flag);
+    else
+      pin(row.name, g.settings.*row.number);
+  }
   pin("progress", g.progress.bytes);
 }
 

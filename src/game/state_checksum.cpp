@@ -242,8 +242,8 @@ uint64_t StateChecksum(const Game& g) {
   for (const auto& [name, value] : g.dialog.variables) h(name), h(value);
   h(g.tips.text), h(g.tips.caption), h(g.tips.timer), h(g.tips.delay), h(g.tips.alpha);
   // The console's switches that change what a mission spawns.
-  h(g.console.gfx_rain), h(g.console.gfx_fog), h(g.console.gfx_worms), h(g.console.gfx_chunks);
-  h(g.console.gfx_fx_effects), h(g.console.rain_on), h(g.console.blood_rain), h(g.console.droppings_on);
+  h(g.settings.gfx_rain), h(g.settings.gfx_fog), h(g.settings.gfx_worms), h(g.settings.gfx_chunks);
+  h(g.settings.gfx_fx_effects), h(g.settings.rain_on), h(g.settings.blood_rain), h(g.settings.droppings_on);
   h(g.score.Score), h(g.score.PendingPoints), h(g.score.PopupSum), h(g.score.CountDelay);
   h(g.results.open), h(g.results.closing), h(g.results.alpha), h(g.results.award_phase);
   h(g.results.open_ticks);

@@ -281,7 +281,7 @@ void DrawOne(Game& g, const Monster& m, const HunterTraits& t, KindSheet sheet, 
   const SpriteImage& img = g.images.kind(K::Bomber)[sheet];
   const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - t.sprite_x);
   const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - t.sprite_y);
-  if (g.console.gfx_smooth_animation != 0)
+  if (g.settings.gfx_smooth_animation)
     d.DrawSpriteColored(img, px, py, m.frame == 0 ? last_pattern : m.frame - 1, 0x50FFFFFF, 5);
   d.DrawSpriteColored(img, px, py, m.frame, m.tint, 5);
   DrawFrost(g, m, px - 18, py - 14);

@@ -96,7 +96,7 @@ void DrawBroodMothers(Game& g) {
     const SpriteImage& img = set[static_cast<KindSheet>(m.image)];
     const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - 16);
     const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - 16);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteColored(img, px, py, m.frame == 0 ? kLastWalkPattern : m.frame - 1, 0x50FFFFFF, 5);
     d.DrawSprite(img, px, py, m.frame, 4);
     if (g.state.freeze_timer != 0) DrawFrostOverlay(g, m.freeze_pattern, px + 18, py + 18, px + 22, py + 22);

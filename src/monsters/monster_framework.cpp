@@ -83,7 +83,7 @@ void DrawOne(Game& g, const Monster& m, const HunterTraits& t) {
   const SpriteImage& img = Sheet(g, m, m.image);
   const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - t.sprite_x);
   const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - t.sprite_y);
-  if (g.console.gfx_smooth_animation != 0) {
+  if (g.settings.gfx_smooth_animation) {
     const int last = m.mode == HunterMode::Attacking ? t.attack.last_pattern : t.last_walk_pattern;
     const int prev = m.frame == 0 ? last : m.frame - 1;
     d.DrawSpriteColored(img, px, py, prev, 0x50FFFFFF, 5);

@@ -169,7 +169,7 @@ void DrawCrawlers(Game& g) {
   const KindImages& set = g.images.kind(MonsterKind::SegmentedCrawler);
   const SpriteImage& body = set[KindSheet::Body];
   const SpriteImage& head = set[KindSheet::Head];
-  const bool shadows = g.console.gfx_shadows != 0;
+  const bool shadows = g.settings.gfx_shadows;
   auto centre = [](float x, float y, float& cx, float& cy) {
     cx = static_cast<float>(RoundHalfEven(x) - kArenaOffsetX + 24);
     cy = static_cast<float>(RoundHalfEven(y) - kArenaOffsetY + 24);
@@ -178,7 +178,7 @@ void DrawCrawlers(Game& g) {
     float cx = 0, cy = 0;
     centre(c.head.x, c.head.y, cx, cy);
     const int head_angle = EngineAngle(c.angle);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteRotatedColored(head, cx, cy, head_angle, 1.0f, c.head.frame == 0 ? 15 : c.head.frame - 1, 0x50FFFFFF,
                                  5);
     for (int i = 0; i < kCrawlerSegments; ++i) {

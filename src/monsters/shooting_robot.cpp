@@ -270,7 +270,7 @@ void DrawRobots(Game& g) {
     const SpriteImage& img = set[static_cast<KindSheet>(s.image)];
     const int sx = RoundHalfEven(s.x) - kArenaOffsetX, sy = RoundHalfEven(s.y) - kArenaOffsetY;
     const float px = static_cast<float>(sx + s.sprite_dx), py = static_cast<float>(sy + s.sprite_dy);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteColored(img, px, py, s.frame == 0 ? 16 : s.frame - 1, 0x50FFFFFF, 5);
     d.DrawSprite(img, px, py, s.frame, 4);
     if (g.state.freeze_timer != 0)

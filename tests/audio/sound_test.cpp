@@ -19,7 +19,7 @@ class SoundTest : public ArenaTest {
     g.sound.open_output = SpyOutput::Open;
     g.settings.enable_sound = true;
     g.settings.enable_music = false;
-    g.console.sound_volume = 150;  // 75 %
+    g.settings.sound_volume = 75;
   }
   SampleHandle Sample(SoundId id) const { return g.sound.samples[static_cast<size_t>(id)]; }
 };
@@ -121,7 +121,7 @@ TEST_F(SoundTest, MapLoopsFollowPlayerOneAndTheEffectVolume) {
   // The player walks 32 pixels towards it and turns the effects down: the
   // running loop follows both at once.
   g.players.p[1].x += 32;
-  g.console.sound_volume = 40;
+  g.settings.sound_volume = 20;
   UpdateAmbientSounds(g);
   EXPECT_FLOAT_EQ(loop->x, 8.0f);
   EXPECT_EQ(loop->volume, 20);

@@ -58,7 +58,7 @@ class WaveTest : public ::testing::Test {
 // A placed sound leans to its side but never leaves the far ear silent:
 // headphones would otherwise get a bomb in one ear only.
 TEST_F(WaveTest, PlacedSoundsLeanToTheirSideAndReachBothEars) {
-  g.console.sound_volume = 200;
+  g.settings.sound_volume = 100;
   struct Case {
     double dx, dy;
     double far_to_near_min, far_to_near_max;  // RMS of the quieter channel over the louder one
@@ -89,9 +89,9 @@ TEST_F(WaveTest, PlacedSoundsLeanToTheirSideAndReachBothEars) {
 }
 
 TEST_F(WaveTest, EffectVolumeScalesTheLevel) {
-  g.console.sound_volume = 200;
+  g.settings.sound_volume = 100;
   const Recording full = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
-  g.console.sound_volume = 100;
+  g.settings.sound_volume = 50;
   const Recording half = Record(300, [&] { PlaySound(g, SoundId::Explosion); });
   ASSERT_GT(Peak(full.left), 0.05);
   EXPECT_NEAR(Peak(half.left) / Peak(full.left), 0.5, 0.06);
@@ -141,7 +141,7 @@ TEST_F(WaveTest, PausedMenuThemeResumesWhereItWas) {
   g.roots.data_dir = data.path();
   g.settings.enable_sound = false;
   g.settings.enable_music = true;
-  g.console.music_volume = 200;
+  g.settings.music_volume = 100;
   InitMusic(g);
   PlayMenuMusic(g);
   Wait(1200);
@@ -209,8 +209,8 @@ TEST_F(WaveTest, ThemePlaysOnThroughABurstOfEffects) {
   }
   g.roots.data_dir = data.path();
   g.settings.enable_music = true;
-  g.console.sound_volume = 200;
-  g.console.music_volume = 200;
+  g.settings.sound_volume = 100;
+  g.settings.music_volume = 100;
   InitSound(g);
   ASSERT_NE(g.sound.output, nullptr);
   InitMusic(g);

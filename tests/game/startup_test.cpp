@@ -70,8 +70,8 @@ TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {
   EXPECT_EQ(t.g.state.chosen_difficulty, Difficulty::Nightmare);
   EXPECT_EQ(t.g.device.brightness(), 50);
   EXPECT_EQ(t.g.device.contrast(), -20);
-  EXPECT_EQ(t.g.console.sound_volume, 80);   // kept as twice the percent
-  EXPECT_EQ(t.g.console.gfx_fx_effects, 0);  // minimal effects default on at game start
+  EXPECT_EQ(t.g.settings.sound_volume, 40);
+  EXPECT_FALSE(t.g.settings.gfx_fx_effects);  // minimal effects default on at game start
   FormDestroy(t.g);
 }
 
@@ -84,7 +84,7 @@ TEST(StartUp, SettingCommandsInAutoexecChangeMemoryOnly) {
   // The script ran before the profile was known: no settings file for an empty name.
   EXPECT_FALSE(std::filesystem::exists(t.dir.path() + "/data/gamecfg.ini."));
   // ann has no settings file, so the script's volumes stand and become hers.
-  EXPECT_EQ(t.g.console.sound_volume, 80);
+  EXPECT_EQ(t.g.settings.sound_volume, 40);
   IniFile ini(t.g.Path("data\\gamecfg.ini.ann"));
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 40);
@@ -167,7 +167,8 @@ TEST(StartUp, DisplayLookIsClampedAtInput) {
     EXPECT_EQ(t.g.device.contrast(), c.offset) << c.text;
     IniFile ini(t.g.Path("data\\gamecfg.ini.ann"));
     ASSERT_TRUE(ini.Load());
-    const ProfileSettings s = ReadProfileSettings(ini, true);
+    Settings s;
+    ReadProfileSettings(ini, s);
     EXPECT_EQ(s.brightness, c.setting) << c.text;
     EXPECT_EQ(s.contrast, c.setting) << c.text;
   }
