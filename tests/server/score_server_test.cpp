@@ -125,9 +125,9 @@ TEST_P(ScoreServerTest, GameSendsItsResultAndShowsTheServerTable) {
   EXPECT_EQ(longer.g.best_table[2].name, "Abcdefghijklmnopqrs");
 
   // A name sent uncleaned, by another client, is cleaned by letters all the same: one blank per letter.
-  const std::string raw = Base() + "scores.php?map=map_004&scores=10&text=" + ServerConfig{}.token +
-                          "&time=5&name=Zo%C3%AB%20%C3%9Cnal&diff=0&megaformula=" +
-                          std::to_string(online::CheckValue(10, 7, 1913));
+  const std::string raw =
+      Base() + "scores.php?map=map_004&scores=10&text=" + ServerConfig{}.token +
+      "&time=5&name=Zo%C3%AB%20%C3%9Cnal&diff=0&megaformula=" + std::to_string(online::CheckValue(10, 7, 1913));
   EXPECT_EQ(Fetch(raw).body, "Record accepted, thank you!\r\n");
   ASSERT_EQ(store_->Top("map_004", 0, 8).size(), 1u);
   EXPECT_EQ(store_->Top("map_004", 0, 8)[0].name, "Zo___nal");
