@@ -99,7 +99,9 @@ TEST(StartUp, UnreadableSettingsOrProgressAreKeptAsideAndNamed) {
     struct stat st {};
     ASSERT_EQ(stat((path + ".unreadable:1").c_str(), &st), 0) << c.file;
     EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
-    if (!c.fifo) EXPECT_GT(static_cast<size_t>(st.st_size), kHuge);
+    if (!c.fifo) {
+      EXPECT_GT(static_cast<size_t>(st.st_size), kHuge);
+    }
     t.g.progress.set_rank_level(2);
     EXPECT_TRUE(SaveProgress(t.g));
     FormDestroy(t.g);
