@@ -7,6 +7,7 @@
 
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
+#include "formats/file_aside.h"
 #include "formats/file_io.h"
 #include "frontend/profile_look.h"
 #include "game/frame_loop.h"
@@ -14,6 +15,7 @@
 #include "game/menu_online.h"
 #include "game/replay.h"
 #include "game/screenshot.h"
+#include "progression/unreadable_file.h"
 #include "shell/profile_name.h"
 
 namespace {
@@ -62,7 +64,8 @@ bool CreateDeviceAndImages(Game& g) {
   if (!problem.empty()) return Fatal(g, "Could not start game with this profile! " + problem);
   if (g.state.profile_name.empty()) return Fatal(g, "Could not start game with empty profile!");
 
-  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
+  const std::string ini_path = g.Path(ProfileSettingsPath(g.state.profile_name));
+  IniFile ini(ini_path);
   if (ini.Load()) {
     ReadProfileSettings(ini, g.settings);
     g.device.windowed = !g.settings.fullscreen;
@@ -71,6 +74,8 @@ bool CreateDeviceAndImages(Game& g) {
     g.settings.gfx_fx_effects = !g.settings.minimal_effects;
     g.state.chosen_difficulty = static_cast<Difficulty>(g.settings.difficulty);
     g.state.difficulty = g.state.chosen_difficulty;
+  } else if (const FileReadStatus why = ProbeFileInTheWay(ini_path, kMaxIniFileBytes); why != FileReadStatus::Ok) {
+    SetAsideUnreadableFile(g, ProfileSettingsPath(g.state.profile_name), why, "the defaults are used");
   }
   if (g.settings.fullscreen) SetCursorPosToCenter(g);
   g.platform.SetScaleFilter(g.settings.sharp_scaling ? ScaleFilter::Sharp : ScaleFilter::Smooth);

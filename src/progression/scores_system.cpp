@@ -277,6 +277,11 @@ bool ParseBestTable(const std::string& text, BestTable& table) {
     whole = whole && ok;
     table[static_cast<size_t>(i)] = row;
   }
+  // A row left empty for damage, or a hand-edited order, must not put a worse
+  // result above a better one: the new row finds its place by rank.
+  std::stable_sort(table.begin(), table.end(), [](const TInternetScoresCell& a, const TInternetScoresCell& b) {
+    return a.score != b.score ? a.score > b.score : a.seconds < b.seconds;
+  });
   return whole;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/gamepad.h"
+#include "formats/file_aside.h"
 #include "shell/paths.h"
 
 namespace {
@@ -101,7 +102,10 @@ std::string IniFile::Text() const {
   return out;
 }
 
-bool IniFile::Save() const { return WriteWholeFile(path_, Text()); }
+bool IniFile::Save() const {
+  // A file that Load could not take (a FIFO, one over the cap) is the player's: never written over.
+  return ProbeFileInTheWay(path_, kMaxIniFileBytes) == FileReadStatus::Ok && WriteWholeFile(path_, Text());
+}
 
 IniFile::Section* IniFile::FindSection(const std::string& name) {
   for (Section& s : sections_)

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include <algorithm>
 #include <stdexcept>
@@ -55,6 +60,72 @@ TEST(StartUp, MissingSettingsFileKeepsDefaultsAndWritesVolumes) {
   std::string log;
   ASSERT_TRUE(ReadWholeFile(t.dir.path() + "/log.txt", log));
   EXPECT_NE(log.find("Log ended: "), std::string::npos);
+}
+
+// A FIFO or a huge file where the profile's settings or progress belong: the
+// game starts without waiting on it, says so, keeps it aside and never writes
+// over it.
+TEST(StartUp, UnreadableSettingsOrProgressAreKeptAsideAndNamed) {
+  struct Case {
+    const char* file;  // under data/
+    bool fifo;         // else a regular file over the settings' 1 MiB cap
+    const char* line;
+  } cases[] = {
+      {"gamecfg.ini.Pilot", true,
+       "The file data\\gamecfg.ini.Pilot cannot be read (not a regular file); it is kept as "
+       "data\\gamecfg.ini.Pilot.unreadable:1; the defaults are used."},
+      {"gamecfg.ini.Pilot", false,
+       "The file data\\gamecfg.ini.Pilot cannot be read (file too large); it is kept as "
+       "data\\gamecfg.ini.Pilot.unreadable:1; the defaults are used."},
+      {"gdata.bin.Pilot", true,
+       "The file data\\gdata.bin.Pilot cannot be read (not a regular file); it is kept as "
+       "data\\gdata.bin.Pilot.unreadable:1; the progress starts from nothing."},
+  };
+  for (const Case& c : cases) {
+    TestGame t;
+    t.dir.Write("data/current_profile", "[player]\r\nname=Pilot\r\n");
+    const std::string path = t.dir.path() + "/data/" + c.file;
+    constexpr size_t kHuge = (size_t{1} << 20) + 1;
+    if (c.fifo)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      t.dir.Write(std::string("data/") + c.file, "[display]\r\nvsync=1\r\n" + std::string(kHuge, ';'));
+    WriteTestFonts(t.g);
+    ASSERT_TRUE(FormCreate(t.g)) << c.file;
+    const auto& out = t.g.console.output;
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const std::string& l) { return l.find(c.line) != l.npos; }))
+        << c.line;
+    EXPECT_FALSE(t.g.device.vsync);  // the defaults, not the huge file's
+    // The player's file is kept as it was, under the new name.
+    struct stat st {};
+    ASSERT_EQ(stat((path + ".unreadable:1").c_str(), &st), 0) << c.file;
+    EXPECT_EQ(S_ISFIFO(st.st_mode), c.fifo);
+    if (!c.fifo) {
+      EXPECT_GT(static_cast<size_t>(st.st_size), kHuge);
+    }
+    t.g.progress.set_rank_level(2);
+    EXPECT_TRUE(SaveProgress(t.g));
+    FormDestroy(t.g);
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(t.dir.path() + "/log.txt", log));
+    EXPECT_NE(log.find(c.line), std::string::npos);
+  }
+
+  // Where the file cannot be moved, nothing writes over it either.
+  TestGame t;
+  const std::string fifo = t.dir.path() + "/data/gamecfg.ini.Stuck";
+  std::filesystem::create_directories(t.dir.path() + "/data");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  IniFile ini(fifo);
+  EXPECT_FALSE(ini.Load());
+  ini.WriteInteger("sound", "sound_volume", 50);
+  EXPECT_FALSE(ini.Save());
+  t.g.state.profile_name = "Stuck";
+  ASSERT_EQ(rename(fifo.c_str(), t.g.Path(ProgressFilePath("Stuck")).c_str()), 0);
+  EXPECT_FALSE(SaveProgress(t.g));
+  struct stat st {};
+  ASSERT_EQ(stat(t.g.Path(ProgressFilePath("Stuck")).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(StartUp, ProfileSettingsApplyToDeviceAndDifficulty) {

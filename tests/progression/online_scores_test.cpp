@@ -66,12 +66,31 @@ TEST(OnlineNames, CleanCutsAndBlanksWhatTheServerDoesNotTake) {
       {"Dr. Who?", "Dr  Who "},
       {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrs"},  // 25 characters cut to 19
       {"[Ace]_-:!9", "[Ace]_-:!9"},
-      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},          // no colour or line markup survives
-      {std::string("\x01z\x7f\xc3\xa9", 5), " z   "},  // each byte of a UTF-8 letter too
+      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},  // no colour or line markup survives
+      {std::string("\x01z\x7f", 3), " z "},
       {"", ""},
+      // One blank per letter, however many bytes it takes.
+      {"Zo\u00eb \u00dcnal", "Zo   nal"},
+      {"\u65e5\u672c", "  "},
+      {"a\U0001F600b", "a b"},
+      // The cut counts letters and never splits one: 18 ASCII letters, then "é" and more.
+      {"abcdefghijklmnopqr\u00e9xyz", "abcdefghijklmnopqr "},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+       "\u00e9\u00e9Z",
+       std::string(19, ' ')},
+      // Invalid UTF-8: each byte that starts no letter is one letter of its own.
+      {std::string("a\xc3", 2), "a "},                 // cut short at the end
+      {std::string("\xc3z", 2), " z"},                 // lead byte without its tail
+      {std::string("\xc0\xaf!", 3), "  !"},            // overlong "/"
+      {std::string("\xed\xa0\x80x", 4), "   x"},       // a surrogate
+      {std::string("\xf4\x90\x80\x80y", 5), "    y"},  // past U+10FFFF
+      {std::string("\x80\xbf\xfe\xff", 4), "    "},    // stray and never-valid bytes
+      {std::string(30, '\xe2'), std::string(19, ' ')},
   };
   for (const Case& c : cases) EXPECT_EQ(online::CleanOnlineName(c.in), c.out) << c.in;
   EXPECT_EQ(online::SpacesToUnderscores(" a b "), "_a_b_");
+  online::RecordFields r{"Map_001", 10, "Zo\u00eb \u00dcnal", 5, 0, false};
+  EXPECT_NE(online::SendRecordUrl("http://s/", "t", 7, 1913, r).find("&name=Zo___nal&"), std::string::npos);
 }
 
 TEST(OnlineUrls, LowerCaseAllButTheNameAndAddTheCheckValue) {

@@ -222,6 +222,7 @@ TEST(BestTable, DamagedFileIsReportedOnceAndReplacedWhole) {
       {"garbage", std::string("\x01\x02\xff\n\n\n", 6), 0},
       {"negative score", "ann\r\n-5\r\n90\r\n", 0},
       {"too many lines", two + "extra\r\n", 2},
+      {"damaged row above a good one", "x\r\n-5\r\n1\r\ny\r\n700\r\n1\r\n", 1},
   };
   for (const Case& c : cases) {
     ScoringGame t;
@@ -234,6 +235,8 @@ TEST(BestTable, DamagedFileIsReportedOnceAndReplacedWhole) {
     int named = 0;
     for (const auto& row : parsed) named += row.score != 0 ? 1 : 0;
     EXPECT_EQ(named, c.kept + 1) << c.what;
+    const BestTable& shown = t.g.best_table;  // ranked, whatever order the damage left
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i - 1].score, shown[i].score) << c.what << " row " << i;
     t.Finish(90, 30);
     EXPECT_EQ(t.g.console.output.size(), 1u) << c.what << ": said once";
   }
