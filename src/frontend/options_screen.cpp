@@ -272,8 +272,8 @@ void OptionsDraw(Game& g) {
   if (const KeyRow* k = KeyRowAt(row)) {
     // The prompt takes the help line, so the row keeps both its action and its key.
     const std::string who = std::string(k->player2 ? "Player 2 " : "Player 1 ") + k->label;
-    d.TextOut(kTextFont, "Press a key for " + who + ", Backspace clears", 80, static_cast<float>(RowY(17)),
-              kWaiting, 0);
+    d.TextOut(kTextFont, "Press a key for " + who + ", Backspace clears", 80, static_cast<float>(RowY(17)), kWaiting,
+              0);
   }
   if (!clash.empty()) d.TextOut(kTextFont, clash, 80, static_cast<float>(RowY(kClashRow)), kClash, 0);
   if (row == kResetRow) d.TextOut(kTextFont, "+", 80 - 15, static_cast<float>(RowY(row)), kWhite, 0);

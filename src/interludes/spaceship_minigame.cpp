@@ -29,9 +29,9 @@ SpaceshipMinigame& Mg(Game& g) { return g.minigame1; }
 std::string SteeringHelp(const Game& g) {
   const PlayerKeys& k = g.keys.p1;
   const bool arrows = k.go_left == 203 && k.go_right == 205 && k.go_up == 200 && k.go_down == 208;
-  const std::string keys = arrows ? "\"Arrow keys\""
-                                  : KeyName(k.go_up) + ", " + KeyName(k.go_left) + ", " + KeyName(k.go_down) + " and " +
-                                        KeyName(k.go_right);
+  const std::string keys =
+      arrows ? "\"Arrow keys\""
+             : KeyName(k.go_up) + ", " + KeyName(k.go_left) + ", " + KeyName(k.go_down) + " and " + KeyName(k.go_right);
   return "Use your " + keys + " or mouse^&to navigate your spaceship!";
 }
 

@@ -58,8 +58,9 @@ void ConnectFailure(Game& g, const char* what, const std::string& detail) {
   ConsoleError(g, std::string("Unable to connect to game server to ") + what + "!", true);
   if (g.log) {
     g.log->LogLine(std::string("Online scores: could not ") + what + ": " + detail);
-    g.log->LogLine("Online scores: possible reasons: a firewall blocks Ferrodune, no internet connection, "
-                   "or a fault on the server. Try again later.");
+    g.log->LogLine(
+        "Online scores: possible reasons: a firewall blocks Ferrodune, no internet connection, "
+        "or a fault on the server. Try again later.");
   }
   g.results.online_message = std::string("No connection to the score server: could not ") + what + ".";
 }

@@ -9,9 +9,9 @@
 #include "formats/file_io.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
-#include "shell/palette.h"
 #include "progression/internet_scores.h"
 #include "progression/medals.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -231,8 +231,8 @@ void DrawScoreDisplay(Game& g) {
   // On its own dark plate, like the clock: the ground under it is often light sand.
   int right = 610 + d.TextWidth(3, score);
   if (g.score.PendingPoints != 0) right = std::max(right, 694 + d.TextWidth(3, pending));
-  d.DrawBox({604, 5, right + 8, g.score.PendingPoints != 0 ? 52 : 29}, palette::kTextPlate,
-            palette::kTextPlateBorder, 4);
+  d.DrawBox({604, 5, right + 8, g.score.PendingPoints != 0 ? 52 : 29}, palette::kTextPlate, palette::kTextPlateBorder,
+            4);
   d.TextOutGradient(3, score, 610, 8, palette::kHudTop, palette::kHudBottom, 15, 4);
   if (g.score.PendingPoints != 0) d.TextOut(3, pending, 694, 30, palette::kHudPending, 4);
   if (!g.particles) return;

@@ -42,6 +42,5 @@ TEST(Readability, EveryTextKeepsFourAndAHalfToOneOverItsPlate) {
       {"rimmed welcome line", palette::kLabel, kBlack},
       {"rimmed combo count", 0xff0000ff, kBlack},
   };
-  for (const Pair& p : pairs)
-    EXPECT_GE(ContrastRatio(p.text, p.behind), kReadableContrast) << p.text_name;
+  for (const Pair& p : pairs) EXPECT_GE(ContrastRatio(p.text, p.behind), kReadableContrast) << p.text_name;
 }
