@@ -301,8 +301,8 @@ void DrawMinigame1(Game& g) {
     d.DrawLine(760 - slide / 2, 168, 805 - slide / 2, 168, c, c, 4);
     d.TextOut(kHelpFont, SteeringHelp(g), 20, 555 - slide, c, 4);
     // One line at a time: the face is taller than the markup's line step.
-    d.TextOutAligned(kStoryFont, "Our spaceship is out of fuel.", {150, 150, 650, 172}, 3, 0, c, 4);
-    d.TextOutAligned(kStoryFont, "We must get to the nearest planet!", {150, 174, 650, 196}, 3, 0, c, 4);
+    d.TextOutAligned(kStoryFont, "Our spaceship is out of fuel.", {100, 150, 600, 172}, 3, 0, c, 4);
+    d.TextOutAligned(kStoryFont, "We must get to the nearest planet!", {100, 174, 600, 196}, 3, 0, c, 4);
   }
   // F1 works from the first tick: the hint is there from the first tick too.
   d.TextOutOutlined(kHelpFont, "Press F1 to skip minigame.", 15, 15, 0xff40ff40, 4);
