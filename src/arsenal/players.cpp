@@ -408,10 +408,9 @@ void PlayerHit(Game& g, int i) {
                     p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1) {
-      // The mission is lost: its result is recorded and the failed panel ends it.
-      FlushPendingScore(g);
-      OpenResultsPanel(g, true, true, {});
-      g.results.open = true;
+      // The mission is lost: its result is recorded now, and after a short beat
+      // for the fall the failed panel ends it.
+      BeginDeathBeat(g);
     }
     p.present = false;
     return;

@@ -7,6 +7,8 @@
 #include "engine/screen_size.h"
 #include "game/game.h"
 #include "game/replay.h"
+#include "game/screenshot.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -109,7 +111,15 @@ void AsphyreTimer1Process(Game& g) {
 
   if (g.console.visible) return;
   if (EscMenuTick(g)) return;
-  if (g.input.WasKeyPressed(scan::kPause)) s.paused = !s.paused;
+  if (g.input.WasKeyPressed(scan::kPause)) {
+    s.paused = !s.paused;
+    if (!s.paused && s.paused_mouse_x >= 0) {
+      // The pointer catches up with where the player moved it meanwhile.
+      s.mouse_x = s.paused_mouse_x;
+      s.mouse_y = s.paused_mouse_y;
+    }
+    s.paused_mouse_x = s.paused_mouse_y = -1;
+  }
   if (s.paused) return;
   if (g.input.WasKeyPressed(scan::kF2)) ConsoleRun(g, "restart");
 
@@ -128,7 +138,7 @@ void AsphyreTimer1Process(Game& g) {
       // The keys press the menu's buttons where a click would: no panel, no fade.
       if (!g.results.open && !s.transition_active) MainMenuKeys(g);
       if (g.select_map) {
-        g.select_map->Tick(g);
+        g.select_map->Tick(g, g.main_menu.focus == MenuFocus::MapWindow);
         s.wheel_up = s.wheel_down = false;
       }
       s.double_click = false;
@@ -231,14 +241,14 @@ void DrawMissionFrame(Game& g) {
         DrawParticleKinds(g, DrawSlot::Marks);
         if (g.online.connecting) {
           d.DrawSprite(g.images.connect, 310, 55, 0, 0);
-          d.TextOut(3, "Connecting...", 335, 50, 0xff20ff9f, 0);
+          d.TextOutOutlined(3, "Connecting...", 335, 50, 0xff20ff9f, 0);
         }
         {
           // On its own dark plate, so the clock reads apart from the wall blocks under it.
           const std::string clock = FormatClock(ElapsedSeconds(g));
           const int w = std::max(d.TextWidth(3, clock), 48);
-          d.DrawBox({392 - w / 2 - 8, 5, 392 + w / 2 + 10, 29}, 0xc0101010, 0x60ffffff, 4);
-          d.TextOutGradient(3, clock, static_cast<float>(392 - w / 2), 8, 0xff00ff00, 0xff6060f0, 15, 4);
+          d.DrawBox({392 - w / 2 - 8, 5, 392 + w / 2 + 10, 29}, palette::kTextPlate, palette::kTextPlateBorder, 4);
+          d.TextOutGradient(3, clock, static_cast<float>(392 - w / 2), 8, palette::kHudTop, palette::kHudBottom, 15, 4);
         }
         d.DrawSpriteColored(g.images.arrow_hint, 10, 330, 0, WithAlpha(0xffffffff, std::min(s.arrow_hint, 255)), 5);
         d.DrawSpriteColored(g.images.space_hint, 10, 380, 0, WithAlpha(0xffffffff, std::min(s.space_hint, 255)), 5);
@@ -318,11 +328,12 @@ void AsphyreTimer1Render(Game& g) {
       DrawFinalScene(g);
       break;
   }
-  if (s.paused) d.TextOut(0, "Paused", 5, 580, 0xff00ff00, 0);
+  DrawPausedCaption(g);
   DrawTavikPicture(g);
   DrawResultsPanel(g);
   if (g.results.open) DrawParticleKinds(g, DrawSlot::ResultsPanel);
   DrawEscMenu(g);
+  DrawNote(g);
   if (g.console.visible) ConsoleDraw(g);
   d.DrawSprite(g.images.console_tab, 0, static_cast<float>(g.console.height), 0, 4);
   d.FillRectGradient(all, s.overlay_colour, s.overlay_colour, s.overlay_colour, s.overlay_colour, 4);

@@ -126,6 +126,9 @@ struct Game {
   int64_t frames_drawn = 0;
   // Set after the first main-menu frame is presented (for start-up timing).
   bool first_menu_frame = false;
+  // A short note over the frame ("Screenshot saved: ..."), shown until the clock passes `note_until_ms`.
+  std::string note;
+  uint64_t note_until_ms = 0;
   // Recording a mission's input, or playing one back in the headless runner.
   ReplayState replay;
 

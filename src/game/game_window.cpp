@@ -175,7 +175,12 @@ void FormMouseMove(Game& g, int x, int y) {
   if (g.replay.recording) ReplayNoteEvent(g, "move " + std::to_string(x) + " " + std::to_string(y));
   Guarded(g, [&] {
     GameState& s = g.state;
-    if (s.paused) return;
+    if (s.paused) {
+      // The pointer stands still while paused, but the pause must not leave it behind.
+      s.paused_mouse_x = std::clamp(x, 0, kScreenWidth);
+      s.paused_mouse_y = std::clamp(y, 0, kScreenHeight);
+      return;
+    }
     InputModeState& im = g.input_mode;
     if (!im.mouse_mode &&
         (s.mode != GameMode::NoMap || s.screen == GameScreen::Minigame1 || s.screen == GameScreen::Minigame2)) {

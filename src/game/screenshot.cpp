@@ -9,8 +9,11 @@
 #include "formats/bitmap.h"
 #include "formats/file_io.h"
 #include "game/game.h"
+#include "shell/palette.h"
 
 namespace {
+
+constexpr uint64_t kNoteMs = 2500;
 
 std::string ScreenshotFolder(const Game& g) {
   const std::string& base = g.roots.user_dir.empty() ? g.roots.program_dir : g.roots.user_dir;
@@ -55,5 +58,22 @@ std::string TakeScreenshot(Game& g) {
     return {};
   }
   ConsolePrint(g, "Screenshot saved to " + path);
+  // Said on screen too: the console is shut while playing.
+  const size_t slash = path.find_last_of('/');
+  g.note = "Screenshot saved: " + (slash == std::string::npos ? path : path.substr(slash + 1));
+  g.note_until_ms = g.platform.TickCountMs() + kNoteMs;
   return path;
+}
+
+void DrawNote(Game& g) {
+  if (g.note.empty()) return;
+  if (g.platform.TickCountMs() >= g.note_until_ms) {
+    g.note.clear();
+    return;
+  }
+  EngineDevice& d = g.device;
+  const int w = d.TextWidth(6, g.note);
+  const Rect plate{400 - w / 2 - 10, 556, 400 + w / 2 + 10, 578};
+  d.DrawBox(plate, palette::kTextPlate, palette::kTextPlateBorder, 4);
+  d.TextOutAligned(6, g.note, plate, 3, 3, palette::kNotice, 0);
 }

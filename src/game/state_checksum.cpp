@@ -235,6 +235,8 @@ uint64_t StateChecksum(const Game& g) {
   h(g.input_mode.mouse_mode), h(g.input_mode.icon_alpha), h(g.input_mode.move_counter);
   h(g.rng.state()), h(g.fx_rng.state());
   h(g.ticks_run), h(g.frames_drawn);
+  // Only when the map window has the keys, so runs that never give it them keep their checksums.
+  if (g.main_menu.focus != MenuFocus::Buttons) h(g.main_menu.focus);
   h(g.esc_menu.open), h(g.esc_menu.selected), h(g.dialog.open), h(g.console.open);
   // Dialogs and tips: what the panel shows, the script's variables, the tip box.
   h(g.dialog.zone), h(g.dialog.block), h(g.dialog.text), h(g.dialog.input_time), h(g.dialog.highlighted);
@@ -249,6 +251,8 @@ uint64_t StateChecksum(const Game& g) {
   h(g.results.open_ticks);
   h(g.results.failed), h(g.results.next_map), h(g.results.award_rank), h(g.results.award_alpha);
   h(g.results.firework_delay), h(g.results.online_sent), h(g.results.pending_award);
+  // Only while it runs, so runs where the pilot never falls keep their checksums.
+  if (g.results.death_beat != 0) h(g.results.death_beat);
   h(g.counters.MonsterPoints), h(g.counters.WallPoints), h(g.counters.BonusPoints);
   h(g.counters.ElapsedSeconds), h(g.counters.clock_ticks);
   for (const TInternetScoresCell& row : g.best_table) h(row.name), h(row.score), h(row.seconds);

@@ -551,6 +551,9 @@ bool LoadFonts(Game& g) {
     const FontData* font = FindFont(fonts, named.name);
     if (!font) return FontError(g, std::string("no font \"") + named.name + "\" in " + named.file);
     PutFont(g, named.slot, *font);
+    // The big display face rides in the titles' archive; without it the titles' face stands in.
+    if (named.slot == 4)
+      PutFont(g, kBigDisplayFont, FindFont(fonts, "Exocet_big.font") ? *FindFont(fonts, "Exocet_big.font") : *font);
   }
   return true;
 }

@@ -370,6 +370,7 @@ void RunDialog(Game& g, const std::string& command) {
   }
   if (first == "end_game") {
     CloseDialog(g);
+    if (PilotFallen(g)) return;  // the mission is already lost
     // As the trigger does: ending the game from the last map earns its rank.
     const std::string& map = g.mission.current_map;
     RaiseRank(g, map.substr(map.find_last_of("\\/") + 1));

@@ -89,6 +89,10 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
                            ? &g.map.triggers[static_cast<size_t>(zone)]
                            : nullptr;
 
+  // A fallen pilot's mission is lost: nothing ends it otherwise during the beat before the panel.
+  if (PilotFallen(g) &&
+      (name == "goto" || name == "gototra" || name == "goto_minigame2" || name == "exit_to_menu" || name == "end_game"))
+    return;
   if (name == "goto") {
     const std::string next = NextMapPath(g, text(), "single");
     if (next.empty()) return;

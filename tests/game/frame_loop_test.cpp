@@ -4,6 +4,7 @@
 
 #include "engine/scancodes.h"
 #include "game/frame_loop.h"
+#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {
@@ -129,6 +130,35 @@ TEST(LogicTick, PauseKeyFreezesScreenLogic) {
   g.input.SetKey(scan::kPause, true);
   AsphyreTimer1Process(g);
   EXPECT_FALSE(g.state.paused);
+}
+
+TEST(LogicTick, ThePointerCatchesUpWhenThePauseEnds) {
+  TestGame t;
+  Game& g = t.g;
+  g.state.screen = GameScreen::MainMenu;
+  ComputeMenuButtons(g);
+  FormMouseMove(g, 100, 100);
+  auto pause_key = [&] {
+    g.input.SetKey(scan::kPause, true);
+    AsphyreTimer1Process(g);
+    g.input.SetKey(scan::kPause, false);
+    AsphyreTimer1Process(g);
+  };
+  pause_key();
+  ASSERT_TRUE(g.state.paused);
+  // While paused the pointer stands still.
+  const Rect options = g.main_menu.options;
+  FormMouseMove(g, options.left + 10, options.top + 10);
+  EXPECT_EQ(g.state.mouse_x, 100);
+  pause_key();
+  ASSERT_FALSE(g.state.paused);
+  // Unpaused, it is where the player left it, and the first click lands there.
+  EXPECT_EQ(g.state.mouse_x, options.left + 10);
+  EXPECT_EQ(g.state.mouse_y, options.top + 10);
+  FormMouseDown(g, 0);
+  FormMouseUp(g, 0);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToOptions);
 }
 
 TEST(LogicTick, CountersAndPulse) {

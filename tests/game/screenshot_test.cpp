@@ -46,6 +46,9 @@ TEST(Screenshot, F12SavesThePictureOncePerPressAndSaysWhere) {
   ASSERT_EQ(shots.size(), 1u);
   ASSERT_FALSE(g.console.output.empty());
   EXPECT_EQ(g.console.output[0], "Screenshot saved to " + shots[0].string());
+  // And on screen, where the player is looking, by its file name.
+  EXPECT_EQ(g.note, "Screenshot saved: " + shots[0].filename().string());
+  EXPECT_GT(g.note_until_ms, platform.TickCountMs());
 
   std::ifstream in(shots[0], std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

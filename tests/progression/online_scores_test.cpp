@@ -6,6 +6,8 @@
 
 #include "progression/internet_scores.h"
 #include "progression/online_protocol.h"
+#include "shell/log.h"
+#include "shell/paths.h"
 #include "test_support.h"
 
 namespace {
@@ -183,24 +185,28 @@ TEST(OnlineScores, OnlyStoryAndSurvivalMapsThatAllowItSend) {
   }
 }
 
-TEST(OnlineScores, FailuresPrintWhyOpenTheConsoleAndKeepTheTable) {
+TEST(OnlineScores, FailuresShowInThePanelLeaveTheConsoleShutAndKeepTheTable) {
   struct Case {
     HttpReply send, fetch;
     bool sent;
     const char* error;
+    const char* shown;
   } cases[] = {
       {{false, 0, "", "timeout"},
        {false, 0, "", "timeout"},
        false,
-       "Unable to connect to game server to send records!"},
+       "Unable to connect to game server to send records!",
+       "No connection to the score server: could not get records."},
       {{true, 200, "ok"},
        {false, 500, "", "HTTP status 500"},
        true,
-       "Unable to connect to game server to get records!"},
+       "Unable to connect to game server to get records!",
+       "No connection to the score server: could not get records."},
       {{true, 200, "ok"},
        {true, 200, "a\nx\n1\n"},
        true,
-       "Bad scores file. Try again later or mail scores@ferrodune.org."},
+       "Bad scores file. Try again later or mail scores@ferrodune.org.",
+       "The score server sent a table we cannot read."},
   };
   for (const Case& c : cases) {
     OnlineGame t;
@@ -212,19 +218,24 @@ TEST(OnlineScores, FailuresPrintWhyOpenTheConsoleAndKeepTheTable) {
     t.Settle();
     EXPECT_EQ(t.g.results.online_sent, c.sent) << c.error;
     EXPECT_TRUE(t.ConsoleHas(c.error)) << c.error;
-    EXPECT_TRUE(t.g.console.open) << c.error;
+    EXPECT_FALSE(t.g.console.open) << c.error;  // the panel stays in sight
+    EXPECT_EQ(t.g.results.online_message, c.shown) << c.error;
     EXPECT_EQ(t.g.best_table[0].name, "mine") << c.error;
   }
   // A server that did not answer is not asked again within the same press.
   OnlineGame t;
+  t.g.log = std::make_unique<TLog>(t.g.log_path);
   t.http->answer = [](const std::string&) { return HttpReply{false, 0, "", "connect timeout"}; };
   SendBestTableOnline(t.g, MissionOnlineMap(t.g));
   SendResultOnline(t.g, MissionOnlineMap(t.g));
   t.Settle();
   EXPECT_EQ(t.http->urls.size(), 1u);
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FFPossibly reasons:"));
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FF - Firewall blocks Ferrodune application"));
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FFTry again later or visit official site manually."));
+  // The reasons are in the log, not over the panel.
+  EXPECT_FALSE(t.ConsoleHas("#$A00000FFPossibly reasons:"));
+  std::string log;
+  ASSERT_TRUE(ReadWholeFile(t.g.log_path, log));
+  EXPECT_NE(log.find("connect timeout"), std::string::npos);
+  EXPECT_NE(log.find("a firewall blocks Ferrodune"), std::string::npos);
 }
 
 TEST(OnlineScores, PanelWaitsForARequestOffTheGameThread) {

@@ -331,16 +331,29 @@ TEST(Ranks, MedalPanelOpensOnTheButtonAndStaysOverTheMedals) {
   for (int i = 0; i < 50; ++i) MedalPanelStep(t.g);
   EXPECT_EQ(m.panel_alpha, 160);
   EXPECT_EQ(m.content_alpha, 200);
-  t.g.state.mouse_x = 30 + 73 + 10;
-  t.g.state.mouse_y = 300;  // over the second medal, inside the row
+  t.g.state.mouse_x = MedalSlotRect(1).left + 10;
+  t.g.state.mouse_y = MedalSlotRect(1).top + 10;  // over the second medal, inside the row
   MedalPanelStep(t.g);
   EXPECT_EQ(m.content_alpha, 201);
   EXPECT_EQ(m.caption, 2);
-  t.g.state.mouse_x = 30 + 73 * 5 + 10;  // an unearned slot: the caption stays the profile's
+  t.g.state.mouse_x = MedalSlotRect(5).left + 10;  // an unearned slot: the caption stays the profile's
   MedalPanelStep(t.g);
   EXPECT_EQ(m.caption, 3);
   t.g.state.mouse_x = 700;
   t.g.state.mouse_y = 100;
   MedalPanelStep(t.g);
   EXPECT_EQ(m.panel_alpha, 160 - 6);  // twice as fast away from both
+}
+
+TEST(Ranks, MedalSlotsSitSideBySideInsideThePanel) {
+  for (int i = 0; i < kMaxRank; ++i) {
+    const Rect r = MedalSlotRect(i);
+    EXPECT_GE(r.left, kMedalRowRect.left) << i;
+    EXPECT_LE(r.right, kMedalRowRect.right) << i;
+    EXPECT_GE(r.top, kMedalRowRect.top) << i;
+    EXPECT_LE(r.bottom, kMedalRowRect.bottom) << i;
+    if (i > 0) {
+      EXPECT_LT(MedalSlotRect(i - 1).right, r.left) << i;
+    }
+  }
 }
