@@ -65,14 +65,19 @@ void CheckCurve(const std::vector<CampaignMap>& maps, std::vector<std::pair<std:
   for (size_t first = 0; first < maps.size();) {
     size_t end = first + 1;
     while (end < maps.size() && maps[end].notes.chapter == maps[first].notes.chapter) ++end;
-    double sum = maps[first].figures.threat;
-    for (size_t i = first + 1; i < end; ++i) {
+    // A map without monsters (a trap gallery) is a puzzle outside the curve.
+    double sum = 0;
+    size_t counted = 0, previous = end;
+    for (size_t i = first; i < end; ++i) {
+      if (maps[i].figures.threat <= 0) continue;
       sum += maps[i].figures.threat;
-      if (maps[i].figures.threat <= maps[i - 1].figures.threat)
-        add(maps[i], "threat " + Figure(maps[i].figures.threat) + " is no higher than " + maps[i - 1].name + "'s (" +
-                         Figure(maps[i - 1].figures.threat) + "): the threat climbs through a chapter");
+      ++counted;
+      if (previous != end && maps[i].figures.threat <= maps[previous].figures.threat)
+        add(maps[i], "threat " + Figure(maps[i].figures.threat) + " is no higher than " + maps[previous].name + "'s (" +
+                         Figure(maps[previous].figures.threat) + "): the threat climbs through a chapter");
+      previous = i;
     }
-    const double mean = sum / static_cast<double>(end - first);
+    const double mean = counted == 0 ? 0 : sum / static_cast<double>(counted);
     if (mean <= last_mean)
       add(maps[first], "chapter '" + maps[first].notes.chapter + "' is on average no harder than the one before it");
     last_mean = mean;

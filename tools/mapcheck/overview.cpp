@@ -85,7 +85,10 @@ std::string CampaignOverview(const std::vector<CampaignMap>& maps, const std::st
       "its **threat** (over its monsters, danger x health x (speed + 0.5) on Normal, plus a minute of\n"
       "births; the per-kind weights are one table in `tools/mapcheck/campaign.cpp`), the cells laying\n"
       "extra **bombs** and **fire**, and the steps of the shortest **way out** from player 1's start with\n"
-      "every breakable wall blasted. \"Also new\" is the `[campaign]` note of the source.\n\n";
+      "every breakable wall blasted. \"Also new\" is the `[campaign]` note of the source.\n\n"
+      "The data build holds the threat to a climb: each map harder than the one before it in its\n"
+      "chapter (a map without monsters, a trap gallery, stands outside the climb), a breather after\n"
+      "each chapter's last map, each chapter harder on average than the one before, the last the hardest.\n\n";
   if (!plot.empty())
     out += "![Threat per story map: chapter bands, a dot where a kind is introduced](" + plot + ")\n\n";
   std::string head = "|", rule = "|";
