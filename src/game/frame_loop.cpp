@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/gamepad.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "game/game.h"
@@ -172,6 +173,40 @@ void DrawMissionPointer(Game& g) {
                              WithAlpha(0xffffffff, ia), 5);
 }
 
+// The key pictures say what player 1 has bound: the bomb cap carries the key's
+// name, and the arrow caps are relabelled once walking leaves the arrow keys.
+void DrawKeyHints(Game& g) {
+  GameState& s = g.state;
+  EngineDevice& d = g.device;
+  const PlayerKeys& k = g.keys.p1;
+  const bool pad = g.input.PadConnected(1);
+  auto label = [&](const std::string& text, int x, int y, int w, int h, int alpha) {
+    const float tx = static_cast<float>(x + (w - d.TextWidth(5, text)) / 2);
+    d.TextOut(5, text, tx, static_cast<float>(y + (h - 14) / 2), WithAlpha(0xffffd98c, alpha), 5);
+  };
+  if (s.arrow_hint > 0) {
+    const int a = std::min(s.arrow_hint, 255);
+    d.DrawSpriteColored(g.images.arrow_hint, 10, 330, 0, WithAlpha(0xffffffff, a), 5);
+    const bool arrows =
+        k.go_up == scan::kUp && k.go_left == scan::kLeft && k.go_down == scan::kDown && k.go_right == scan::kRight;
+    if (!pad && !arrows) {
+      struct Cap {
+        int x, y, scan;
+      };
+      const Cap caps[] = {{45, 1, k.go_up}, {2, 43, k.go_left}, {45, 43, k.go_down}, {88, 43, k.go_right}};
+      for (const Cap& c : caps) {
+        d.FillRect({10 + c.x + 5, 330 + c.y + 4, 10 + c.x + 33, 330 + c.y + 30}, WithAlpha(0x3c3c40, a), 5);
+        label(KeyName(c.scan), 10 + c.x, 330 + c.y, 38, 34, a);
+      }
+    }
+  }
+  if (s.space_hint > 0) {
+    const int a = std::min(s.space_hint, 255);
+    d.DrawSpriteColored(g.images.space_hint, 10, 380, 0, WithAlpha(0xffffffff, a), 5);
+    label(pad ? PadButtonLabel(g.keys.pads[0].push_bomb) : KeyName(k.push_bomb), 12, 381, 196, 33, a);
+  }
+}
+
 void DrawParticleKinds(Game& g, DrawSlot slot) {
   if (g.particles) g.particles->DrawInSlot(g, slot);
 }
@@ -250,8 +285,7 @@ void DrawMissionFrame(Game& g) {
           d.DrawBox({392 - w / 2 - 8, 5, 392 + w / 2 + 10, 29}, palette::kTextPlate, palette::kTextPlateBorder, 4);
           d.TextOutGradient(3, clock, static_cast<float>(392 - w / 2), 8, palette::kHudTop, palette::kHudBottom, 15, 4);
         }
-        d.DrawSpriteColored(g.images.arrow_hint, 10, 330, 0, WithAlpha(0xffffffff, std::min(s.arrow_hint, 255)), 5);
-        d.DrawSpriteColored(g.images.space_hint, 10, 380, 0, WithAlpha(0xffffffff, std::min(s.space_hint, 255)), 5);
+        DrawKeyHints(g);
         break;
       }
       default: break;

@@ -73,10 +73,8 @@ void Keycap(cairo_t* cr, double x, double y, double w, double h) {
 void KeyHint(Ctx& c) {
   cairo_t* cr = c.cr;
   if (c.Str("keys", "arrows") == "space") {
+    // A blank cap: the game writes the bound key on it.
     Keycap(cr, 2, 1, 196, 37);
-    TextPath(cr, "SPACE", 100, 17, 16, true);
-    SetRgb(cr, Rgb{1.0, 0.85, 0.55});
-    cairo_fill(cr);
     return;
   }
   struct K {
