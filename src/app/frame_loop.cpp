@@ -1,12 +1,12 @@
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "app/replay.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "game/game.h"
-#include "game/replay.h"
 
 namespace {
 

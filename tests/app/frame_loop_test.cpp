@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "app/frame_loop.h"
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
 #include "test_support.h"
 
 namespace {
