@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TBitmapExAJPG Sample(int w, int h, int bits) {
-  TBitmapExAJPG bmp;
+Bitmap Sample(int w, int h, int bits) {
+  Bitmap bmp;
   bmp.Resize(w, h);
   bmp.bits = bits;
   for (int y = 0; y < h; ++y)

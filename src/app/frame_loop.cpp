@@ -40,7 +40,7 @@ bool MissionTick(Game& g) {
     using K = MonsterKind;
     UpdateMonsterKind(g, K::Hunter);
     UpdateMonsterKind(g, K::Wanderer);
-    UpdateMonsterKind(g, K::SalivaSpitter);  // with Enemy8
+    UpdateMonsterKind(g, K::SalivaSpitter);  // with EmberSpitter
     UpdateMonsterKind(g, K::ShootingRobot);
     UpdateMonsterKind(g, K::MineLayer);
     UpdateMonsterKind(g, K::FireRayHunter);
@@ -83,7 +83,7 @@ bool MissionTick(Game& g) {
 
 }  // namespace
 
-void AsphyreTimer1Process(Game& g) {
+void GameTick(Game& g) {
   GameState& s = g.state;
   ++g.ticks_run;
   s.smoothed_fps -= (s.smoothed_fps - g.timer.frame_rate()) / 100.0;
@@ -274,7 +274,7 @@ void DrawMissionFrame(Game& g) {
 
 }  // namespace
 
-void AsphyreTimer1Render(Game& g) {
+void DrawGameFrame(Game& g) {
   GameState& s = g.state;
   EngineDevice& d = g.device;
   ++g.frames_drawn;
@@ -352,12 +352,12 @@ int IdlePass(Game& g, int64_t now_us) {
   if (!g.active) return 0;
   try {
     if (g.timer.rendering) {
-      AsphyreTimer1Render(g);
+      DrawGameFrame(g);
       ReplayFrameDrawn(g);
     }
     if (g.timer.processing)
       for (int i = 0; i < ticks; ++i) {
-        AsphyreTimer1Process(g);
+        GameTick(g);
         ReplayTickDone(g);
       }
   } catch (const std::exception& e) {

@@ -32,7 +32,7 @@ bool IsStoryFolder(const std::string& folder) { return LowerAscii(folder) == Low
 
 }  // namespace
 
-TFormSelectMap::TFormSelectMap() {
+SelectMapWindow::SelectMapWindow() {
   left = 560;
   top = 50;
   width_tiles = 8;
@@ -47,9 +47,9 @@ TFormSelectMap::TFormSelectMap() {
   thumb_.x = 185;
 }
 
-bool TFormSelectMap::AtRoot() const { return LowerAscii(current_) == LowerAscii(root_); }
+bool SelectMapWindow::AtRoot() const { return LowerAscii(current_) == LowerAscii(root_); }
 
-void TFormSelectMap::RefreshLists(Game& g) {
+void SelectMapWindow::RefreshLists(Game& g) {
   scroll_up_.image = &g.images.menu_scroll_up;
   scroll_down_.image = &g.images.menu_scroll_down;
   thumb_.image = &g.images.menu_scroll_center;
@@ -81,23 +81,23 @@ void TFormSelectMap::RefreshLists(Game& g) {
     if (!MapFileIntact(g, current_ + f)) damaged_.push_back(f);
 }
 
-bool TFormSelectMap::IsDamaged(const std::string& file) const {
+bool SelectMapWindow::IsDamaged(const std::string& file) const {
   return std::find(damaged_.begin(), damaged_.end(), file) != damaged_.end();
 }
 
-std::string TFormSelectMap::SelectedName() const {
+std::string SelectMapWindow::SelectedName() const {
   const int i = SelectedIndex();
   if (i < 0 || i >= Entries()) return {};
   const size_t nf = folders_.size();
   return static_cast<size_t>(i) < nf ? folders_[static_cast<size_t>(i)] : files_[static_cast<size_t>(i) - nf];
 }
 
-bool TFormSelectMap::map_selected() const {
+bool SelectMapWindow::map_selected() const {
   const int i = SelectedIndex();
   return i >= static_cast<int>(folders_.size()) && i < Entries();
 }
 
-void TFormSelectMap::Open(Game& g) {
+void SelectMapWindow::Open(Game& g) {
   if (Entries() == 0) return;
   cooldown_ = kOpenCooldown;
   const std::string name = SelectedName();
@@ -140,14 +140,14 @@ void TFormSelectMap::Open(Game& g) {
     }
 }
 
-bool TFormSelectMap::Over(const Game& g, const TGUIButton& b) const {
+bool SelectMapWindow::Over(const Game& g, const TGUIButton& b) const {
   const int w = b.image ? b.image->pattern_width : 0, h = b.image ? b.image->pattern_height : 0;
   const Rect r{left + b.x, top + b.y, left + b.x + w, top + b.y + h};
   return PointInRectIncl({g.state.mouse_x, g.state.mouse_y}, r);
 }
 
-bool TFormSelectMap::RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown,
-                                 int thumb_y) {
+bool SelectMapWindow::RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown,
+                                  int thumb_y) {
   if (LowerAscii(folder.substr(0, root_.size())) != LowerAscii(root_) || !IsSafeDataName(folder)) return false;
   if (top < 0 || selection < 1 || selection > kRows + 1 || cooldown < 0) return false;
   current_ = folder;
@@ -159,7 +159,7 @@ bool TFormSelectMap::RestoreView(Game& g, const std::string& folder, int top, in
   return true;
 }
 
-void TFormSelectMap::Normalise() {
+void SelectMapWindow::Normalise() {
   const int entries = Entries();
   if (entries < top_ + selection_ && selection_ == kRows + 1) selection_ = kRows;
   if (entries < selection_) selection_ = entries;
@@ -179,7 +179,7 @@ void TFormSelectMap::Normalise() {
   }
 }
 
-void TFormSelectMap::StepThumb(Game& g) {
+void SelectMapWindow::StepThumb(Game& g) {
   const GameState& s = g.state;
   thumb_.pressed = s.left_down && (thumb_.pressed || Over(g, thumb_));
   const int up_h = scroll_up_.image ? scroll_up_.image->pattern_height : 0;
@@ -198,7 +198,7 @@ void TFormSelectMap::StepThumb(Game& g) {
   thumb_.y = std::clamp(thumb_.y, ymin, ymax);
 }
 
-void TFormSelectMap::Tick(Game& g) {
+void SelectMapWindow::Tick(Game& g) {
   GameState& s = g.state;
   const InputReader& in = g.input;
   if (cooldown_ > 0) {
@@ -274,7 +274,7 @@ void TFormSelectMap::Tick(Game& g) {
   }
 }
 
-void TFormSelectMap::Draw(Game& g) {
+void SelectMapWindow::Draw(Game& g) {
   EngineDevice& d = g.device;
   const SpriteImage& frame = g.images.menu_main_part;
   d.DrawSpriteColored(frame, static_cast<float>(left - 14), static_cast<float>(top - 51), 0, 0x20000000, 5);
@@ -310,7 +310,7 @@ void TFormSelectMap::Draw(Game& g) {
   }
 }
 
-bool TFormSelectMap::ShowScoreClick(Game& g) {
+bool SelectMapWindow::ShowScoreClick(Game& g) {
   if (g.results.open || !PointInRect({g.state.mouse_x, g.state.mouse_y}, kShowScoreButton)) return false;
   if (!map_selected()) return false;
   const std::string path = current_ + SelectedName();

@@ -31,11 +31,11 @@ struct TGUIButton {
   bool pressed = false;  // the left button went down on it and is still held
 };
 
-class TFormSelectMap : public TGUIForm {
+class SelectMapWindow : public TGUIForm {
  public:
   static constexpr int kRows = 9;  // the window shows kRows + 1 entries
 
-  TFormSelectMap();
+  SelectMapWindow();
   void Tick(Game& g);
   void Draw(Game& g);
   // Rebuilds both lists from the current folder.

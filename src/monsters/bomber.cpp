@@ -1,4 +1,4 @@
-// Enemy13: plays like a bomb-laying pilot. It reads a 9 x 9 window around
+// Bomber: plays like a bomb-laying pilot. It reads a 9 x 9 window around
 // itself, goes for a nearby player or else the nearest breakable wall, bombs
 // from a cell its blast reaches the target from and runs. It eats fire and
 // bomb items. A blast leaves it a scorched crawler, briefly immune.

@@ -1,4 +1,4 @@
-// Enemy9: a big slow mother covering 2 x 2 cells. It wanders at random,
+// BroodMother: a big slow mother covering 2 x 2 cells. It wanders at random,
 // ignores bombs, leaves worms and now and then gives birth to a broodling.
 #include <algorithm>
 

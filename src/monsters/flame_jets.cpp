@@ -1,4 +1,4 @@
-// The flame jet of Enemy11: one cell wide and about four long, it burns for
+// The flame jet of FlameCaster: one cell wide and about four long, it burns for
 // 48 ticks, hurts each player it catches on its first biting tick and sets off
 // bombs in its reach.
 #include "monsters/hunter_ai.h"

@@ -48,7 +48,7 @@ struct HunterTraits {
   int flee_radius;
   int turn_hold;  // ticks without deciding after a random turn
   DangerRule danger_rule;
-  bool bold_first;                 // hunts before looking at danger (bold Enemy5)
+  bool bold_first;                 // hunts before looking at danger (bold Hunter)
   bool danger_only_at_base_speed;  // the path step cares for danger only at full speed
   bool never_idle;                 // keeps animating while it stands
   bool tinted;                     // drawn in its tint with effect 5

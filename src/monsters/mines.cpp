@@ -1,4 +1,4 @@
-// The mines Enemy10 lays where it stands: one per cell, set off by a player
+// The mines MineLayer lays where it stands: one per cell, set off by a player
 // stepping on one or by a blast reaching it.
 #include "monsters/hunter_ai.h"
 

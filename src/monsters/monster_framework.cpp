@@ -73,7 +73,7 @@ void Die(Game& g, const Monster& m, const HunterTraits& t, bool by_player) {
   }
 }
 
-// A sprite sheet of the monster's kind (Enemy8 has its own set in Enemy3's list).
+// A sprite sheet of the monster's kind (EmberSpitter has its own set in SalivaSpitter's list).
 const SpriteImage& Sheet(const Game& g, const Monster& m, MonsterSheet s) {
   return g.images.kind(m.kind)[static_cast<KindSheet>(s)];
 }

@@ -9,6 +9,6 @@ struct Game;
 // Pooled kinds take world pixels.
 void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y);
 void SpawnShootingRobot(Game& g, double speed, double x, double y);
-// Any other kind on cell (column, row). `variant`: Enemy3 1 and Enemy8 2;
-// Enemy5 1 cautious, 2 bold; ignored by the others.
+// Any other kind on cell (column, row). `variant`: SalivaSpitter 1 and EmberSpitter 2;
+// Hunter 1 cautious, 2 bold; ignored by the others.
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant = 0);

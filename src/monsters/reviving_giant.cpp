@@ -1,4 +1,4 @@
-// Enemy16: a 3 x 3 giant that wanders at random, stops now and then to glow,
+// RevivingGiant: a 3 x 3 giant that wanders at random, stops now and then to glow,
 // and takes three blasts to fall. Its remains (a particle) either raise it
 // again or, bombed on their centre, end it for good.
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Enemy12: a hunting head that never turns back on itself, and a body of 20
+// SegmentedCrawler: a hunting head that never turns back on itself, and a body of 20
 // segments laid along the head's recent path. Only the head can be hit, and
 // one blast there kills the whole creature. Its touch does not hurt.
 #include <algorithm>

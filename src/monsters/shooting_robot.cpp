@@ -1,4 +1,4 @@
-// Enemy2: a robot that hunts player 1 over short paths, patrols the
+// ShootingRobot: a robot that hunts player 1 over short paths, patrols the
 // waypoints, flees bombs, shoots along its line of sight and mutters.
 #include <algorithm>
 

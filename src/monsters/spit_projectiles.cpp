@@ -1,4 +1,4 @@
-// Spit: the saliva of Enemy3, the embers of Enemy8 and the boss's fan. It
+// Spit: the saliva of SalivaSpitter, the embers of EmberSpitter and the boss's fan. It
 // flies until it meets a wall or a player; every kind slows whoever it hits.
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-// Enemy15: a 4 x 4 boss rooted to its corner cell. It rests, then now and then
+// SpittingBoss: a 4 x 4 boss rooted to its corner cell. It rests, then now and then
 // sprays a fan of ten spits downward; its death opens the map's banner.
 #include <algorithm>
 

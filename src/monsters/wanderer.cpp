@@ -1,4 +1,4 @@
-// Enemy1: the weakest monster. A slow random walker that rests after every
+// Wanderer: the weakest monster. A slow random walker that rests after every
 // turn and every walking cycle, and now and then leaves droppings and worms.
 #include <cmath>
 

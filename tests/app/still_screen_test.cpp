@@ -15,10 +15,10 @@ struct MenuGame : TestGame {
     dir.Write("data/current_profile", "[player]\r\nname=player\r\n");
     WriteTestFonts(g);
     started = FormCreate(g);
-    for (int i = 0; i < 200; ++i) AsphyreTimer1Process(g);
+    for (int i = 0; i < 200; ++i) GameTick(g);
   }
   uint64_t KeyAfterTick() {
-    AsphyreTimer1Process(g);
+    GameTick(g);
     return StillScreenKey(g);
   }
   bool started = false;

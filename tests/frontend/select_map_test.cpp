@@ -12,7 +12,7 @@ namespace {
 struct SelectMapTest : ::testing::Test {
   TestGame t;
   Game& g = t.g;
-  TFormSelectMap form;
+  SelectMapWindow form;
 
   void SetUp() override {
     g.state.profile_name = "Pilot";

@@ -43,11 +43,11 @@ TEST(Log, SecondRunReplacesFirstAndLinesEndWithCrLf) {
   TempDir d;
   const std::string p = d.path() + "/log.txt";
   {
-    TLog first(p);
+    RunLog first(p);
     first.LogLine("first run");
   }
   {
-    TLog second(p);
+    RunLog second(p);
     second.LogLine("#$A00000FFcoloured");
     second.LogError("broken");
   }
