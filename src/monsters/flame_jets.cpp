@@ -10,7 +10,7 @@ constexpr float kMouthY[4] = {-1, 19, 6, 6};
 
 void SetRects(FlameJet& f) {
   const int wx = RoundHalfEven(f.x), wy = RoundHalfEven(f.y);
-  const int snap_x = (wx + 24) / 48 * 48, snap_y = (wy + 24) / 48 * 48;
+  const int snap_x = CellOfPixel(wx) * kCellSize, snap_y = CellOfPixel(wy) * kCellSize;
   const bool vertical = f.direction <= static_cast<uint8_t>(Direction::Down);
   // The axis across the flight lies on the cell grid.
   const int sx = (vertical ? snap_x : wx) - kArenaOffsetX, sy = (vertical ? wy : snap_y) - kArenaOffsetY;

@@ -75,7 +75,7 @@ extern const HunterTraits kToughHunterTraits;
 extern const HunterTraits kMineLayerTraits;
 extern const HunterTraits kFlameCasterTraits;
 
-// The traits of a list kind this hunters cover, else nullptr.
+// The traits of a hunting kind (its operations row holds them), else nullptr.
 const HunterTraits* HunterTraitsOf(MonsterKind kind);
 
 int DifficultyIndex(const Game& g);

@@ -6,6 +6,11 @@
 
 struct Game;
 
+// The picture sets a kind shows (its own, its young's). The mission loads them
+// for every kind its map places or its spawners may release, so a monster
+// spawned mid-tick never reads a file.
+void LoadMonsterPictures(Game& g, MonsterKind kind);
+
 // Pooled kinds take world pixels.
 void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y);
 void SpawnShootingRobot(Game& g, double speed, double x, double y);

@@ -21,7 +21,7 @@ const SpriteImage& Picture(const Game& g, SpitVariant v) {
   return g.images.kind(PictureKind(v))[v == SpitVariant::Ember ? KindSheet::Ember : KindSheet::Saliva];
 }
 
-int SnapToCell(float v) { return (RoundHalfEven(v) + 24) / 48 * 48; }
+int SnapToCell(float v) { return CellOf(v) * kCellSize; }
 
 void SetRects(SpitProjectile& s) {
   int wx = RoundHalfEven(s.x), wy = RoundHalfEven(s.y);
@@ -115,7 +115,6 @@ void LaunchSpit(Game& g, int heading, int variant, double y, double x) {
     s.x += kMouthX[heading];
     s.y += kMouthY[heading];
   }
-  LoadKindImages(g, PictureKind(s.variant));
   SetRects(s);
   g.attacks.spits.push_back(s);
 }
