@@ -56,7 +56,7 @@ void BuildArena(Game& g) {
   g.map.rain_allowed = g.map.fog_allowed = true;
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
-  g.particles = std::make_unique<ParticleEngine>();
+  g.particles = std::make_unique<CParticleEngine>();
 }
 
 // `only` limits the top-up to the kind of that number (0: the whole mix, -1: none).
@@ -108,7 +108,7 @@ static void BM_MissionTickParticles(benchmark::State& state) {
   TopUp(g, next);
   for (auto _ : state) {
     plat.now_ms += 12;
-    GameTick(g);
+    AsphyreTimer1Process(g);
     state.PauseTiming();
     TopUp(g, next);
     state.ResumeTiming();
@@ -144,7 +144,7 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
       g.particles->UpdateParticles(g);
       TopUp(g, next, only);
       state.ResumeTiming();
-      DrawGameFrame(g);
+      AsphyreTimer1Render(g);
     }
     state.counters["particles"] = g.particles->live_count();
     state.counters["art"] = art ? 1 : 0;

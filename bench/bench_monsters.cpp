@@ -20,7 +20,7 @@ struct BenchGame {
   Game g{dev, plat};
   BenchGame() {
     dev.Initialize();
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.state.screen = GameScreen::Mission;
     g.state.mode = GameMode::Training;
     ClearMap(g);
@@ -69,12 +69,12 @@ static void BM_MissionTickHunters(benchmark::State& state) {
       SpawnMonster(g, k, c, r, k == MonsterKind::Hunter ? 1 + n % 2 : 0);
       ++n;
     }
-  for (int t = 0; t < 80; ++t) GameTick(g);
+  for (int t = 0; t < 80; ++t) AsphyreTimer1Process(g);
   if (CountLiveMonsters(g) != 100) {
     state.SkipWithError("not 100 hunters");
     return;
   }
-  for (auto _ : state) GameTick(g);
+  for (auto _ : state) AsphyreTimer1Process(g);
   benchmark::DoNotOptimize(g.monsters.lists[7].size());
 }
 BENCHMARK(BM_MissionTickHunters)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -135,7 +135,7 @@ static void BM_MissionTickFullLoad(benchmark::State& state) {
   };
   top_up();
   for (int t = 0; t < 80; ++t) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     top_up();
   }
   if (CountLiveMonsters(g) < 502 || g.pools.wanderers.CountActive() != kPoolSlots) {
@@ -145,7 +145,7 @@ static void BM_MissionTickFullLoad(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     top_up();
   }
   state.counters["monsters"] = CountLiveMonsters(g);

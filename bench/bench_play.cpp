@@ -14,7 +14,7 @@ static void BM_MissionTickBombsBlasts(benchmark::State& state) {
   dev.Initialize();
   NullPlatform plat;
   Game g(dev, plat);
-  g.particles = std::make_unique<ParticleEngine>();
+  g.particles = std::make_unique<CParticleEngine>();
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
   ClearMap(g);
@@ -53,7 +53,7 @@ static void BM_MissionTickBombsBlasts(benchmark::State& state) {
     g.map.cells = cells0;
     g.players = players0;
     state.ResumeTiming();
-    GameTick(g);
+    AsphyreTimer1Process(g);
   }
   benchmark::DoNotOptimize(g.blasts.slots[0].life);
 }

@@ -16,7 +16,7 @@ static void BM_EmptyMissionTick(benchmark::State& state) {
   Game g(dev, plat);
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
-  for (auto _ : state) GameTick(g);
+  for (auto _ : state) AsphyreTimer1Process(g);
   benchmark::DoNotOptimize(g.state.cycle60);
 }
 BENCHMARK(BM_EmptyMissionTick);

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
   ScrambleBytes(bytes, scramble_keys::kAjpg);
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   try {
     LoadAjpgFromMemory(std::move(bytes), scramble_keys::kAjpg, bmp, "fuzz.ajpg");
   } catch (const FormatError&) {

@@ -19,7 +19,7 @@ namespace {
 FuzzGame* NewMapGame() {
   auto* fuzz = new FuzzGame("map", {"textures", "maps/single"});
   const std::string& dir = fuzz->dir;
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   bmp.Resize(128, 128, 0xff808080u);
   bmp.SaveToFile(dir + "/data/textures/default.bmp");
   bmp.Resize(48, 48, 0xff808080u);

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bitmap Sample(int w, int h, int bits) {
-  Bitmap bmp;
+TBitmapExAJPG Sample(int w, int h, int bits) {
+  TBitmapExAJPG bmp;
   bmp.Resize(w, h);
   bmp.bits = bits;
   for (int y = 0; y < h; ++y)

@@ -5,7 +5,7 @@
 #include "formats/bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   try {
     bmp.LoadFromMemory(data, size, "tga");
   } catch (const FormatError&) {

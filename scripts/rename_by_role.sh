@@ -1,18 +1,10 @@
 #!/usr/bin/env bash
-# Names by role: the old names (listed in docs/glossary.md) give way to what each
-# thing does. Run from the top of the repository; it only renames, so running it
+# Monster kinds by name: the numbers (listed in docs/glossary.md) give way to what
+# each kind is. Run from the top of the repository; it only renames, so running it
 # again on a branch that still has old names brings that branch in line.
 set -euo pipefail
 files=$(git ls-files '*.cpp' '*.h' '*.inc' 'docs/*.md' | grep -E '^(src|tests|bench|fuzz|tools|docs)/' | grep -v '^docs/glossary.md$')
 sed -i -E '
-s/\bAsphyreTimer1Process\b/GameTick/g
-s/\bAsphyreTimer1Render\b/DrawGameFrame/g
-s/\bTFormSelectMap\b/SelectMapWindow/g
-s/\bCParticleEngine\b/ParticleEngine/g
-s/\bTBitmapExAJPG\b/Bitmap/g
-s/\bTLog\b/RunLog/g
-s/\bTBar\b/OptionSlider/g
-s/\bTInternetScoresCell\b/BestTableRow/g
 s/\bkEnemy1\b/kWandererSheets/g
 s/\bkEnemy2\b/kShootingRobotSheets/g
 s/\bkEnemy3\b/kSalivaSpitterSheets/g

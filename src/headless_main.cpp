@@ -474,7 +474,7 @@ int PlayReplay(const Options& o) {
     std::fprintf(stderr, "the game failed to start\n");
     return 1;
   }
-  DrawGameFrame(g);
+  AsphyreTimer1Render(g);
   const double startup_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   ReplayBeginPlayback(g, f);
@@ -489,7 +489,7 @@ int PlayReplay(const Options& o) {
   auto tick = [&] {
     platform.now_ms = static_cast<uint64_t>(clock);
     try {
-      GameTick(g);
+      AsphyreTimer1Process(g);
     } catch (const std::exception& e) {
       fault = e.what();
       HandleException(g, e.what());
@@ -497,7 +497,7 @@ int PlayReplay(const Options& o) {
   };
   for (int fade = 0; fade < 1000 && !g.replay.play_started && fault.empty(); ++fade) {
     tick();
-    if (!g.replay.play_started) DrawGameFrame(g);
+    if (!g.replay.play_started) AsphyreTimer1Render(g);
   }
   if (!g.replay.play_started || !fault.empty()) {
     std::fprintf(stderr, "--replay %s: the mission did not start%s%s\n", o.replay.c_str(), fault.empty() ? "" : ": ",
@@ -512,7 +512,7 @@ int PlayReplay(const Options& o) {
     for (auto [it, end] = script.equal_range(ticks); it != end; ++it) {
       const ScriptEvent& e = it->second;
       if (e.kind == ScriptEvent::Frame)
-        DrawGameFrame(g);
+        AsphyreTimer1Render(g);
       else if (e.kind == ScriptEvent::Clock)
         clock = e.ms;
       else
@@ -527,7 +527,7 @@ int PlayReplay(const Options& o) {
   const uint64_t state = StateChecksum(g);
   PrintSummary(g, ticks, total_us, max_us, startup_ms);
   if (shots != nullptr) {
-    DrawGameFrame(g);  // the state the checksum saw
+    AsphyreTimer1Render(g);  // the state the checksum saw
     Shot(*shots, o.screenshot);
   }
   FormDestroy(g);
@@ -649,7 +649,7 @@ int main(int argc, char** argv) {
     g.settings.online.base_url = o.score_server;
   }
   // The first main-menu frame, as the window would show it.
-  DrawGameFrame(g);
+  AsphyreTimer1Render(g);
   const double startup_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
   if (!map_path.empty()) {
@@ -683,7 +683,7 @@ int main(int argc, char** argv) {
     platform.now_ms += 12;  // 80 ticks per second, near enough for the clock the game reads
     const auto t0 = std::chrono::steady_clock::now();
     try {
-      GameTick(g);
+      AsphyreTimer1Process(g);
     } catch (const std::exception& e) {
       HandleException(g, e.what());
     }
@@ -695,7 +695,7 @@ int main(int argc, char** argv) {
     if (trace) trace->Step(g, t + 1);
     if (drawn != nullptr) drawn->draw = draws_frame(t);
     try {
-      DrawGameFrame(g);
+      AsphyreTimer1Render(g);
     } catch (const std::exception& e) {
       HandleException(g, e.what());
     }

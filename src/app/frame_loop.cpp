@@ -83,7 +83,7 @@ bool MissionTick(Game& g) {
 
 }  // namespace
 
-void GameTick(Game& g) {
+void AsphyreTimer1Process(Game& g) {
   GameState& s = g.state;
   ++g.ticks_run;
   s.smoothed_fps -= (s.smoothed_fps - g.timer.frame_rate()) / 100.0;
@@ -274,7 +274,7 @@ void DrawMissionFrame(Game& g) {
 
 }  // namespace
 
-void DrawGameFrame(Game& g) {
+void AsphyreTimer1Render(Game& g) {
   GameState& s = g.state;
   EngineDevice& d = g.device;
   ++g.frames_drawn;
@@ -352,12 +352,12 @@ int IdlePass(Game& g, int64_t now_us) {
   if (!g.active) return 0;
   try {
     if (g.timer.rendering) {
-      DrawGameFrame(g);
+      AsphyreTimer1Render(g);
       ReplayFrameDrawn(g);
     }
     if (g.timer.processing)
       for (int i = 0; i < ticks; ++i) {
-        GameTick(g);
+        AsphyreTimer1Process(g);
         ReplayTickDone(g);
       }
   } catch (const std::exception& e) {

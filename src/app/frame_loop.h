@@ -8,8 +8,8 @@
 struct Game;
 
 // One logic tick and one frame (the timer's process and render handlers).
-void GameTick(Game& g);
-void DrawGameFrame(Game& g);
+void AsphyreTimer1Process(Game& g);
+void AsphyreTimer1Render(Game& g);
 
 // One idle pass of the frame timer at `now_us`: a frame, then the backlog of
 // ticks. Exceptions are reported and the game returns to the main menu.

@@ -87,7 +87,7 @@ bool CreateDeviceAndImages(Game& g) {
 }  // namespace
 
 bool FormCreate(Game& g) {
-  g.log = std::make_unique<RunLog>(g.log_path);
+  g.log = std::make_unique<TLog>(g.log_path);
   // Without a log the game still runs; the player hears of it once.
   if (std::string failure; g.log->TakeFailureReport(failure)) g.platform.ShowMessageBox("Ferrodune", failure, false);
   RemoveStaleTemporaries(g.Path("data"));  // left by a run killed while writing
@@ -107,7 +107,7 @@ bool FormCreate(Game& g) {
   ComputeMenuButtons(g);
   LoadProgress(g);
   g.state.screen = GameScreen::MainMenu;
-  g.select_map = std::make_unique<SelectMapWindow>();
+  g.select_map = std::make_unique<TFormSelectMap>();
   g.select_map->RefreshLists(g);
   g.ready = true;
   return true;

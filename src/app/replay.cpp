@@ -185,7 +185,7 @@ void PinsAfterLoad(Game& g, Pin&& pin) {
 // The select-map window's view and the keyboard as the last poll left it.
 void PinMenusOut(Game& g, std::vector<std::string>& lines) {
   if (g.select_map) {
-    const SelectMapWindow& m = *g.select_map;
+    const TFormSelectMap& m = *g.select_map;
     lines.push_back("pin select_map " + Hex(m.current_folder()) + " " + std::to_string(m.top_index()) + " " +
                     std::to_string(m.selection()) + " " + std::to_string(m.cooldown()) + " " +
                     std::to_string(m.thumb_y()));

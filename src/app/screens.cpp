@@ -35,7 +35,7 @@ void UnloadMission(Game& g) {
 
 namespace {
 
-void NewParticleEngine(Game& g) { g.particles = std::make_unique<ParticleEngine>(); }
+void NewParticleEngine(Game& g) { g.particles = std::make_unique<CParticleEngine>(); }
 
 // A mission that cannot start: straight back to the menu, no fade-in, with the
 // console open on the reason.
@@ -113,7 +113,7 @@ void SwitchScreen(Game& g) {
   s.difficulty = s.chosen_difficulty;
   s.overlay_colour = 0xff000000;
   s.loading_frame = true;
-  DrawGameFrame(g);
+  AsphyreTimer1Render(g);
   s.loading_frame = false;
   CloseConsole(g);
   FreeMinigame1Images(g);

@@ -43,7 +43,7 @@ std::string TakeScreenshot(Game& g) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   const std::string path = FreeName(folder);
-  Bitmap picture;
+  TBitmapExAJPG picture;
   picture.width = kScreenWidth;
   picture.height = kScreenHeight;
   picture.bits = 24;  // the back buffer's alpha means nothing

@@ -219,9 +219,9 @@ uint64_t StateChecksum(const Game& g) {
   h(g.results.firework_delay), h(g.results.online_sent), h(g.results.pending_award);
   h(g.counters.MonsterPoints), h(g.counters.WallPoints), h(g.counters.BonusPoints);
   h(g.counters.ElapsedSeconds), h(g.counters.clock_ticks);
-  for (const BestTableRow& row : g.best_table) h(row.name), h(row.score), h(row.seconds);
+  for (const TInternetScoresCell& row : g.best_table) h(row.name), h(row.score), h(row.seconds);
   if (g.select_map) {
-    const SelectMapWindow& m = *g.select_map;
+    const TFormSelectMap& m = *g.select_map;
     h(m.current_folder()), h(m.top_index()), h(m.selection()), h(m.cooldown()), h(m.thumb_y());
     h(static_cast<int>(m.folders().size())), h(static_cast<int>(m.files().size()));
   }

@@ -133,7 +133,7 @@ void InitCombat(Game& g, Particle& p) {
   }
 }
 
-bool TickCombat(Game& g, ParticleEngine& engine, Particle& p) {
+bool TickCombat(Game& g, CParticleEngine& engine, Particle& p) {
   const ParticleKind kind = p.kind;
   if (IsStain(kind) || IsCorpse(kind)) {
     if (kind == K::RobotCorpse && ++p.life >= 9) {
@@ -290,7 +290,7 @@ void DrawCombat(Game& g, const Particle& p) {
 
 }  // namespace particle_family
 
-int ParticleEngine::CountMonsterPopups(bool wall) const {
+int CParticleEngine::CountMonsterPopups(bool wall) const {
   int n = 0;
   for (const Particle& p : list_)
     if (p.kind == ParticleKind::ScorePopup && p.spin != 0 && (p.flag != 0) == wall) ++n;

@@ -18,7 +18,7 @@ void PlaySoundFlat(Game& g, int id) { PlaySound(g, id); }
 }  // namespace
 
 // Pick-up by either player, then animation and glow.
-bool TickFloorItem(Game& g, ParticleEngine& engine, Particle& p) {
+bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
   const BonusLook& b = Info(p.kind).bonus;
   const Rect box = ItemBox(p.x, p.y);
   bool taken = false;

@@ -51,7 +51,7 @@ void InitGiantRemains(Game& g, Particle& p) {
   }
 }
 
-bool TickGiantRemains(Game& g, ParticleEngine& engine, Particle& p) {
+bool TickGiantRemains(Game& g, CParticleEngine& engine, Particle& p) {
   const ParticleKind kind = p.kind;
   switch (kind) {
     case K::GiantLegs:

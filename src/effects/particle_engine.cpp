@@ -61,7 +61,7 @@ bool Refused(const Game& g, ParticleKind kind) {
 
 // ---------------------------------------------------------------- spawn
 
-int ParticleEngine::Spawn(Game& g, ParticleKind kind, double x, double y) {
+int CParticleEngine::Spawn(Game& g, ParticleKind kind, double x, double y) {
   // Unused kinds do nothing and would only lie in the list for ever.
   if (!IsParticleKind(KindNumber(kind)) || Info(kind).family == ParticleFamily::Unused) return -1;
   if (Refused(g, kind)) return -1;
@@ -76,7 +76,7 @@ int ParticleEngine::Spawn(Game& g, ParticleKind kind, double x, double y) {
   return static_cast<int>(list_.size()) - 1;
 }
 
-void ParticleEngine::Init(Game& g, Particle& p) {
+void CParticleEngine::Init(Game& g, Particle& p) {
   // Every debris kind flies off in a direction of its own.
   if (IsDebris(p.kind)) {
     p.vx = static_cast<float>(Fx(g, 1000) / 200.0 - Fx(g, 1000) / 200.0);
@@ -95,7 +95,7 @@ void ParticleEngine::Init(Game& g, Particle& p) {
 
 // ---------------------------------------------------------------- tick
 
-bool ParticleEngine::Tick(Game& g, Particle& p) {
+bool CParticleEngine::Tick(Game& g, Particle& p) {
   switch (Info(p.kind).family) {
     case ParticleFamily::FloorItem: return TickFloorItem(g, *this, p);
     case ParticleFamily::TrapOrGate: return TickTrapOrGate(g, *this, p);
@@ -108,7 +108,7 @@ bool ParticleEngine::Tick(Game& g, Particle& p) {
   return true;
 }
 
-void ParticleEngine::UpdateParticles(Game& g) {
+void CParticleEngine::UpdateParticles(Game& g) {
   if (!sets_requested_) {
     // The engine's own pictures; each set is read once per mission, whoever asks first.
     sets_requested_ = true;
@@ -133,18 +133,18 @@ void ParticleEngine::UpdateParticles(Game& g) {
   UpdateWeather(g, *this);
 }
 
-int ParticleEngine::CountKind(ParticleKind kind) const {
+int CParticleEngine::CountKind(ParticleKind kind) const {
   return static_cast<int>(
       std::count_if(list_.begin(), list_.end(), [kind](const Particle& p) { return p.kind == kind; }));
 }
 
-void ParticleEngine::RemoveKind(ParticleKind kind) {
+void CParticleEngine::RemoveKind(ParticleKind kind) {
   std::erase_if(list_, [kind](const Particle& p) { return p.kind == kind; });
 }
 
 // ---------------------------------------------------------------- draw
 
-void ParticleEngine::Draw(Game& g, const Particle& p) const {
+void CParticleEngine::Draw(Game& g, const Particle& p) const {
   switch (Info(p.kind).family) {
     case ParticleFamily::FloorItem: DrawFloorItem(g, p); break;
     case ParticleFamily::TrapOrGate: DrawTrapOrGate(g, p); break;
@@ -156,17 +156,17 @@ void ParticleEngine::Draw(Game& g, const Particle& p) const {
   }
 }
 
-void ParticleEngine::DrawParticles(Game& g, ParticleKind kind) {
+void CParticleEngine::DrawParticles(Game& g, ParticleKind kind) {
   if (!IsParticleKind(KindNumber(kind))) return;
   for (const Particle& p : list_)
     if (p.kind == kind) Draw(g, p);
 }
 
-void ParticleEngine::DrawInSlot(Game& g, DrawSlot slot) {
+void CParticleEngine::DrawInSlot(Game& g, DrawSlot slot) {
   for (ParticleKind k : SlotKinds(slot)) DrawParticles(g, k);
 }
 
-void ParticleEngine::DrawShadows(Game& g) {
+void CParticleEngine::DrawShadows(Game& g) {
   for (ParticleKind k : ShadowKinds()) DrawParticles(g, k);
 }
 

@@ -58,7 +58,7 @@ struct ParticleShared {
   bool blood_shower = false;
 };
 
-class ParticleEngine {
+class CParticleEngine {
  public:
   // Appends a particle of `kind` at (x, y), unless the settings refuse it.
   // The index of the new record (valid until the next UpdateParticles), or -1.

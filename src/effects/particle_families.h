@@ -46,29 +46,29 @@ inline bool IsDebris(ParticleKind kind) { return Info(kind).body == ParticleBody
 
 // Bonus and score items on the floor (floor_items.cpp). They need no set-up
 // beyond their row. Tick is false when the item was taken.
-bool TickFloorItem(Game& g, ParticleEngine& engine, Particle& p);
+bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p);
 void DrawFloorItem(Game& g, const Particle& p);
 
 // Spike traps, gates and the kicked bomb (traps_and_gates.cpp).
 void InitTrapOrGate(Game& g, Particle& p);
-bool TickTrapOrGate(Game& g, ParticleEngine& engine, Particle& p);
+bool TickTrapOrGate(Game& g, CParticleEngine& engine, Particle& p);
 void DrawTrapOrGate(Game& g, const Particle& p);
 
 // Rain, fog, marks and star bursts (weather_and_decor.cpp).
 void InitWeatherAndDecor(Game& g, Particle& p);
-bool TickWeatherAndDecor(Game& g, ParticleEngine& engine, Particle& p);
+bool TickWeatherAndDecor(Game& g, CParticleEngine& engine, Particle& p);
 void DrawWeatherAndDecor(Game& g, const Particle& p);
 // Once a tick after the particles moved: fog banks and rain showers.
-void UpdateWeather(Game& g, ParticleEngine& engine);
+void UpdateWeather(Game& g, CParticleEngine& engine);
 
 // Stains, corpses, debris, shrapnel, smoke, flames, shots and popups (combat_effects.cpp).
 void InitCombat(Game& g, Particle& p);
-bool TickCombat(Game& g, ParticleEngine& engine, Particle& p);
+bool TickCombat(Game& g, CParticleEngine& engine, Particle& p);
 void DrawCombat(Game& g, const Particle& p);
 
 // The fallen giant's pieces and remains (giant_remains.cpp).
 void InitGiantRemains(Game& g, Particle& p);
-bool TickGiantRemains(Game& g, ParticleEngine& engine, Particle& p);
+bool TickGiantRemains(Game& g, CParticleEngine& engine, Particle& p);
 void DrawGiantRemains(Game& g, const Particle& p);
 
 }  // namespace particle_family

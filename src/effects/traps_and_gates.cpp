@@ -73,7 +73,7 @@ void InitTrapOrGate(Game& g, Particle& p) {
   }
 }
 
-bool TickTrapOrGate(Game& g, ParticleEngine&, Particle& p) {
+bool TickTrapOrGate(Game& g, CParticleEngine&, Particle& p) {
   const ParticleKind kind = p.kind;
   switch (kind) {
     case K::SlidingBomb: {

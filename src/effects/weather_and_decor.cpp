@@ -62,7 +62,7 @@ void InitWeatherAndDecor(Game& g, Particle& p) {
   }
 }
 
-bool TickWeatherAndDecor(Game& g, ParticleEngine& engine, Particle& p) {
+bool TickWeatherAndDecor(Game& g, CParticleEngine& engine, Particle& p) {
   switch (p.kind) {
     case K::RainDrop:
       --p.life;
@@ -135,7 +135,7 @@ void DrawWeatherAndDecor(Game& g, const Particle& p) {
 }
 
 // Fog drifting in now and then, and the rain showers: their start, strength and end.
-void UpdateWeather(Game& g, ParticleEngine& engine) {
+void UpdateWeather(Game& g, CParticleEngine& engine) {
   if (g.state.screen == GameScreen::Mission && Fx(g, 500) == 0) engine.Spawn(g, K::FogBank, -256, Fx(g, 600) - 100);
 
   RainShower& rs = g.fx.shower;
@@ -172,7 +172,7 @@ void UpdateWeather(Game& g, ParticleEngine& engine) {
 
 }  // namespace particle_family
 
-void ParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, ParticleKind spark_kind) {
+void CParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, ParticleKind spark_kind) {
   if (g.console.gfx_fx_effects != 1) return;
   for (int a = 0; a <= 350; a += 35) {
     g.fx.params.value = a;
@@ -181,9 +181,9 @@ void ParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, P
   for (int i = 0; i < 11; ++i) Spawn(g, spark_kind, x, y);
 }
 
-void ParticleEngine::PickupFlash(Game& g, double x, double y) {
+void CParticleEngine::PickupFlash(Game& g, double x, double y) {
   Burst(g, x, y, ParticleKind::PickupRay, ParticleKind::PickupSpark);
 }
-void ParticleEngine::AwardFireworks(Game& g, double x, double y) {
+void CParticleEngine::AwardFireworks(Game& g, double x, double y) {
   Burst(g, x, y, ParticleKind::FireworkRay, ParticleKind::FireworkSpark);
 }

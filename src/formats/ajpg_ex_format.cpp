@@ -31,7 +31,8 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
 
-void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, Bitmap& target, const std::string& name_for_errors) {
+void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, TBitmapExAJPG& target,
+                        const std::string& name_for_errors) {
   UnscrambleBytes(bytes, key);
   const size_t size = bytes.size();
   if (size < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
@@ -48,8 +49,8 @@ void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, Bitmap& target
 
   const uint8_t* colour_stream = bytes.data() + kHeaderSize;
   const uint8_t* mask_stream = colour_stream + colour_size;
-  const Bitmap mask = DecodeJpeg(mask_stream, static_cast<size_t>(alpha_size));
-  Bitmap picture = DecodeJpeg(colour_stream, static_cast<size_t>(colour_size));
+  const TBitmapExAJPG mask = DecodeJpeg(mask_stream, static_cast<size_t>(alpha_size));
+  TBitmapExAJPG picture = DecodeJpeg(colour_stream, static_cast<size_t>(colour_size));
   // Our writer always makes the two the same size; anything else is damage,
   // and guessing the missing alpha would only hide it.
   if (mask.width != picture.width || mask.height != picture.height)
@@ -64,11 +65,11 @@ void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, Bitmap& target
   target = std::move(picture);
 }
 
-void LoadAjpgImage(const std::string& file_name, uint16_t key, Bitmap& target) {
+void LoadAjpgImage(const std::string& file_name, uint16_t key, TBitmapExAJPG& target) {
   LoadAjpgFromMemory(ReadFileBytes(file_name), key, target, file_name);
 }
 
-std::vector<uint8_t> EncodeAjpg(const Bitmap& image, uint16_t key, int quality) {
+std::vector<uint8_t> EncodeAjpg(const TBitmapExAJPG& image, uint16_t key, int quality) {
   const std::vector<uint8_t> colour = EncodeJpeg(image, quality);
   std::vector<uint8_t> grey(image.pixels.size());
   for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
@@ -84,6 +85,6 @@ std::vector<uint8_t> EncodeAjpg(const Bitmap& image, uint16_t key, int quality) 
   return out;
 }
 
-void SaveAjpgImage(const std::string& file_name, const Bitmap& image, uint16_t key, int quality) {
+void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key, int quality) {
   WriteFileAtomic(file_name, EncodeAjpg(image, key, quality));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Bitmap: a 32- or 24-bit picture with TGA, JPEG, PNG and BMP load/save,
+// TBitmapExAJPG: a 32- or 24-bit picture with TGA, JPEG, PNG and BMP load/save,
 // and the AJPG container (colour JPEG + grey mask JPEG, scrambled).
 #include <cstdint>
 #include <stdexcept>
@@ -11,7 +11,7 @@ struct FormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Bitmap {
+class TBitmapExAJPG {
  public:
   // Pixels are always held as 32 bits, rows top first, bytes B, G, R, A per pixel
   // (so a uint32_t reads 0xAARRGGBB). `bits` remembers whether the source was 24 or 32 bit;
@@ -38,13 +38,14 @@ class Bitmap {
 
 // AJPG reader: unscrambles the whole file with `key`, checks the header, decodes
 // colour and mask. Throws FormatError ("Bad AJPG_EX header in file \"name\"" etc).
-void LoadAjpgImage(const std::string& file_name, uint16_t key, Bitmap& target);
-void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, Bitmap& target, const std::string& name_for_errors);
+void LoadAjpgImage(const std::string& file_name, uint16_t key, TBitmapExAJPG& target);
+void LoadAjpgFromMemory(std::vector<uint8_t> bytes, uint16_t key, TBitmapExAJPG& target,
+                        const std::string& name_for_errors);
 // AJPG writer for the data tools: colour JPEG of RGB, mask JPEG of alpha as grey.
-void SaveAjpgImage(const std::string& file_name, const Bitmap& image, uint16_t key, int quality = 92);
+void SaveAjpgImage(const std::string& file_name, const TBitmapExAJPG& image, uint16_t key, int quality = 92);
 // The same container as bytes, already scrambled with `key`.
-std::vector<uint8_t> EncodeAjpg(const Bitmap& image, uint16_t key, int quality = 92);
+std::vector<uint8_t> EncodeAjpg(const TBitmapExAJPG& image, uint16_t key, int quality = 92);
 // Encode to bytes (used by the tools to scramble before writing).
-std::vector<uint8_t> EncodeTga(const Bitmap& image);
-std::vector<uint8_t> EncodePng(const Bitmap& image);
-std::vector<uint8_t> EncodeJpeg(const Bitmap& image, int quality = 92);
+std::vector<uint8_t> EncodeTga(const TBitmapExAJPG& image);
+std::vector<uint8_t> EncodePng(const TBitmapExAJPG& image);
+std::vector<uint8_t> EncodeJpeg(const TBitmapExAJPG& image, int quality = 92);

@@ -1,5 +1,5 @@
 #pragma once
-// Decoders and encoders behind Bitmap. Every decoder checks each size
+// Decoders and encoders behind TBitmapExAJPG. Every decoder checks each size
 // against the buffer and caps the picture by what the bytes can hold, so a
 // damaged file is a FormatError, never a huge allocation or a stray read.
 #include <cstddef>
@@ -13,11 +13,11 @@ namespace formats_detail {
 // Largest side we accept from any file; the engine's textures are far smaller.
 inline constexpr int kMaxSide = 16384;
 
-Bitmap DecodeTga(const uint8_t* data, size_t size);
-Bitmap DecodeJpeg(const uint8_t* data, size_t size);
-Bitmap DecodePng(const uint8_t* data, size_t size);
-Bitmap DecodeBmp(const uint8_t* data, size_t size);
-std::vector<uint8_t> EncodeBmp(const Bitmap& image);
+TBitmapExAJPG DecodeTga(const uint8_t* data, size_t size);
+TBitmapExAJPG DecodeJpeg(const uint8_t* data, size_t size);
+TBitmapExAJPG DecodePng(const uint8_t* data, size_t size);
+TBitmapExAJPG DecodeBmp(const uint8_t* data, size_t size);
+std::vector<uint8_t> EncodeBmp(const TBitmapExAJPG& image);
 // Grey JPEG of one byte per pixel (the AJPG mask).
 std::vector<uint8_t> EncodeGreyJpeg(int width, int height, const std::vector<uint8_t>& grey, int quality);
 

@@ -44,7 +44,7 @@ class Reader {
 
 void PutI16(std::vector<uint8_t>& out, int v) { PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(v))); }
 
-bool IsCoverageAtlas(const Bitmap& atlas) {
+bool IsCoverageAtlas(const TBitmapExAJPG& atlas) {
   return std::all_of(atlas.pixels.begin(), atlas.pixels.end(),
                      [](uint32_t p) { return (p & 0x00FFFFFFu) == 0x00FFFFFFu; });
 }
@@ -117,7 +117,7 @@ std::vector<uint8_t> WriteFontArchive(const std::vector<FontData>& fonts) {
   PutU16(out, static_cast<uint16_t>(fonts.size()));
   for (const FontData& font : fonts) {
     if (font.name.empty() || font.name.size() > 255) throw FormatError("Font name must be 1 to 255 characters");
-    const Bitmap& atlas = font.atlas;
+    const TBitmapExAJPG& atlas = font.atlas;
     if (atlas.width > kMaxAtlasSide || atlas.height > kMaxAtlasSide)
       throw FormatError("Font atlas of \"" + font.name + "\" is too large");
     out.push_back(static_cast<uint8_t>(font.name.size()));

@@ -135,8 +135,8 @@ std::vector<uint8_t> Encode(int width, int height, const uint8_t* rows, int comp
 
 }  // namespace
 
-Bitmap DecodeJpeg(const uint8_t* data, size_t size) {
-  Bitmap out;
+TBitmapExAJPG DecodeJpeg(const uint8_t* data, size_t size) {
+  TBitmapExAJPG out;
   jpeg_decompress_struct cinfo{};
   JpegError err;
   jpeg_progress_mgr progress{};
@@ -182,7 +182,7 @@ std::vector<uint8_t> EncodeGreyJpeg(int width, int height, const std::vector<uin
 
 }  // namespace formats_detail
 
-std::vector<uint8_t> EncodeJpeg(const Bitmap& image, int quality) {
+std::vector<uint8_t> EncodeJpeg(const TBitmapExAJPG& image, int quality) {
   return formats_detail::Encode(image.width, image.height, reinterpret_cast<const uint8_t*>(image.pixels.data()), 4,
                                 JCS_EXT_BGRX, quality);
 }

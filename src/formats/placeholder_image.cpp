@@ -29,12 +29,12 @@ constexpr std::array<Glyph, 7> kGlyphs{{
 constexpr int kCellW = 6;  // glyph plus one column of spacing
 constexpr int kCellH = 9;  // glyph plus a row above and below
 
-void PutPixel(Bitmap& bmp, int x, int y, uint32_t colour) {
+void PutPixel(TBitmapExAJPG& bmp, int x, int y, uint32_t colour) {
   if (x >= 0 && y >= 0 && x < bmp.width && y < bmp.height) bmp.At(x, y) = colour;
 }
 
 // Text in `ink` on a solid `paper` box, like a canvas with an opaque background.
-void DrawText(Bitmap& bmp, int x, int y, std::string_view text, uint32_t ink, uint32_t paper) {
+void DrawText(TBitmapExAJPG& bmp, int x, int y, std::string_view text, uint32_t ink, uint32_t paper) {
   const int box_w = static_cast<int>(text.size()) * kCellW + 1;
   for (int dy = 0; dy < kCellH; ++dy)
     for (int dx = 0; dx < box_w; ++dx) PutPixel(bmp, x + dx, y + dy, paper);
@@ -51,7 +51,7 @@ void DrawText(Bitmap& bmp, int x, int y, std::string_view text, uint32_t ink, ui
 
 }  // namespace
 
-void Bitmap::MakePlaceholder() {
+void TBitmapExAJPG::MakePlaceholder() {
   Resize(64, 64, kWhite);
   bits = 32;
   // Diagonal cross-hatch on an 8-pixel grid.

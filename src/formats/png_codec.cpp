@@ -16,7 +16,7 @@ struct PngImage {
   PngImage& operator=(const PngImage&) = delete;
 };
 
-Bitmap DecodePng(const uint8_t* data, size_t size) {
+TBitmapExAJPG DecodePng(const uint8_t* data, size_t size) {
   PngImage png;
   if (!png_image_begin_read_from_memory(&png.image, data, size))
     throw FormatError(std::string("PNG error: ") + png.image.message);
@@ -30,7 +30,7 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
     throw FormatError("PNG picture size does not fit its stream");
   const bool has_alpha = (png.image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.image.format = PNG_FORMAT_BGRA;
-  Bitmap out;
+  TBitmapExAJPG out;
   out.Resize(static_cast<int>(width), static_cast<int>(height));
   if (!png_image_finish_read(&png.image, nullptr, out.pixels.data(), static_cast<png_int_32>(width * 4), nullptr))
     throw FormatError(std::string("PNG error: ") + png.image.message);
@@ -40,7 +40,7 @@ Bitmap DecodePng(const uint8_t* data, size_t size) {
 
 }  // namespace formats_detail
 
-std::vector<uint8_t> EncodePng(const Bitmap& image) {
+std::vector<uint8_t> EncodePng(const TBitmapExAJPG& image) {
   if (image.width <= 0 || image.height <= 0) throw FormatError("Cannot encode an empty picture as PNG");
   formats_detail::PngImage png;
   png.image.width = static_cast<png_uint_32>(image.width);

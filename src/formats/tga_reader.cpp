@@ -1,4 +1,4 @@
-// Bitmap: loading and saving by extension, and the TGA reader and writer.
+// TBitmapExAJPG: loading and saving by extension, and the TGA reader and writer.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -34,7 +34,7 @@ uint32_t ReadPixel(const uint8_t* p, size_t bpp) { return Bgra(p[0], p[1], p[2],
 
 namespace formats_detail {
 
-Bitmap DecodeTga(const uint8_t* data, size_t size) {
+TBitmapExAJPG DecodeTga(const uint8_t* data, size_t size) {
   if (size < kTgaHeader) throw FormatError("TGA file is truncated");
   const uint8_t id_length = data[0];
   const uint8_t colour_map_type = data[1];
@@ -81,7 +81,7 @@ Bitmap DecodeTga(const uint8_t* data, size_t size) {
     }
   }
 
-  Bitmap out;
+  TBitmapExAJPG out;
   out.Resize(width, height);
   out.bits = bits;
   for (int y = 0; y < height; ++y) {
@@ -94,7 +94,7 @@ Bitmap DecodeTga(const uint8_t* data, size_t size) {
 
 }  // namespace formats_detail
 
-std::vector<uint8_t> EncodeTga(const Bitmap& image) {
+std::vector<uint8_t> EncodeTga(const TBitmapExAJPG& image) {
   if (image.bits != 24 && image.bits != 32) throw FormatError("Invalid pixel format!");
   if (image.width > 0xFFFF || image.height > 0xFFFF) throw FormatError("Picture too large for a TGA file");
   const size_t bpp = image.bits == 24 ? 3 : 4;
@@ -112,14 +112,14 @@ std::vector<uint8_t> EncodeTga(const Bitmap& image) {
   return out;
 }
 
-void Bitmap::Resize(int w, int h, uint32_t fill) {
+void TBitmapExAJPG::Resize(int w, int h, uint32_t fill) {
   if (w < 0 || h < 0) throw FormatError("Invalid picture size");
   width = w;
   height = h;
   pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h), fill);
 }
 
-void Bitmap::LoadFromFile(const std::string& file_name) {
+void TBitmapExAJPG::LoadFromFile(const std::string& file_name) {
   IsPlaceholder = false;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file_name, ec)) {
@@ -130,9 +130,9 @@ void Bitmap::LoadFromFile(const std::string& file_name) {
   LoadFromMemory(bytes.data(), bytes.size(), file_name);
 }
 
-void Bitmap::LoadFromMemory(const uint8_t* data, size_t size, const std::string& ext_hint) {
+void TBitmapExAJPG::LoadFromMemory(const uint8_t* data, size_t size, const std::string& ext_hint) {
   const std::string ext = ExtensionOf(ext_hint);
-  Bitmap decoded;
+  TBitmapExAJPG decoded;
   if (ext == "tga")
     decoded = DecodeTga(data, size);
   else if (ext == "jpg" || ext == "jpeg" || ext == "dat")
@@ -146,7 +146,7 @@ void Bitmap::LoadFromMemory(const uint8_t* data, size_t size, const std::string&
   IsPlaceholder = false;
 }
 
-void Bitmap::SaveToFile(const std::string& file_name) const {
+void TBitmapExAJPG::SaveToFile(const std::string& file_name) const {
   const std::string ext = ExtensionOf(file_name);
   std::vector<uint8_t> bytes;
   if (ext == "jpg" || ext == "jpeg")

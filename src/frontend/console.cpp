@@ -266,7 +266,7 @@ void LoadTavikPicture(Game& g) {
       throw FormatError("cannot read system\\font.jpg");
     std::vector<uint8_t> data(bytes.begin(), bytes.end());
     UnscrambleBytes(data, scramble_keys::kOther);
-    Bitmap pic;
+    TBitmapExAJPG pic;
     pic.LoadFromMemory(data.data(), data.size(), ".jpg");
     if (g.device.UploadSprite(img, pic.width, pic.height, pic.pixels.data(), 163, 234, 256, 256, 7) != 0)
       throw FormatError(g.device.ErrorText());

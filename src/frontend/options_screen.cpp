@@ -102,7 +102,7 @@ void SetUpBars(Game& g) {
   ReadDisplayLook(g);
   ReadVolumes(g);
   WriteVolumes(g);
-  auto set = [](OptionSlider& b, int v) {
+  auto set = [](TBar& b, int v) {
     b.value = b.previous = std::clamp(v, 0, 200);
     b.dragging = false;
   };
@@ -130,7 +130,7 @@ int OptionsHoveredRow(const Game& g) {
   return hovered;
 }
 
-bool BarStep(Game& g, OptionSlider& bar) {
+bool BarStep(Game& g, TBar& bar) {
   const GameState& s = g.state;
   const Rect handle{bar.x + bar.value, bar.y + 15, bar.x + bar.value + 10, bar.y + 45};
   // The track's height is the handle's, so a click beside the handle grabs it there.
@@ -228,7 +228,7 @@ int OptionsHoveredPadRow(const Game& g) {
   return -1;
 }
 
-void BarDraw(Game& g, const OptionSlider& bar) {
+void BarDraw(Game& g, const TBar& bar) {
   EngineDevice& d = g.device;
   d.TextOut(kTextFont, bar.caption, static_cast<float>(bar.x), static_cast<float>(bar.y), bar.caption_colour, 0);
   const std::string shown = bar.centred ? (bar.value >= 100 ? "+" : "") + std::to_string(bar.value - 100)

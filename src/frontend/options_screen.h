@@ -11,7 +11,7 @@
 struct Game;
 
 // One slider; the track is at (x, y + 25), the handle at (x + value, y + 15).
-struct OptionSlider {
+struct TBar {
   int x = 0, y = 0;
   int previous = 0;
   int value = 0;  // 0..200
@@ -25,18 +25,18 @@ struct OptionsScreenState {
   bool from_pause_menu = false;  // opened from the pause menu: leaving returns to the game
   GameScreen return_screen = GameScreen::Mission;
   bool visited = false;  // the bars were set up (first visit only)
-  OptionSlider sound{435, 85, 0, 0, "Sound volume"};
-  OptionSlider music{435, 145, 0, 0, "Music volume"};
-  OptionSlider brightness{435, 285, 0, 0, "Brightness", 0xffffffff, false, true};
-  OptionSlider contrast{435, 335, 0, 0, "Contrast", 0xffffffff, false, true};
+  TBar sound{435, 85, 0, 0, "Sound volume"};
+  TBar music{435, 145, 0, 0, "Music volume"};
+  TBar brightness{435, 285, 0, 0, "Brightness", 0xffffffff, false, true};
+  TBar contrast{435, 335, 0, 0, "Contrast", 0xffffffff, false, true};
 };
 
 void OptionsStep(Game& g);
 void OptionsDraw(Game& g);
 // Moves the bar with the held left button (grabbed by its handle, or by a
 // click on its track); true on the tick a drag ends, when the value is to be written.
-bool BarStep(Game& g, OptionSlider& bar);
-void BarDraw(Game& g, const OptionSlider& bar);
+bool BarStep(Game& g, TBar& bar);
+void BarDraw(Game& g, const TBar& bar);
 // Every action `code` is bound to ("Player 2 Left"), in panel order, then player
 // 1's inventory key; more than one is a clash. None for 0 (unbound).
 std::vector<std::string> ActionsOnKey(const KeyBindings& keys, int code);

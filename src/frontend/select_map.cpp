@@ -32,7 +32,7 @@ bool IsStoryFolder(const std::string& folder) { return LowerAscii(folder) == Low
 
 }  // namespace
 
-SelectMapWindow::SelectMapWindow() {
+TFormSelectMap::TFormSelectMap() {
   left = 560;
   top = 50;
   width_tiles = 8;
@@ -47,9 +47,9 @@ SelectMapWindow::SelectMapWindow() {
   thumb_.x = 185;
 }
 
-bool SelectMapWindow::AtRoot() const { return LowerAscii(current_) == LowerAscii(root_); }
+bool TFormSelectMap::AtRoot() const { return LowerAscii(current_) == LowerAscii(root_); }
 
-void SelectMapWindow::RefreshLists(Game& g) {
+void TFormSelectMap::RefreshLists(Game& g) {
   scroll_up_.image = &g.images.menu_scroll_up;
   scroll_down_.image = &g.images.menu_scroll_down;
   thumb_.image = &g.images.menu_scroll_center;
@@ -81,23 +81,23 @@ void SelectMapWindow::RefreshLists(Game& g) {
     if (!MapFileIntact(g, current_ + f)) damaged_.push_back(f);
 }
 
-bool SelectMapWindow::IsDamaged(const std::string& file) const {
+bool TFormSelectMap::IsDamaged(const std::string& file) const {
   return std::find(damaged_.begin(), damaged_.end(), file) != damaged_.end();
 }
 
-std::string SelectMapWindow::SelectedName() const {
+std::string TFormSelectMap::SelectedName() const {
   const int i = SelectedIndex();
   if (i < 0 || i >= Entries()) return {};
   const size_t nf = folders_.size();
   return static_cast<size_t>(i) < nf ? folders_[static_cast<size_t>(i)] : files_[static_cast<size_t>(i) - nf];
 }
 
-bool SelectMapWindow::map_selected() const {
+bool TFormSelectMap::map_selected() const {
   const int i = SelectedIndex();
   return i >= static_cast<int>(folders_.size()) && i < Entries();
 }
 
-void SelectMapWindow::Open(Game& g) {
+void TFormSelectMap::Open(Game& g) {
   if (Entries() == 0) return;
   cooldown_ = kOpenCooldown;
   const std::string name = SelectedName();
@@ -140,14 +140,14 @@ void SelectMapWindow::Open(Game& g) {
     }
 }
 
-bool SelectMapWindow::Over(const Game& g, const TGUIButton& b) const {
+bool TFormSelectMap::Over(const Game& g, const TGUIButton& b) const {
   const int w = b.image ? b.image->pattern_width : 0, h = b.image ? b.image->pattern_height : 0;
   const Rect r{left + b.x, top + b.y, left + b.x + w, top + b.y + h};
   return PointInRectIncl({g.state.mouse_x, g.state.mouse_y}, r);
 }
 
-bool SelectMapWindow::RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown,
-                                  int thumb_y) {
+bool TFormSelectMap::RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown,
+                                 int thumb_y) {
   if (LowerAscii(folder.substr(0, root_.size())) != LowerAscii(root_) || !IsSafeDataName(folder)) return false;
   if (top < 0 || selection < 1 || selection > kRows + 1 || cooldown < 0) return false;
   current_ = folder;
@@ -159,7 +159,7 @@ bool SelectMapWindow::RestoreView(Game& g, const std::string& folder, int top, i
   return true;
 }
 
-void SelectMapWindow::Normalise() {
+void TFormSelectMap::Normalise() {
   const int entries = Entries();
   if (entries < top_ + selection_ && selection_ == kRows + 1) selection_ = kRows;
   if (entries < selection_) selection_ = entries;
@@ -179,7 +179,7 @@ void SelectMapWindow::Normalise() {
   }
 }
 
-void SelectMapWindow::StepThumb(Game& g) {
+void TFormSelectMap::StepThumb(Game& g) {
   const GameState& s = g.state;
   thumb_.pressed = s.left_down && (thumb_.pressed || Over(g, thumb_));
   const int up_h = scroll_up_.image ? scroll_up_.image->pattern_height : 0;
@@ -198,7 +198,7 @@ void SelectMapWindow::StepThumb(Game& g) {
   thumb_.y = std::clamp(thumb_.y, ymin, ymax);
 }
 
-void SelectMapWindow::Tick(Game& g) {
+void TFormSelectMap::Tick(Game& g) {
   GameState& s = g.state;
   const InputReader& in = g.input;
   if (cooldown_ > 0) {
@@ -274,7 +274,7 @@ void SelectMapWindow::Tick(Game& g) {
   }
 }
 
-void SelectMapWindow::Draw(Game& g) {
+void TFormSelectMap::Draw(Game& g) {
   EngineDevice& d = g.device;
   const SpriteImage& frame = g.images.menu_main_part;
   d.DrawSpriteColored(frame, static_cast<float>(left - 14), static_cast<float>(top - 51), 0, 0x20000000, 5);
@@ -310,7 +310,7 @@ void SelectMapWindow::Draw(Game& g) {
   }
 }
 
-bool SelectMapWindow::ShowScoreClick(Game& g) {
+bool TFormSelectMap::ShowScoreClick(Game& g) {
   if (g.results.open || !PointInRect({g.state.mouse_x, g.state.mouse_y}, kShowScoreButton)) return false;
   if (!map_selected()) return false;
   const std::string path = current_ + SelectedName();

@@ -31,11 +31,11 @@ struct TGUIButton {
   bool pressed = false;  // the left button went down on it and is still held
 };
 
-class SelectMapWindow : public TGUIForm {
+class TFormSelectMap : public TGUIForm {
  public:
   static constexpr int kRows = 9;  // the window shows kRows + 1 entries
 
-  SelectMapWindow();
+  TFormSelectMap();
   void Tick(Game& g);
   void Draw(Game& g);
   // Rebuilds both lists from the current folder.

@@ -70,7 +70,7 @@ struct Game {
   Random rng{1};     // decides play
   Random fx_rng{2};  // looks only: never changes what happens
 
-  std::unique_ptr<RunLog> log;
+  std::unique_ptr<TLog> log;
   ProfileSettings settings;
   KeyBindings keys;
   Images images;
@@ -82,7 +82,7 @@ struct Game {
   MainMenuState main_menu;
   EscMenuState esc_menu;
   OptionsScreenState options;
-  std::unique_ptr<SelectMapWindow> select_map;
+  std::unique_ptr<TFormSelectMap> select_map;
 
   ResultsPanel results;
   ScoreState score;
@@ -100,7 +100,7 @@ struct Game {
   PathSearch path;  // the shared search buffers
   DialogState dialog;
   TipState tips;
-  std::unique_ptr<ParticleEngine> particles;
+  std::unique_ptr<CParticleEngine> particles;
   ParticleShared fx;  // spawn values, rain shower, boss_lock: outlive each engine
   bool shadow_switch = false;
   DroppingPool droppings;

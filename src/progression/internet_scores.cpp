@@ -136,7 +136,7 @@ bool SendResultOnline(Game& g, const OnlineMap& map) {
 bool SendBestTableOnline(Game& g, const OnlineMap& map) {
   if (!Allowed(g, map)) return false;
   const BestTable rows = g.best_table;
-  for (const BestTableRow& row : rows) SendOnlineRecord(g, map, row.score, row.name, row.seconds);
+  for (const TInternetScoresCell& row : rows) SendOnlineRecord(g, map, row.score, row.name, row.seconds);
   return true;
 }
 

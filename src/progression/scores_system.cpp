@@ -86,7 +86,7 @@ void DrawBestTable(Game& g, int a, int b) {
       d.DrawBox(Box(a + 1, y + 19, 408, 18), Faded(kPanelText, alpha, 20), Faded(kPanelText, alpha, 20), 4);
     d.DrawLine(static_cast<float>(a + 410), static_cast<float>(y + 17), static_cast<float>(a),
                static_cast<float>(y + 17), rule, rule, 4);
-    const BestTableRow& row = g.best_table[static_cast<size_t>(i)];
+    const TInternetScoresCell& row = g.best_table[static_cast<size_t>(i)];
     if (row.score == 0) continue;
     Text(g, 0, row.name, a + 6, y + 20, text);
     if (row.name.empty()) continue;
@@ -264,7 +264,7 @@ bool ParseBestTable(const std::string& text, BestTable& table) {
   }
   bool whole = lines.size() == 3 * kBestRows;
   for (int i = 0; i < kBestRows; ++i) {
-    BestTableRow row;
+    TInternetScoresCell row;
     const size_t at = static_cast<size_t>(3 * i);
     int64_t score = 0, seconds = 0;
     const bool ok = at + 2 < lines.size() && PrintableName(lines[at]) && ParseNumber(lines[at + 1], score) &&
@@ -283,15 +283,15 @@ bool ParseBestTable(const std::string& text, BestTable& table) {
 
 std::string BestTableText(const BestTable& table) {
   std::string text;
-  for (const BestTableRow& row : table)
+  for (const TInternetScoresCell& row : table)
     text += row.name + "\r\n" + std::to_string(row.score) + "\r\n" +
             std::to_string(static_cast<uint32_t>(row.seconds)) + "\r\n";
   return text;
 }
 
-bool InsertBestRow(BestTable& table, const BestTableRow& row) {
+bool InsertBestRow(BestTable& table, const TInternetScoresCell& row) {
   for (size_t i = 0; i < table.size(); ++i) {
-    const BestTableRow& old = table[i];
+    const TInternetScoresCell& old = table[i];
     // Equal scores: the faster run, or the newer one at an equal time, goes first.
     if ((old.score == row.score && old.seconds >= row.seconds) || old.score < row.score) {
       std::move_backward(table.begin() + static_cast<std::ptrdiff_t>(i), table.end() - 1, table.end());
@@ -312,7 +312,7 @@ const std::string& ResultMapFile(const Game& g) {
 void UpdateBestTable(Game& g) {
   const std::string& map_file = ResultMapFile(g);
   BestTable table{};
-  const BestTableRow row{g.state.profile_name, g.counters.Total(), g.counters.ElapsedSeconds};
+  const TInternetScoresCell row{g.state.profile_name, g.counters.Total(), g.counters.ElapsedSeconds};
   // Only a map file has a best file beside it (not "__minigame2", not an empty name).
   if (map_file.size() <= 4 || LowerAscii(map_file.substr(map_file.size() - 4)) != ".map") {
     InsertBestRow(table, row);

@@ -29,13 +29,13 @@ struct MissionCounters {
 };
 
 // One row of a best table; a score of 0 is an empty row.
-struct BestTableRow {
+struct TInternetScoresCell {
   std::string name;
   int32_t score = 0;
   int64_t seconds = 0;
 };
 inline constexpr int kBestRows = 8;
-using BestTable = std::array<BestTableRow, kBestRows>;
+using BestTable = std::array<TInternetScoresCell, kBestRows>;
 
 struct ResultsPanel {
   bool open = false;
@@ -89,7 +89,7 @@ std::string BestFilePath(const std::string& map_file, int difficulty);
 bool ParseBestTable(const std::string& text, BestTable& table);
 std::string BestTableText(const BestTable& table);
 // Puts the row in its place; false when it ranks below all eight.
-bool InsertBestRow(BestTable& table, const BestTableRow& row);
+bool InsertBestRow(BestTable& table, const TInternetScoresCell& row);
 // Reads the best file of the map just played (or the menu's chosen map, in
 // g.state.map_file), creating or repairing it, records
 // the current result and keeps the table for drawing.

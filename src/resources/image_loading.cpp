@@ -360,8 +360,8 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
   });
 }
 
-int Upload(EngineDevice& device, SpriteImage& image, Bitmap& picture, int pattern_w, int pattern_h, int texture_w,
-           int texture_h, int format, std::string& error) {
+int Upload(EngineDevice& device, SpriteImage& image, TBitmapExAJPG& picture, int pattern_w, int pattern_h,
+           int texture_w, int texture_h, int format, std::string& error) {
   // A 16-bit format without alpha draws every pixel solid.
   if (format == 1)
     for (uint32_t& p : picture.pixels) p |= 0xFF000000u;
@@ -475,7 +475,7 @@ int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real
     error = e.what();
     return -6;
   }
-  Bitmap picture;
+  TBitmapExAJPG picture;
   try {
     if (key != kPlain) UnscrambleBytes(bytes, key);
     picture.LoadFromMemory(bytes.data(), bytes.size(), real_path);
@@ -489,7 +489,7 @@ int LoadSprite(EngineDevice& device, SpriteImage& image, const std::string& real
 int LoadAjpgSprite(EngineDevice& device, SpriteImage& image, const std::string& real_path, int pattern_w, int pattern_h,
                    int texture_w, int texture_h, int format, std::string& error) {
   try {
-    Bitmap picture;
+    TBitmapExAJPG picture;
     LoadAjpgImage(real_path, scramble_keys::kAjpg, picture);
     if (Upload(device, image, picture, pattern_w, pattern_h, texture_w, texture_h, format, error) != 0) return -5;
     return 0;

@@ -21,7 +21,7 @@ std::string LocalTimeText() {
   return buf;
 }
 
-RunLog::RunLog(std::string path) : path_(std::move(path)) {
+TLog::TLog(std::string path) : path_(std::move(path)) {
   std::string temp;
   int error = 0;
   const int fd = CreateTemporaryBeside(path_, temp, error);
@@ -43,20 +43,20 @@ RunLog::RunLog(std::string path) : path_(std::move(path)) {
   if (file_ == nullptr) ::unlink(temp.c_str());  // the old log stays as it was
 }
 
-RunLog::~RunLog() {
+TLog::~TLog() {
   if (file_ == nullptr) return;
   Write(kSeparator);
   Write("Log ended: " + LocalTimeText());
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void RunLog::Fail(const std::string& what, int error) {
+void TLog::Fail(const std::string& what, int error) {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   failure_ = "Cannot " + what + " log file " + path_ + ": " + std::strerror(error) + "; the game goes on without it";
 }
 
-void RunLog::Write(const std::string& text) {
+void TLog::Write(const std::string& text) {
   if (file_ == nullptr) return;
   const std::string line = text + "\r\n";
   errno = 0;
@@ -64,13 +64,13 @@ void RunLog::Write(const std::string& text) {
     Fail("write", errno != 0 ? errno : EIO);
 }
 
-bool RunLog::TakeFailureReport(std::string& text) {
+bool TLog::TakeFailureReport(std::string& text) {
   if (failure_.empty() || reported_) return false;
   reported_ = true;
   text = failure_;
   return true;
 }
 
-void RunLog::LogLine(const std::string& text) { Write(text); }
-void RunLog::LogError(const std::string& text) { Write("Error : " + text); }
-void RunLog::LogSeparator() { Write(kSeparator); }
+void TLog::LogLine(const std::string& text) { Write(text); }
+void TLog::LogError(const std::string& text) { Write("Error : " + text); }
+void TLog::LogSeparator() { Write(kSeparator); }

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <string>
 
-class RunLog {
+class TLog {
  public:
   // Starts a new log in place of any existing file. The old file is replaced
   // only once the new one is open and started; when that fails the run goes
   // on without a log (see TakeFailureReport).
-  explicit RunLog(std::string path = "log.txt");
-  ~RunLog();
-  RunLog(const RunLog&) = delete;
-  RunLog& operator=(const RunLog&) = delete;
+  explicit TLog(std::string path = "log.txt");
+  ~TLog();
+  TLog(const TLog&) = delete;
+  TLog& operator=(const TLog&) = delete;
 
   void LogLine(const std::string& text);
   void LogError(const std::string& text);

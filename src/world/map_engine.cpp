@@ -89,7 +89,7 @@ void ClearMap(Game& g) {
   m.triggers.clear();
   m.sound_points.clear();
   m.dest_walls.clear();
-  g.particles = std::make_unique<ParticleEngine>();
+  g.particles = std::make_unique<CParticleEngine>();
   ClearTips(g);
   ResetDialogs(g);
 }

@@ -11,7 +11,7 @@ namespace {
 // Runs ticks until the transition has switched screens; returns how many it took.
 int TicksUntilSwitch(Game& g, GameScreen from) {
   for (int i = 1; i <= 100; ++i) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     if (g.state.screen != from) return i;
   }
   return -1;
@@ -36,7 +36,7 @@ TEST(Transition, FadesOutOver21TicksSwitchesAndFadesIn) {
   EXPECT_EQ(ColourAlpha(g.state.overlay_colour), 252);
   int ticks = 0;
   while (g.state.transition_active && ticks < 1000) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     ++ticks;
   }
   EXPECT_EQ(ticks, 21);
@@ -51,7 +51,7 @@ TEST(Transition, FadeInTakes252TicksWhileGameEnding) {
   g.state.game_ending = true;
   int ticks = 0;
   while (g.state.transition_active && ticks < 1000) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     ++ticks;
   }
   EXPECT_EQ(ticks, 252);
@@ -62,7 +62,7 @@ TEST(Transition, MissingMapReturnsToMenuWithoutFadeIn) {
   Game& g = t.g;
   g.state.map_file = "data\\maps\\nowhere.map";
   RequestTransition(g, TransitionTarget::ToMission);
-  for (int i = 0; i < 21; ++i) GameTick(g);
+  for (int i = 0; i < 21; ++i) AsphyreTimer1Process(g);
   EXPECT_EQ(g.state.screen, GameScreen::MainMenu);
   EXPECT_FALSE(g.state.transition_active);
   EXPECT_TRUE(g.console.open);
@@ -106,7 +106,7 @@ TEST(LogicTick, EarlyExitsKeepPendingClick) {
     TestGame t;
     c.setup(t.g);
     t.g.state.left_clicked = true;
-    GameTick(t.g);
+    AsphyreTimer1Process(t.g);
     EXPECT_EQ(t.g.state.left_clicked, c.click_kept) << c.name;
   }
 }
@@ -117,17 +117,17 @@ TEST(LogicTick, PauseKeyFreezesScreenLogic) {
   g.state.screen = GameScreen::Mission;
   g.state.title_timer = 100;
   g.input.SetKey(scan::kPause, true);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   g.input.SetKey(scan::kPause, false);
   EXPECT_TRUE(g.state.paused);
   const int title = g.state.title_timer;
-  for (int i = 0; i < 10; ++i) GameTick(g);
+  for (int i = 0; i < 10; ++i) AsphyreTimer1Process(g);
   EXPECT_EQ(g.state.title_timer, title);  // the mission does not advance
   const int64_t frames = g.frames_drawn;
-  DrawGameFrame(g);  // frames are still drawn
+  AsphyreTimer1Render(g);  // frames are still drawn
   EXPECT_EQ(g.frames_drawn, frames + 1);
   g.input.SetKey(scan::kPause, true);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   EXPECT_FALSE(g.state.paused);
 }
 
@@ -135,10 +135,10 @@ TEST(LogicTick, CountersAndPulse) {
   TestGame t;
   Game& g = t.g;
   g.state.screen = GameScreen::Mission;
-  for (int i = 0; i < 60; ++i) GameTick(g);
+  for (int i = 0; i < 60; ++i) AsphyreTimer1Process(g);
   EXPECT_EQ(g.state.cycle60, 0);
   EXPECT_EQ(ColourAlpha(g.state.pulse_colour), 255 - 60);
-  for (int i = 0; i < 40; ++i) GameTick(g);
+  for (int i = 0; i < 40; ++i) AsphyreTimer1Process(g);
   // Falls to 160, then rises.
   EXPECT_EQ(ColourAlpha(g.state.pulse_colour), 165);
   EXPECT_TRUE(g.state.pulse_rising);

@@ -49,7 +49,7 @@ TEST(Screenshot, F12SavesThePictureOncePerPressAndSaysWhere) {
 
   std::ifstream in(shots[0], std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  Bitmap picture;
+  TBitmapExAJPG picture;
   picture.LoadFromMemory(bytes.data(), bytes.size(), ".png");
   ASSERT_EQ(picture.width, 800);
   ASSERT_EQ(picture.height, 600);

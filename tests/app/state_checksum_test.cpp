@@ -40,7 +40,7 @@ void Populate(Game& g) {
   g.blasts.slots[7].life = 20;
   g.worms.slots[2].active = true;
   g.droppings.slots[0].active = true;
-  g.particles = std::make_unique<ParticleEngine>();
+  g.particles = std::make_unique<CParticleEngine>();
   g.particles->list().push_back(Particle{.kind = ParticleKind::Smoke, .x = 100, .y = 60, .timer = 3});
 }
 

@@ -15,10 +15,10 @@ struct MenuGame : TestGame {
     dir.Write("data/current_profile", "[player]\r\nname=player\r\n");
     WriteTestFonts(g);
     started = FormCreate(g);
-    for (int i = 0; i < 200; ++i) GameTick(g);
+    for (int i = 0; i < 200; ++i) AsphyreTimer1Process(g);
   }
   uint64_t KeyAfterTick() {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     return StillScreenKey(g);
   }
   bool started = false;

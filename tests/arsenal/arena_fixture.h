@@ -24,7 +24,7 @@ class ArenaTest : public ::testing::Test {
         if (c == 0 || r == 0 || c == 16 || r == 12) f.has_tile = f.solid = f.visible = 1;
         BuildCell(g, c, r);
       }
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.state.screen = GameScreen::Mission;
     g.state.mode = GameMode::Training;
     g.input_mode.mouse_mode = false;
@@ -40,7 +40,7 @@ class ArenaTest : public ::testing::Test {
 
   // One logic tick of the real loop.
   void Tick(int n = 1) {
-    for (int k = 0; k < n; ++k) GameTick(g);
+    for (int k = 0; k < n; ++k) AsphyreTimer1Process(g);
   }
   void Hold(int scan) { g.input.SetKey(scan, true); }
   void Release(int scan) { g.input.SetKey(scan, false); }

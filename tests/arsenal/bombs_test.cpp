@@ -9,7 +9,7 @@ int FuseTicks(Game& g, int c, int r) {
   const int slot = LayBomb(g, 1, 1, 0xffffffff, 0, false, c, r);
   EXPECT_NE(slot, kNoSlot);
   for (int k = 1; k <= 1000; ++k) {
-    GameTick(g);
+    AsphyreTimer1Process(g);
     if (!g.bombs.slots[slot].active) return k;
   }
   return -1;

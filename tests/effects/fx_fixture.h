@@ -21,14 +21,14 @@ class FxTest : public ::testing::Test {
         cell.screen_rect = CellScreenRect(c, r, 0);
         cell.bomb_slot = kNoBomb;
       }
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.state.screen = GameScreen::Mission;
     g.state.mode = GameMode::Training;
     g.rng.Seed(7);
     g.fx_rng.Seed(8);
   }
 
-  ParticleEngine& E() { return *g.particles; }
+  CParticleEngine& E() { return *g.particles; }
   void Solid(int c, int r) { g.map.cell(c, r).solid = true; }
 
   // Puts player i, alive, with its top-left at world (x, y).

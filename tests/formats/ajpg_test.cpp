@@ -14,8 +14,8 @@ namespace {
 
 constexpr uint16_t kKey = scramble_keys::kAjpg;
 
-Bitmap Flat(int w, int h, uint32_t colour) {
-  Bitmap bmp;
+TBitmapExAJPG Flat(int w, int h, uint32_t colour) {
+  TBitmapExAJPG bmp;
   bmp.Resize(w, h, colour);
   bmp.bits = 24;
   return bmp;
@@ -44,8 +44,8 @@ std::vector<uint8_t> Build(const AjpgParts& p) {
   return out;
 }
 
-Bitmap Load(const AjpgParts& p, const std::string& name = "test.ajpg") {
-  Bitmap bmp;
+TBitmapExAJPG Load(const AjpgParts& p, const std::string& name = "test.ajpg") {
+  TBitmapExAJPG bmp;
   LoadAjpgFromMemory(Build(p), kKey, bmp, name);
   return bmp;
 }
@@ -81,7 +81,7 @@ TEST(AjpgReader, HeaderSignature) {
     EXPECT_EQ(LoadError(parts), c.ok ? "" : bad) << c.signature.size();
   }
   // Too short to hold a signature, or the wrong key: also a bad header.
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   EXPECT_THROW(LoadAjpgFromMemory({1, 2, 3}, kKey, bmp, "x"), FormatError);
   EXPECT_THROW(LoadAjpgFromMemory(Build({}), kKey + 1, bmp, "x"), FormatError);
 }
@@ -97,7 +97,7 @@ TEST(AjpgReader, MaskLevelBecomesAlpha) {
   for (const Case& c : cases) {
     AjpgParts parts;
     parts.mask = EncodeJpeg(Flat(16, 8, c.mask_colour));
-    const Bitmap bmp = Load(parts);
+    const TBitmapExAJPG bmp = Load(parts);
     ASSERT_EQ(bmp.width, 16);
     ASSERT_EQ(bmp.height, 8);
     EXPECT_EQ(bmp.bits, 32);
@@ -138,7 +138,7 @@ TEST(AjpgReader, DamagedContainersAreErrors) {
 using AjpgFileTest = TempDirTest;
 
 TEST_F(AjpgFileTest, WriterAndReaderAgree) {
-  Bitmap image;
+  TBitmapExAJPG image;
   image.Resize(40, 24, 0xC8FF8000u);                           // alpha 200
   for (int x = 0; x < 40; ++x) image.At(x, 20) = 0x00FF8000u;  // a transparent row
   SaveAjpgImage(Path("pic.ajpg"), image, kKey);
@@ -147,7 +147,7 @@ TEST_F(AjpgFileTest, WriterAndReaderAgree) {
   const std::vector<uint8_t> raw = ReadFileBytes(Path("pic.ajpg"));
   EXPECT_NE(std::memcmp(raw.data() + 1, "AJPG_EX", 7), 0);
 
-  Bitmap loaded;
+  TBitmapExAJPG loaded;
   LoadAjpgImage(Path("pic.ajpg"), kKey, loaded);
   ASSERT_EQ(loaded.width, 40);
   ASSERT_EQ(loaded.height, 24);

@@ -36,8 +36,8 @@ std::vector<uint8_t> IdPastTheEnd() {
   return bytes;
 }
 
-Bitmap DecodeTga(const std::vector<uint8_t>& bytes) {
-  Bitmap bmp;
+TBitmapExAJPG DecodeTga(const std::vector<uint8_t>& bytes) {
+  TBitmapExAJPG bmp;
   bmp.LoadFromMemory(bytes.data(), bytes.size(), ".tga");
   return bmp;
 }
@@ -52,8 +52,8 @@ std::string TgaError(const std::vector<uint8_t>& bytes) {
 }
 
 // A picture with every channel varying, alpha included.
-Bitmap Gradient(int w, int h, int bits) {
-  Bitmap bmp;
+TBitmapExAJPG Gradient(int w, int h, int bits) {
+  TBitmapExAJPG bmp;
   bmp.Resize(w, h);
   bmp.bits = bits;
   for (int y = 0; y < h; ++y)
@@ -128,9 +128,9 @@ using BitmapFileTest = TempDirTest;
 TEST_F(BitmapFileTest, LosslessFormatsRoundTripWithAlpha) {
   for (const char* name : {"pic.tga", "PIC.TGA", "pic.png", "pic.bmp", "pic24.tga", "pic24.png", "pic24.bmp"}) {
     const int bits = std::string(name).find("24") != std::string::npos ? 24 : 32;
-    const Bitmap original = Gradient(13, 7, bits);  // odd width exercises row padding
+    const TBitmapExAJPG original = Gradient(13, 7, bits);  // odd width exercises row padding
     original.SaveToFile(Path(name));
-    Bitmap loaded;
+    TBitmapExAJPG loaded;
     loaded.LoadFromFile(Path(name));
     EXPECT_FALSE(loaded.IsPlaceholder);
     EXPECT_EQ(loaded.bits, bits) << name;
@@ -140,10 +140,10 @@ TEST_F(BitmapFileTest, LosslessFormatsRoundTripWithAlpha) {
 }
 
 TEST_F(BitmapFileTest, JpegRoundTripOfAFlatColour) {
-  Bitmap flat;
+  TBitmapExAJPG flat;
   flat.Resize(32, 24, 0xFF3080C0u);
   flat.SaveToFile(Path("flat.jpg"));
-  Bitmap loaded;
+  TBitmapExAJPG loaded;
   loaded.LoadFromFile(Path("flat.jpg"));
   ASSERT_EQ(loaded.width, 32);
   ASSERT_EQ(loaded.height, 24);
@@ -155,7 +155,7 @@ TEST_F(BitmapFileTest, JpegRoundTripOfAFlatColour) {
 }
 
 TEST_F(BitmapFileTest, MissingFileGivesThePlaceholder) {
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   bmp.LoadFromFile(Path("nothing.tga"));
   EXPECT_TRUE(bmp.IsPlaceholder);
   EXPECT_EQ(bmp.width, 64);
@@ -178,7 +178,7 @@ TEST_F(BitmapFileTest, MissingFileGivesThePlaceholder) {
 
 TEST_F(BitmapFileTest, FailedLoadKeepsThePictureAndSaveChecksTheFormat) {
   WriteFileAtomic(Path("bad.tga"), MakeTga({.bits = 16}, {}));
-  Bitmap bmp = Gradient(3, 3, 32);
+  TBitmapExAJPG bmp = Gradient(3, 3, 32);
   EXPECT_THROW(bmp.LoadFromFile(Path("bad.tga")), FormatError);
   EXPECT_EQ(bmp.width, 3);
 
@@ -193,7 +193,7 @@ TEST_F(BitmapFileTest, FailedLoadKeepsThePictureAndSaveChecksTheFormat) {
 }
 
 TEST(BitmapDecoders, DamagedStreamsAreFormatErrors) {
-  Bitmap flat;
+  TBitmapExAJPG flat;
   flat.Resize(64, 64, 0xFF102030u);
   const std::vector<uint8_t> jpeg = EncodeJpeg(flat);
   const std::vector<uint8_t> png = EncodePng(flat);
@@ -212,7 +212,7 @@ TEST(BitmapDecoders, DamagedStreamsAreFormatErrors) {
       {std::vector<uint8_t>(60, 0), "bmp"},
   };
   for (const Case& c : cases) {
-    Bitmap bmp;
+    TBitmapExAJPG bmp;
     EXPECT_THROW(bmp.LoadFromMemory(c.bytes.data(), c.bytes.size(), c.ext), FormatError)
         << c.ext << " " << c.bytes.size();
   }

@@ -13,7 +13,7 @@ namespace {
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g.log = std::make_unique<RunLog>(g.log_path);
+    g.log = std::make_unique<TLog>(g.log_path);
     InitConsole(g);  // no autoexec here: one error line, then a clean slate
     g.console.output.clear();
     g.state.profile_name = "tester";

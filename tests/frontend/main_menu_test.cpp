@@ -24,7 +24,7 @@ class MainMenuTest : public ::testing::Test {
   }
   void ClickInside(const Rect& r) { ClickAt(r.left + 10, r.top + 10); }
   // Draws a frame, which is where the menu looks for the training results.
-  void Frame() { DrawGameFrame(g); }
+  void Frame() { AsphyreTimer1Render(g); }
   // The game's own fonts from the data build, so text is measured as it is drawn.
   void LoadGameFonts() {
     const std::string own = g.roots.data_dir;
@@ -184,7 +184,7 @@ TEST_F(MainMenuTest, ButtonsAnswerAfterLeavingAMissionPlayerOneDiedIn) {
   PlayerHit(g, 1);
   ASSERT_TRUE(g.results.open);
   ConsoleRun(g, "disconnect", false);  // the pause menu's Exit
-  for (int i = 0; i < 100 && g.state.transition_active; ++i) GameTick(g);
+  for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
   ASSERT_EQ(g.state.screen, GameScreen::MainMenu);
   EXPECT_FALSE(g.results.open);
   ClickInside(g.main_menu.options);
@@ -196,9 +196,9 @@ TEST_F(MainMenuTest, ArrowKeysWalkTheButtonsAndEnterPressesTheLitOne) {
   g.state.mouse_x = g.state.mouse_y = 10;  // on no button
   auto press = [&](int scan) {
     g.input.SetKey(scan, true);
-    GameTick(g);
+    AsphyreTimer1Process(g);
     g.input.SetKey(scan, false);
-    GameTick(g);
+    AsphyreTimer1Process(g);
   };
   press(scan::kDown);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Training);  // from nothing lit, the top one
@@ -215,7 +215,7 @@ TEST_F(MainMenuTest, ArrowKeysWalkTheButtonsAndEnterPressesTheLitOne) {
   // A moving pointer lights what it is on, and the keys go on from there.
   g.state = GameState{};
   FormMouseMove(g, g.main_menu.story.left + 10, g.main_menu.story.top + 10);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   EXPECT_FALSE(g.main_menu.keyed);
   press(scan::kDown);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Survival);
@@ -230,6 +230,6 @@ TEST_F(MainMenuTest, ArrowKeysSkipAHiddenTraining) {
   ASSERT_TRUE(g.main_menu.training_hidden);
   g.state.mouse_x = g.state.mouse_y = 10;
   g.input.SetKey(scan::kDown, true);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Story);
 }

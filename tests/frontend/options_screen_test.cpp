@@ -108,7 +108,7 @@ TEST_F(OptionsTest, BackFromThePausedGameReturnsAndWrites) {
 }
 
 TEST_F(OptionsTest, BarsDragAndClamp) {
-  OptionSlider& bar = g.options.sound;
+  TBar& bar = g.options.sound;
   ASSERT_EQ(bar.value, 170);  // 85 % by default
   // Grab the handle, drag far right: stops at 200.
   Move(bar.x + bar.value + 5, bar.y + 30);
@@ -143,7 +143,7 @@ TEST_F(OptionsTest, BarsDragAndClamp) {
 }
 
 TEST_F(OptionsTest, AClickOnTheTrackSetsTheValueAndADragWritesOnceAtItsEnd) {
-  OptionSlider& bar = g.options.music;
+  TBar& bar = g.options.music;
   const std::string file = g.Path(ProfileSettingsPath("tester"));
   ASSERT_TRUE(FileExists(file));  // the first visit wrote the volumes
   // A click on the track left of the handle: the value jumps there, written on release.
@@ -205,7 +205,7 @@ TEST(OptionsKeys, AKeyOnTwoActionsOfEitherPlayerIsAClash) {
 }
 
 TEST_F(OptionsTest, BrightnessAndContrastApplyLiveAndReset) {
-  OptionSlider& b = g.options.brightness;
+  TBar& b = g.options.brightness;
   ASSERT_EQ(b.value, 100);
   Move(b.x + 100 + 5, b.y + 30);
   g.state.left_down = true;

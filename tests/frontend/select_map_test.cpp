@@ -12,7 +12,7 @@ namespace {
 struct SelectMapTest : ::testing::Test {
   TestGame t;
   Game& g = t.g;
-  SelectMapWindow form;
+  TFormSelectMap form;
 
   void SetUp() override {
     g.state.profile_name = "Pilot";

@@ -10,18 +10,18 @@ TEST(FinalScene, EscapeIsIgnoredDuringTheFadeInThenReturnsToTheMenu) {
   Game& g = t.g;
   g.state.screen = GameScreen::Credits;
   RequestTransition(g, TransitionTarget::ToFinalScene);
-  for (int i = 0; i < 21; ++i) GameTick(g);
+  for (int i = 0; i < 21; ++i) AsphyreTimer1Process(g);
   ASSERT_EQ(g.state.screen, GameScreen::FinalScene);
   g.state.game_ending = true;  // the story's end slows the fade-in
-  for (int i = 0; i < 100; ++i) GameTick(g);
+  for (int i = 0; i < 100; ++i) AsphyreTimer1Process(g);
   g.input.SetKey(kEscape, true);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   g.input.SetKey(kEscape, false);
   EXPECT_TRUE(g.state.fading_in);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToFinalScene);
-  while (g.state.transition_active) GameTick(g);
+  while (g.state.transition_active) AsphyreTimer1Process(g);
   g.input.SetKey(kEscape, true);
-  GameTick(g);
+  AsphyreTimer1Process(g);
   ASSERT_TRUE(g.state.transition_active);
   EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);
 }

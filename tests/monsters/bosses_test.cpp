@@ -179,7 +179,7 @@ TEST_F(BossTest, GiantRemainsRiseAgainUnlessABombLiesOnTheirCentre) {
   for (bool bombed : {false, true}) {
     SCOPED_TRACE(bombed ? "bombed" : "left alone");
     ClearMonsters(g);
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.score = {};
     SpawnMonster(g, K::RevivingGiant, 4, 4);
     for (int k = 0; k < 3; ++k) {
@@ -279,7 +279,7 @@ TEST_F(BossTest, BossDiesAfterItsHitsAndItsDeathOpensTheBannerTrigger) {
     EXPECT_EQ(g.map.triggers[0].text, "show_banner [15:3]");
     EXPECT_EQ(g.map.triggers[0].width, 800);
     EXPECT_EQ(Particles(PK::SpittingBossCorpse), 1);
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
   }
   // Frozen on Nightmare: one blast is enough.
   g.state.difficulty = Difficulty::Nightmare;

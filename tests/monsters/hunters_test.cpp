@@ -171,7 +171,7 @@ TEST_F(HunterTest, DropsByMode) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(k.kind) << " in mode " << static_cast<int>(k.mode));
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.state.mode = k.mode;
     for (int i = 0; i < 100; ++i) {
       SpawnMonster(g, k.kind, 1 + i % 15, 1 + (i / 15) % 11, k.variant);

@@ -107,7 +107,7 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ClearMonsters(g);
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     g.counters = MissionCounters{};
     g.state.mode = k.mode;
     if (k.robot)
@@ -172,7 +172,7 @@ TEST_F(PoolTest, RobotShootsOnlyAtPlayerOneInItsLine) {
     SCOPED_TRACE(k.what);
     ClearMonsters(g);
     ClearArsenal(g);
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     for (int c = 1; c <= 15; ++c) Cell(c, 6) = MapCell{};
     BuildCell(g, 7, 6);
     if (k.wall) Wall(7, 6);

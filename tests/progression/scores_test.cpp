@@ -18,7 +18,7 @@ struct ScoringGame : TestGame {
     g.state.screen = GameScreen::Mission;
     g.state.map_file = "data\\maps\\single\\Map_005.map";
     g.players.p[1].present = true;
-    g.particles = std::make_unique<ParticleEngine>();
+    g.particles = std::make_unique<CParticleEngine>();
     std::filesystem::create_directories(dir.path() + "/data/maps/single");
   }
   const Particle& LastPopup() const {
@@ -48,7 +48,7 @@ struct ScoringGame : TestGame {
   }
 };
 
-std::string Rows(std::initializer_list<BestTableRow> rows) {
+std::string Rows(std::initializer_list<TInternetScoresCell> rows) {
   BestTable t{};
   std::copy(rows.begin(), rows.end(), t.begin());
   return BestTableText(t);
@@ -166,7 +166,7 @@ TEST(BestTable, RowsRankByScoreThenTime) {
   table[1] = {"bob", 300, 60};
   struct Case {
     const char* what;
-    BestTableRow row;
+    TInternetScoresCell row;
     int at;  // -1: not in the table
   };
   const Case cases[] = {

@@ -20,7 +20,7 @@ namespace {
 void WriteImage(Game& g, const ImageSpec& spec) {
   const std::string path = g.Path(spec.file);
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  Bitmap picture;
+  TBitmapExAJPG picture;
   picture.Resize(spec.texture_w, spec.texture_h, 0x80C06020u);
   picture.bits = 32;
   if (path.ends_with(".ajpg")) {
@@ -192,7 +192,7 @@ TEST(GraphicsUnit, RestartThroughTheFrameLoopKeepsTheSlotsSharedWithTheFirstMini
   WriteMap(t.dir, "data/maps/training/ring.map", RingMap(2));
   for (const SlotSpec& row : Minigame1ImageTable()) WriteImage(g, row.spec);
   auto settle = [&] {
-    for (int i = 0; i < 100 && g.state.transition_active; ++i) GameTick(g);
+    for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
   };
   g.state.map_file = "data\\maps\\training\\ring.map";
   RequestTransition(g, TransitionTarget::ToMission);

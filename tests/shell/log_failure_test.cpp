@@ -46,7 +46,7 @@ std::string Read(const std::string& path) {
 TEST(LogFailure, LogThatCannotBeCreatedIsReportedOnceAndKeepsTheOldOne) {
   TempDir d;
   const std::string blocked = d.Write("file-not-folder", "x") + "/log.txt";  // like a read-only folder
-  RunLog nowhere(blocked);
+  TLog nowhere(blocked);
   EXPECT_FALSE(nowhere.working());
   nowhere.LogLine("goes nowhere");
   nowhere.LogError("neither does this");
@@ -59,7 +59,7 @@ TEST(LogFailure, LogThatCannotBeCreatedIsReportedOnceAndKeepsTheOldOne) {
   const std::string path = d.Write("log.txt", "previous run\r\n");
   {
     FileSizeLimit full(8);
-    RunLog log(path);
+    TLog log(path);
     EXPECT_FALSE(log.working());
     log.LogLine("lost");
   }
@@ -72,7 +72,7 @@ TEST(LogFailure, LogThatCannotBeCreatedIsReportedOnceAndKeepsTheOldOne) {
 TEST(LogFailure, DiskFillingDuringPlayStopsTheLogWithOneReport) {
   TempDir d;
   const std::string path = d.path() + "/log.txt";
-  RunLog log(path);
+  TLog log(path);
   ASSERT_TRUE(log.working());
   std::string report;
   EXPECT_FALSE(log.TakeFailureReport(report));

@@ -43,11 +43,11 @@ TEST(Log, SecondRunReplacesFirstAndLinesEndWithCrLf) {
   TempDir d;
   const std::string p = d.path() + "/log.txt";
   {
-    RunLog first(p);
+    TLog first(p);
     first.LogLine("first run");
   }
   {
-    RunLog second(p);
+    TLog second(p);
     second.LogLine("#$A00000FFcoloured");
     second.LogError("broken");
   }

@@ -22,8 +22,8 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p) {
 }
 
 // Loads a picture the way the resource loader does for its kind of file.
-Bitmap LoadAsGame(const art::ArtEntry& e, const std::filesystem::path& path) {
-  Bitmap bmp;
+TBitmapExAJPG LoadAsGame(const art::ArtEntry& e, const std::filesystem::path& path) {
+  TBitmapExAJPG bmp;
   if (e.Extension() == ".ajpg") {
     LoadAjpgImage(path.string(), scramble_keys::kAjpg, bmp);
   } else if (e.scramble != art::Scramble::None) {
@@ -37,10 +37,12 @@ Bitmap LoadAsGame(const art::ArtEntry& e, const std::filesystem::path& path) {
 }
 
 // The engine cuts the decoded file, whatever the texture size, into patterns in reading order.
-int Columns(const Bitmap& bmp, const art::ArtEntry& e) { return bmp.width / e.pattern_w; }
-int PatternsInFile(const Bitmap& bmp, const art::ArtEntry& e) { return Columns(bmp, e) * (bmp.height / e.pattern_h); }
+int Columns(const TBitmapExAJPG& bmp, const art::ArtEntry& e) { return bmp.width / e.pattern_w; }
+int PatternsInFile(const TBitmapExAJPG& bmp, const art::ArtEntry& e) {
+  return Columns(bmp, e) * (bmp.height / e.pattern_h);
+}
 
-bool PatternHasInk(const Bitmap& bmp, const art::ArtEntry& e, int index) {
+bool PatternHasInk(const TBitmapExAJPG& bmp, const art::ArtEntry& e, int index) {
   const int cols = Columns(bmp, e);
   const int x0 = (index % cols) * e.pattern_w, y0 = (index / cols) * e.pattern_h;
   const bool has_alpha = e.Extension() != ".jpg" && e.Extension() != ".bmp";
@@ -67,7 +69,7 @@ TEST_F(ArtFiles, EveryPictureLoadsWithEveryPromisedPatternDrawn) {
     SCOPED_TRACE(e.file);
     const std::filesystem::path path = data_ / e.file;
     ASSERT_TRUE(std::filesystem::exists(path));
-    Bitmap bmp;
+    TBitmapExAJPG bmp;
     ASSERT_NO_THROW(bmp = LoadAsGame(e, path));
     EXPECT_FALSE(bmp.IsPlaceholder);
     const int patterns = PatternsInFile(bmp, e);
@@ -87,7 +89,7 @@ TEST_F(ArtFiles, MonsterPatternsAreNotCutAtTheirEdges) {
     if (e.file.rfind("graph/enemy", 0) != 0 || e.recipe == "bomb") continue;
     SCOPED_TRACE(e.file);
     ++sheets;
-    const Bitmap bmp = LoadAsGame(e, data_ / e.file);
+    const TBitmapExAJPG bmp = LoadAsGame(e, data_ / e.file);
     const int cols = Columns(bmp, e);
     for (int i = 0; i < std::min(PatternsInFile(bmp, e), e.count); ++i) {
       const int x0 = (i % cols) * e.pattern_w, y0 = (i / cols) * e.pattern_h;
@@ -107,7 +109,7 @@ TEST_F(ArtFiles, ScrambledFilesDoNotDecodeAsPlainFiles) {
     if (e.scramble == art::Scramble::None) continue;
     SCOPED_TRACE(e.file);
     std::vector<uint8_t> bytes = ReadAll(data_ / e.file);
-    Bitmap bmp;
+    TBitmapExAJPG bmp;
     bool decoded_plain = false;
     try {
       bmp.LoadFromMemory(bytes.data(), bytes.size(), e.Extension());

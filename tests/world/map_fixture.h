@@ -10,7 +10,7 @@
 #include "world/map_file.h"
 
 inline void WritePicture(const TempDir& dir, const std::string& relative, int w, int h) {
-  Bitmap bmp;
+  TBitmapExAJPG bmp;
   bmp.Resize(w, h, 0xff808080u);
   dir.Write(relative, "");
   if (relative.size() > 5 && relative.substr(relative.size() - 5) == ".ajpg")

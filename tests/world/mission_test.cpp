@@ -153,7 +153,7 @@ void EnterThroughFrameLoop(Game& g, const char* map) {
   g.state.map_file = map;
   RequestTransition(g, TransitionTarget::ToMission);
   ASSERT_TRUE(g.state.transition_active);
-  for (int i = 0; i < 100 && g.state.transition_active; ++i) GameTick(g);
+  for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
   ASSERT_FALSE(g.state.transition_active);
 }
 

@@ -49,8 +49,8 @@ cairo_surface_t* Render(const ArtEntry& e) {
   return s;
 }
 
-Bitmap ToBitmap(cairo_surface_t* s) {
-  Bitmap bmp;
+TBitmapExAJPG ToBitmap(cairo_surface_t* s) {
+  TBitmapExAJPG bmp;
   const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
   const int stride = cairo_image_surface_get_stride(s);
   const unsigned char* data = cairo_image_surface_get_data(s);
@@ -75,7 +75,7 @@ Bitmap ToBitmap(cairo_surface_t* s) {
 // Soft edges fade out through alpha 1 and 2, a change of under one percent
 // that no one sees but that every renderer pays for. Made fully clear, they
 // let the game skip them with the rest of a sprite's clear margin.
-void ClearFaintEdges(Bitmap& bmp) {
+void ClearFaintEdges(TBitmapExAJPG& bmp) {
   constexpr uint32_t kFaintest = 2;
   for (uint32_t& p : bmp.pixels)
     if ((p >> 24) != 0 && (p >> 24) <= kFaintest) p &= 0x00ffffffu;
@@ -83,7 +83,7 @@ void ClearFaintEdges(Bitmap& bmp) {
 
 // Transparent pixels take the colour of their nearest drawn neighbours, so
 // bilinear filtering and JPEG blocks never pull a dark fringe into an edge.
-void BleedColour(Bitmap& bmp, int passes) {
+void BleedColour(TBitmapExAJPG& bmp, int passes) {
   const int w = bmp.width, h = bmp.height;
   std::vector<uint8_t> known(static_cast<size_t>(w) * h);
   for (size_t i = 0; i < known.size(); ++i) known[i] = (bmp.pixels[i] >> 24) != 0;
@@ -135,7 +135,7 @@ void WriteWhole(const fs::path& path, const std::vector<uint8_t>& bytes) {
 void Emit(const ArtEntry& e, cairo_surface_t* s, const fs::path& out_dir) {
   fs::path path = out_dir / e.file;
   fs::create_directories(path.parent_path());
-  Bitmap bmp = ToBitmap(s);
+  TBitmapExAJPG bmp = ToBitmap(s);
   const std::string ext = e.Extension();
   if (ext == ".ajpg" || ext == ".tga" || ext == ".png") {
     ClearFaintEdges(bmp);

@@ -223,7 +223,7 @@ void WritePreview(const std::vector<FontData>& fonts, const std::string& path) {
                          "SCORE 12500  TIME 03:41  Mission 7: Outpost \xC4\xD6\xDC \xE9\xE8\xE7 \xDF \x80 \x85"};
   int width = 640, height = 4;
   for (const FontData& f : fonts) height += f.atlas.height + 2 * f.line_height + 12;
-  Bitmap sheet;
+  TBitmapExAJPG sheet;
   sheet.Resize(width, height, 0xFF202830u);
   auto blend = [&sheet](int px, int py, uint32_t src) {
     if (px < 0 || py < 0 || px >= sheet.width || py >= sheet.height) return;

@@ -61,7 +61,7 @@ std::unique_ptr<RasterBackend> MakeRasterBackend() { return std::make_unique<Ras
 
 bool WriteScreenshotPng(const std::string& path, const std::vector<uint32_t>& argb, int width, int height) {
   if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height) return false;
-  Bitmap picture;
+  TBitmapExAJPG picture;
   picture.width = width;
   picture.height = height;
   picture.bits = 24;  // the buffer's alpha means nothing

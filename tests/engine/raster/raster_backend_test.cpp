@@ -56,7 +56,7 @@ TEST_F(RasterBackendTest, DrawsFramesAndRepeatsTheLastOneUnchanged) {
 TEST_F(RasterBackendTest, ScreenshotHoldsThePictureInItsColours) {
   DrawFrame(MakeColour(10, 20, 30), MakeColour(200, 100, 50));
   ASSERT_TRUE(raster_->SaveScreenshot(Path("shot.png")));
-  Bitmap shot;
+  TBitmapExAJPG shot;
   shot.LoadFromFile(Path("shot.png"));
   ASSERT_EQ(shot.width, kScreenWidth);
   ASSERT_EQ(shot.height, kScreenHeight);
