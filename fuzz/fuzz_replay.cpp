@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/replay.h"
 #include "fuzz_game.h"
-#include "game/replay.h"
 #include "shell/version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

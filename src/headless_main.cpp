@@ -18,6 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame_loop.h"
+#include "app/game_window.h"
+#include "app/replay.h"
+#include "app/state_checksum.h"
 #include "audio/openal_output.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
@@ -25,11 +29,7 @@
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "formats/file_io.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
-#include "game/game_window.h"
-#include "game/replay.h"
-#include "game/state_checksum.h"
 #include "monsters/blast_hits.h"
 #include "progression/gamedata_save_load.h"
 #include "progression/profile_map_system.h"

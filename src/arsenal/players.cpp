@@ -114,7 +114,7 @@ constexpr int kDr[4] = {0, -1, 0, 1};
 void MouseWalkStep(Game& g) {
   Player& p = g.players.p[1];
   const int tc = (g.state.mouse_x + 8) / 48, tr = (g.state.mouse_y + 12) / 48;
-  const int sc = (RoundHalfEven(p.x) - 8 + 24) / 48, sr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  const int sc = CellOfPixel(RoundHalfEven(p.x) - 8), sr = CellOfPixel(RoundHalfEven(p.y) - 12);
   if (FindPathPlayer(g, sc, sr, tc, tr, kMouseWalkSteps)) {
     MovePlayer(g, 1, g.path.first_direction);
     return;
@@ -588,7 +588,7 @@ void MissionMouseDown(Game& g, int button) {
   const Player& p = ps.p[1];
   if (!p.present) return;
   const int tc = (s.mouse_x + 8) / 48, tr = (s.mouse_y + 12) / 48;
-  const int pc = (RoundHalfEven(p.x) - 8 + 24) / 48, pr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  const int pc = CellOfPixel(RoundHalfEven(p.x) - 8), pr = CellOfPixel(RoundHalfEven(p.y) - 12);
   if (tc == pc && tr == pr) {
     // A click on player 1's own cell lays a bomb; on a laid bomb it asks for a line.
     ps.mouse_bomb = true;

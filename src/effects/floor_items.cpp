@@ -53,7 +53,7 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
     }
     engine.PickupFlash(g, p.x + 16, p.y + 16);
     PlaySoundFlat(g, sound);
-    AwardPoints(g, b.points, false, false, p.x, p.y);
+    AwardPoints(g, b.points, PointsFor::Bonus, p.x, p.y);
     taken = true;
   }
   if (taken) return false;

@@ -107,7 +107,7 @@ struct Game {
   WormPool worms;
   MonsterStores monsters;  // the list kinds; the two pools live with their families
   SpawnerList spawners;
-  MonsterPools pools;      // Enemy1 and Enemy2
+  MonsterPools pools;      // Wanderer and ShootingRobot
   MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
 
   SoundState sound;

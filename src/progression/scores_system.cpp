@@ -161,8 +161,9 @@ bool Clicked(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x
 
 }  // namespace
 
-void AwardPoints(Game& g, int32_t points, bool monster, bool wall, double x, double y) {
+void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y) {
   if (!Scoring(g) || !g.players.p[1].present) return;
+  const bool wall = source == PointsFor::Wall, monster = source != PointsFor::Bonus;
   const int n = g.particles ? g.particles->CountMonsterPopups(wall) : 0;
   points *= ComboFactor(n);
   SpawnScorePopup(g, x + 5, y + 5, points, monster, wall, ComboColour(n));

@@ -62,9 +62,11 @@ struct ResultsPanel {
 inline constexpr int32_t kWallPoints = 5;
 inline constexpr int32_t kGiantEndPoints = 5000;
 
-// Points for a kill (monster), a wall (monster and wall) or a bonus (neither),
-// at a world position. Quick kills multiply by the live monster popups.
-void AwardPoints(Game& g, int32_t points, bool monster, bool wall, double x, double y);
+// What earned the points: each counts in its own mission counter, and a wall's
+// popup combines only with other walls'.
+enum class PointsFor : uint8_t { Bonus, Kill, Wall };
+// Points at a world position. Quick kills multiply by the live monster popups.
+void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y);
 void CountUpStep(Game& g);
 void FlushPendingScore(Game& g);
 void ResetScore(Game& g);

@@ -1,6 +1,6 @@
 #include "arena_fixture.h"
 
-#include "game/game_window.h"
+#include "app/game_window.h"
 #include "world/trigger_system.h"
 
 namespace {

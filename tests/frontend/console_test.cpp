@@ -4,8 +4,8 @@
 #include <random>
 #include <sstream>
 
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "app/frame_loop.h"
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
-#include "game/game_window.h"
 #include "resources/image_loading.h"
 #include "test_support.h"
 

@@ -67,7 +67,7 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
                         {90, 0xfeff0000}, {160, 0xfe0000ff}, {160, 0xfeffffff}};
   int32_t pending = 0;
   for (const Step& s : steps) {
-    AwardPoints(t.g, 10, true, false, 100, 100);
+    AwardPoints(t.g, 10, PointsFor::Kill, 100, 100);
     pending += s.points;
     EXPECT_EQ(t.LastPopup().life, s.points);
     EXPECT_EQ(t.LastPopup().colour, s.colour) << s.points;
@@ -77,11 +77,11 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
   EXPECT_EQ(t.g.counters.MonsterPoints, pending);
 
   // A bonus is multiplied by the live kill popups, but its own popup never counts.
-  AwardPoints(t.g, 5, false, false, 0, 0);
+  AwardPoints(t.g, 5, PointsFor::Bonus, 0, 0);
   EXPECT_EQ(t.g.counters.BonusPoints, 5 * 16);
   // Wall popups count among themselves only.
-  AwardPoints(t.g, kWallPoints, true, true, 0, 0);
-  AwardPoints(t.g, kWallPoints, true, true, 0, 0);
+  AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
+  AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
   EXPECT_EQ(t.g.counters.WallPoints, 5 + 5);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 6);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(true), 2);
@@ -89,10 +89,10 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
 
 TEST(Scores, PopupsExpireAndTheComboEnds) {
   ScoringGame t;
-  AwardPoints(t.g, 10, true, false, 0, 0);
+  AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
   for (int i = 0; i < 84; ++i) t.g.particles->UpdateParticles(t.g);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 0);
-  AwardPoints(t.g, 10, true, false, 0, 0);
+  AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
   EXPECT_EQ(t.g.counters.MonsterPoints, 20);
 }
 
@@ -107,7 +107,7 @@ TEST(Scores, AwardsCountOnlyInStoryAndSurvivalWhilePlayerOneLives) {
         Case{GameMode::NoMap, true, 0}, Case{GameMode::Story, false, 0}}) {
     ScoringGame t(c.mode);
     t.g.players.p[1].present = c.alive;
-    AwardPoints(t.g, 10, true, false, 0, 0);
+    AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
     EXPECT_EQ(t.g.score.PendingPoints, c.want) << static_cast<int>(c.mode);
     EXPECT_EQ(t.g.particles->live_count(), c.want != 0 ? 1 : 0);
   }

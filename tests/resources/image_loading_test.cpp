@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/frame_loop.h"
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
-#include "game/frame_loop.h"
 #include "resources/font_fixture.h"
 #include "resources/image_loading.h"
 #include "test_support.h"

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/game_window.h"
 #include "engine/scancodes.h"
 #include "formats/bitmap.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/game_window.h"
 #include "frontend/profile_look.h"
-#include "game/game_window.h"
 #include "resources/font_fixture.h"
 #include "test_support.h"
 

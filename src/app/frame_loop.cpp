@@ -1,14 +1,14 @@
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "app/replay.h"
+#include "app/screenshot.h"
 #include "engine/gamepad.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "game/game.h"
-#include "game/replay.h"
-#include "game/screenshot.h"
 #include "shell/palette.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool MissionTick(Game& g) {
     using K = MonsterKind;
     UpdateMonsterKind(g, K::Hunter);
     UpdateMonsterKind(g, K::Wanderer);
-    UpdateMonsterKind(g, K::SalivaSpitter);  // with Enemy8
+    UpdateMonsterKind(g, K::SalivaSpitter);  // with EmberSpitter
     UpdateMonsterKind(g, K::ShootingRobot);
     UpdateMonsterKind(g, K::MineLayer);
     UpdateMonsterKind(g, K::FireRayHunter);

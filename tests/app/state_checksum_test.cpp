@@ -1,4 +1,4 @@
-#include "game/state_checksum.h"
+#include "app/state_checksum.h"
 
 #include <gtest/gtest.h>
 

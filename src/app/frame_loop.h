@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/screens.h"
+#include "app/screens.h"
 
 struct Game;
 

@@ -1,20 +1,20 @@
-#include "game/game_window.h"
+#include "app/game_window.h"
 
 #include "progression/profile_files.h"
 
 #include <algorithm>
 #include <exception>
 
+#include "app/frame_loop.h"
+#include "app/menu_online.h"
+#include "app/replay.h"
+#include "app/screenshot.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "formats/file_aside.h"
 #include "formats/file_io.h"
 #include "frontend/profile_look.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
-#include "game/menu_online.h"
-#include "game/replay.h"
-#include "game/screenshot.h"
 #include "progression/unreadable_file.h"
 #include "shell/profile_name.h"
 

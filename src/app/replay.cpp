@@ -1,4 +1,4 @@
-#include "game/replay.h"
+#include "app/replay.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +12,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/state_checksum.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "formats/file_io.h"
 #include "game/game.h"
-#include "game/state_checksum.h"
 #include "shell/version.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "game/screens.h"
+#include "app/screens.h"
 
 #include <memory>
 
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
+#include "app/replay.h"
 #include "game/game.h"
-#include "game/replay.h"
 
 GameScreen ScreenForTarget(TransitionTarget t) {
   switch (t) {

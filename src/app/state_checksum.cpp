@@ -1,9 +1,10 @@
-#include "game/state_checksum.h"
+#include "app/state_checksum.h"
 
 #include <bit>
 #include <string>
 #include <type_traits>
 
+#include "app/state_fields.h"
 #include "game/game.h"
 
 namespace {
@@ -34,6 +35,9 @@ class Fnv {
     Word(static_cast<uint64_t>(r.right));
     Word(static_cast<uint64_t>(r.bottom));
   }
+  // A field the checksum leaves out (see app/state_fields.h).
+  template <typename... T>
+  void Skip(const T&...) {}
   uint64_t value() const { return h_; }
 
  private:
@@ -46,25 +50,9 @@ class Fnv {
   uint64_t h_ = 0xcbf29ce484222325ULL;
 };
 
-void HashState(Fnv& h, const GameState& s) {
-  // smoothed_fps is left out: it follows the frame timer, not the simulation.
-  h(s.screen), h(s.transition_active), h(s.fading_in), h(s.overlay_colour), h(s.transition_target);
-  h(s.loading_frame), h(s.paused), h(s.game_ending), h(s.mode), h(s.previous_mode);
-  h(s.difficulty), h(s.chosen_difficulty), h(s.map_file), h(s.restart_same_map), h(s.profile_name);
-  h(s.mouse_x), h(s.mouse_y), h(s.left_down), h(s.right_down), h(s.middle_down), h(s.left_clicked);
-  h(s.wheel_up), h(s.wheel_down), h(s.double_click), h(s.tick_parity), h(s.cycle60), h(s.now_ms);
-  h(s.freeze_timer), h(s.pulse_colour), h(s.pulse_rising), h(s.arrow_hint), h(s.space_hint);
-  h(s.title_timer), h(s.rare_slide), h(s.rare_rising), h(s.leaving_screen);
-}
+void HashState(Fnv& h, const GameState& s) { VisitFields(h, s); }
 
-void HashPlayer(Fnv& h, const Player& p) {
-  h(p.x), h(p.y), h(p.draw_dx), h(p.draw_dy), h(p.body_rect), h(p.core_rect), h(p.moving), h(p.colour);
-  h(p.sprite), h(p.present), h(p.frame), h(p.frame_delay), h(p.health), h(p.speed);
-  h(p.key_up), h(p.key_down), h(p.key_left), h(p.key_right), h(p.key_bomb), h(p.key_detonate);
-  h(p.key_inventory), h(p.bomb_cooldown), h(p.bomb_power), h(p.bomb_limit), h(p.remote_stock);
-  h(p.can_push), h(p.lives), h(p.slow_timer), h(p.slow_factor), h(p.invulnerable), h(p.blink_alpha);
-  h(p.stop_timer), h(p.line_timer), h(p.haste_timer);
-}
+void HashPlayer(Fnv& h, const Player& p) { VisitFields(h, p); }
 
 void HashPlayers(Fnv& h, const PlayersState& ps) {
   for (int i = 1; i <= 2; ++i) {
@@ -81,8 +69,8 @@ void HashBombs(Fnv& h, const BombPool& pool) {
   for (size_t i = 0; i < pool.slots.size(); ++i) {
     const Bomb& b = pool.slots[i];
     if (!b.active) continue;
-    h(i), h(b.x), h(b.y), h(b.draw_offset), h(b.hit_rect), h(b.animated), h(b.colour), h(b.image);
-    h(b.frame), h(b.countdown), h(b.power), h(b.owner), h(b.remote);
+    h(i);
+    VisitFields(h, b);
   }
 }
 
@@ -91,8 +79,8 @@ void HashBlasts(Fnv& h, const BlastPool& pool) {
   for (size_t i = 0; i < pool.slots.size(); ++i) {
     const Blast& b = pool.slots[i];
     if (!b.active) continue;
-    h(i), h(b.column), h(b.row), h(b.pattern), h(b.hit_rect), h(b.life), h(b.angle), h(b.colour);
-    h(b.owner), h(b.from_wall);
+    h(i);
+    VisitFields(h, b);
   }
 }
 
@@ -106,11 +94,7 @@ void HashParticles(Fnv& h, const Game& g) {
     return;
   }
   h(g.particles->list().size());
-  for (const Particle& p : g.particles->list()) {
-    h(p.kind), h(p.x), h(p.y), h(p.vx), h(p.vy), h(p.image), h(p.pattern), h(p.colour), h(p.spin);
-    h(p.scale), h(p.heading), h(p.life), h(p.timer), h(p.speed), h(p.aux1), h(p.aux2);
-    h(p.cell_col), h(p.cell_row), h(p.step_delay), h(p.flag);
-  }
+  for (const Particle& p : g.particles->list()) VisitFields(h, p);
 }
 
 void HashDroppingsAndWorms(Fnv& h, const Game& g) {
@@ -118,14 +102,15 @@ void HashDroppingsAndWorms(Fnv& h, const Game& g) {
   for (size_t i = 0; i < g.droppings.slots.size(); ++i) {
     const Dropping& d = g.droppings.slots[i];
     if (!d.active) continue;
-    h(i), h(d.x), h(d.y), h(d.dx), h(d.dy), h(d.variant), h(d.tilt), h(d.colour), h(d.stay);
+    h(i);
+    VisitFields(h, d);
   }
   h(g.worms.evict);
   for (size_t i = 0; i < g.worms.slots.size(); ++i) {
     const Worm& w = g.worms.slots[i];
     if (!w.active) continue;
-    h(i), h(w.x), h(w.y), h(w.dx), h(w.dy), h(w.frame), h(w.frame_delay), h(w.animated), h(w.life);
-    h(w.colour), h(w.angle), h(w.squashed);
+    h(i);
+    VisitFields(h, w);
   }
 }
 
@@ -134,16 +119,7 @@ void HashMonsters(Fnv& h, const MonsterStores& stores) {
   for (size_t k = 0; k < stores.lists.size(); ++k) {
     if (stores.lists[k].empty()) continue;
     h(k), h(stores.lists[k].size());
-    for (const Monster& m : stores.lists[k]) {
-      h(m.kind), h(m.x), h(m.y), h(m.health), h(m.hit_cooldown), h(m.column), h(m.row), h(m.speed);
-      h(m.target_column), h(m.target_row), h(m.waypoint), h(m.frame), h(m.frame_delay), h(m.draw_rect);
-      h(m.hit_rect), h(m.direction), h(m.idle), h(m.image), h(m.freeze_pattern), h(m.last_column), h(m.last_row);
-      h(m.mode), h(m.variant), h(m.decision_hold), h(m.fear), h(m.aggression), h(m.named), h(m.tint);
-      if (m.kind == MonsterKind::Bomber || m.kind == MonsterKind::RevivingGiant) {
-        h(m.has_target), h(m.target_mode), h(m.wall_column), h(m.wall_row), h(m.bomb_count), h(m.bomb_power);
-        h(m.immune), h(m.returning);
-      }
-    }
+    for (const Monster& m : stores.lists[k]) VisitFields(h, m);
   }
 }
 
@@ -151,8 +127,7 @@ void HashMonsters(Fnv& h, const MonsterStores& stores) {
 void HashSpawners(Fnv& h, const SpawnerList& spawners) {
   if (spawners.list.empty()) return;
   h(spawners.list.size());
-  for (const Spawner& s : spawners.list)
-    h(s.x), h(s.y), h(s.column), h(s.row), h(s.ticks), h(s.brood), h(s.heavy), h(s.released);
+  for (const Spawner& s : spawners.list) VisitFields(h, s);
 }
 
 // The pools, the crawlers and the attack objects; empty ones add nothing.
@@ -163,8 +138,8 @@ void HashMonsterExtras(Fnv& h, const Game& g) {
     for (size_t i = 0; i < pools.wanderers.slots.size(); ++i) {
       const WandererSlot& s = pools.wanderers.slots[i];
       if (!s.active) continue;
-      h(i), h(s.x), h(s.y), h(s.hit_rect), h(s.moving), h(s.tint), h(s.image), h(s.frame), h(s.frame_delay);
-      h(s.speed), h(s.direction), h(s.pause), h(s.turn_cooldown), h(s.freeze_pattern), h(s.named);
+      h(i);
+      VisitFields(h, s);
     }
   }
   if (pools.robots.CountActive() > 0 || pools.robots.evict != 0) {
@@ -172,23 +147,16 @@ void HashMonsterExtras(Fnv& h, const Game& g) {
     for (size_t i = 0; i < pools.robots.slots.size(); ++i) {
       const RobotSlot& s = pools.robots.slots[i];
       if (!s.active) continue;
-      h(i), h(s.x), h(s.y), h(s.target_column), h(s.target_row), h(s.hit_rect), h(s.moving), h(s.image);
-      h(s.frame), h(s.frame_delay), h(s.speed), h(s.heading), h(s.turn_cooldown), h(s.shot_cooldown);
-      h(s.waypoint), h(s.freeze_pattern);
+      h(i);
+      VisitFields(h, s);
     }
   }
-  for (const Crawler& c : g.monsters.crawlers) {
-    const Monster& m = c.head;
-    h(m.x), h(m.y), h(m.column), h(m.row), h(m.target_column), h(m.target_row), h(m.frame), h(m.frame_delay);
-    h(m.hit_rect), h(m.direction), h(m.mode), h(c.angle), h(c.target_angle);
-    for (const CrawlerSegment& s : c.segments) h(s.x), h(s.y), h(s.angle), h(s.pattern);
-    for (const CrawlerTrailPoint& p : c.trail) h(p.x), h(p.y), h(p.angle);
-  }
+  for (const Crawler& c : g.monsters.crawlers) VisitFields(h, c);
   const MonsterAttacks& a = g.attacks;
-  for (const SpitProjectile& s : a.spits) h(s.x), h(s.y), h(s.variant), h(s.heading), h(s.hit_rect), h(s.age);
-  for (const FlameJet& f : a.flames) h(f.x), h(f.y), h(f.direction), h(f.hit_rect), h(f.spent), h(f.frame), h(f.colour);
-  for (const RayEffect& r : a.rays) h(r.column), h(r.row), h(r.direction), h(r.length), h(r.fade0);
-  for (const Mine& m : a.mines) h(m.x), h(m.y), h(m.column), h(m.row), h(m.direction), h(m.hit_rect);
+  for (const SpitProjectile& s : a.spits) VisitFields(h, s);
+  for (const FlameJet& f : a.flames) VisitFields(h, f);
+  for (const RayEffect& r : a.rays) VisitFields(h, r);
+  for (const Mine& m : a.mines) VisitFields(h, m);
 }
 
 void HashMap(Fnv& h, const MapGrid& m) {

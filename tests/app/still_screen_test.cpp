@@ -1,9 +1,9 @@
-#include "game/still_screen.h"
+#include "app/still_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "game/frame_loop.h"
-#include "game/game_window.h"
+#include "app/frame_loop.h"
+#include "app/game_window.h"
 #include "resources/font_fixture.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
-#include "game/still_screen.h"
+#include "app/still_screen.h"
 
+#include "app/state_checksum.h"
 #include "game/game.h"
-#include "game/state_checksum.h"
 
 uint64_t StillScreenKey(Game& g) {
   GameState& s = g.state;

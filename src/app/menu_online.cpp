@@ -1,4 +1,4 @@
-#include "game/menu_online.h"
+#include "app/menu_online.h"
 
 #include "game/game.h"
 #include "world/map_online_info.h"

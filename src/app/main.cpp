@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/frame_loop.h"
+#include "app/game_window.h"
+#include "app/main_loop.h"
 #include "audio/openal_output.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
-#include "game/game_window.h"
 #include "launcher/launcher_ui.h"
-#include "main_loop.h"
 #include "shell/version.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "app/frame_loop.h"
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {

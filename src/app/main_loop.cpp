@@ -1,15 +1,15 @@
-#include "main_loop.h"
+#include "app/main_loop.h"
 
 #include <SDL.h>
 
 #include <chrono>
 #include <string>
 
+#include "app/frame_loop.h"
+#include "app/game_window.h"
+#include "app/still_screen.h"
 #include "engine/sdl/sdl_platform.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
-#include "game/game_window.h"
-#include "game/still_screen.h"
 
 namespace {
 
