@@ -13,7 +13,7 @@ constexpr uint32_t kBiBitfields = 3;
 
 }  // namespace
 
-Bitmap DecodeBmp(const uint8_t* data, size_t size) {
+TBitmapExAJPG DecodeBmp(const uint8_t* data, size_t size) {
   if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M')
     throw FormatError("Not a Windows bitmap file");
   const uint32_t pixel_offset = ReadU32(data + 10);
@@ -40,7 +40,7 @@ Bitmap DecodeBmp(const uint8_t* data, size_t size) {
   if (pixel_offset > size || stride * static_cast<size_t>(height) > size - pixel_offset)
     throw FormatError("Bitmap file is truncated");
 
-  Bitmap out;
+  TBitmapExAJPG out;
   out.Resize(width, static_cast<int>(height));
   out.bits = bit_count;
   bool any_alpha = false;
@@ -59,7 +59,7 @@ Bitmap DecodeBmp(const uint8_t* data, size_t size) {
   return out;
 }
 
-std::vector<uint8_t> EncodeBmp(const Bitmap& image) {
+std::vector<uint8_t> EncodeBmp(const TBitmapExAJPG& image) {
   if (image.width <= 0 || image.height <= 0) throw FormatError("Cannot save an empty picture as a bitmap");
   const size_t bpp = image.bits == 24 ? 3 : 4;
   const size_t stride = (static_cast<size_t>(image.width) * bpp + 3) & ~static_cast<size_t>(3);

@@ -11,7 +11,7 @@
 
 struct FontData : FontMetrics {
   // 32-bit: white with alpha = coverage, or pre-coloured for display faces.
-  Bitmap atlas;
+  TBitmapExAJPG atlas;
 };
 
 inline constexpr uint16_t kFontArchiveVersion = 1;
