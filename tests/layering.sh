@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Arrows point down. Fails on an #include that climbs a floor:
-#   formats < engine < shell < subsystems < game < the two programs (src/*.cpp)
+#   formats < engine < shell < subsystems < game < the programs (src/*.cpp, app/)
 # Subsystems may include the game context record (game/game.h), which holds
 # data only, and nothing else of game/; a subsystem header that includes it
 # stays private to its own folder, so the headers a subsystem offers others
@@ -14,7 +14,7 @@ cd "$src"
 subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources"
 known_cycles=""
 
-declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4)
+declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4 [app]=5)
 for s in $subsystems; do floor[$s]=3; done
 
 fail=0
