@@ -125,13 +125,9 @@ for n in $(seq 1 "$end"); do
     fail "$here started locked: $(map_file $((n - 1))) is not marked completed on disk"
   won="$(find_line "$work/trace" "$at" "map=$here panel=won")"
   [ -n "$won" ] || fail "$here: win_map opened no results panel"
-  if [ "$n" -eq "$end" ] && [ "$n" -lt "$last" ]; then
+  if [ "$n" -eq "$end" ] && [ "$n" -lt "$last" ] && [ "$n" != "$until" ]; then
     # The chain ends here for now: its way out may lead anywhere until the next map exists.
-    if [ -n "$until" ] && [ "$n" -eq "$until" ]; then
-      echo "play_campaign: $here won; stopped here as asked"
-    else
-      echo "play_campaign: $here won; the shipped chain ends here ($(map_file $((n + 1))) is not written yet)"
-    fi
+    echo "play_campaign: $here won; the shipped chain ends here ($(map_file $((n + 1))) is not written yet)"
     exit 0
   fi
   [ "$(field "$work/trace" "$won" next | tr 'A-Z' 'a-z')" = "$(echo "$next" | tr 'A-Z' 'a-z')" ] ||
@@ -146,6 +142,10 @@ for n in $(seq 1 "$end"); do
     fail "$here: the saved rank is $saved, expected $rank"
   fi
   at="$won"
+  if [ "$n" = "$until" ]; then
+    echo "play_campaign: $here won, rank $rank saved; stopped here as asked"
+    exit 0
+  fi
 
   case "$next" in
     final)
