@@ -23,7 +23,8 @@ int Usage() {
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
       "                          [--completed N] [--draw-every N] [--score-server URL]\n"
-      "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay FILE.replay\n"
+      "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay "
+      "FILE.replay\n"
       "       ferrodune-headless [--data DIR] [--test-files DIR] [--screenshot FILE.png] --case CASE.replay\n");
   return 2;
 }

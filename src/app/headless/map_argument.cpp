@@ -1,10 +1,10 @@
 #include "app/headless/map_argument.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <cerrno>
-#include <algorithm>
 #include <fstream>
 
 bool MapArgument(const PathRoots& roots, const std::string& arg, std::string& game_path, std::string& why) {
@@ -43,4 +43,3 @@ bool MapArgument(const PathRoots& roots, const std::string& arg, std::string& ga
   }
   return true;
 }
-

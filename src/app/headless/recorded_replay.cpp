@@ -132,4 +132,3 @@ int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file)
                static_cast<long long>(ticks));
   return 0;
 }
-

@@ -25,7 +25,7 @@ struct HeadlessOptions {
   std::string shot_dir;
   std::string record_audio;
   std::string trace;
-  int completed = 0;  // story maps 1..N count as completed by the profile
+  int completed = 0;         // story maps 1..N count as completed by the profile
   int draw_every = -1;       // -1: draw every frame when a picture is asked for, else none
   std::string score_server;  // replays leave it empty: they never touch the network
 };

@@ -24,10 +24,10 @@ std::string SummaryLine(Game& g, int64_t ticks, double total_us, double max_us, 
   std::string out;
   char buf[256];
   auto add = [&](int n) { out.append(buf, static_cast<size_t>(std::max(0, std::min<int>(n, sizeof buf - 1)))); };
-  add(std::snprintf(buf, sizeof buf, "ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
-                    static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn),
-                    GameScreenName(g.state.screen), ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us,
-                    startup_ms));
+  add(std::snprintf(
+      buf, sizeof buf, "ticks=%lld frames=%lld screen=%s mean_tick_us=%.1f max_tick_us=%.1f startup_ms=%.1f",
+      static_cast<long long>(ticks), static_cast<long long>(g.frames_drawn), GameScreenName(g.state.screen),
+      ticks > 0 ? total_us / static_cast<double>(ticks) : 0.0, max_us, startup_ms));
   // The generator's state: two runs that drew the same numbers end equal.
   add(std::snprintf(buf, sizeof buf, " rng=%016llx", static_cast<unsigned long long>(g.rng.state())));
   // The players (present,column,row,health,lives), live bombs and burning blast cells.
