@@ -70,8 +70,9 @@ void TFormSelectMap::RefreshLists(Game& g) {
   for (fs::directory_iterator it(g.Path(current_), fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
-    // Links could lead out of the data folder: they are not listed.
-    if (it->is_symlink(type_ec)) continue;
+    // Links could lead out of the data folder: only those into it, or from a
+    // user's data folder to the shipped one (an installed game's), are listed.
+    if (it->is_symlink(type_ec) && !InsideDataFolders(g.roots, it->path().string())) continue;
     const std::string name = it->path().filename().string();
     if (!PlainName(name)) continue;
     if (it->is_directory(type_ec)) {
