@@ -29,7 +29,7 @@ void VisitFields(V& v, R& s) {
   v(s.mouse_x), v(s.mouse_y), v(s.left_down), v(s.right_down), v(s.middle_down), v(s.left_clicked);
   v(s.wheel_up), v(s.wheel_down), v(s.double_click), v(s.tick_parity), v(s.cycle60);
   v.Skip(s.paused_mouse_x), v.Skip(s.paused_mouse_y);  // input waiting to act, like a key not yet polled
-  v.Skip(s.smoothed_fps);  // follows the frame timer, not the simulation
+  v.Skip(s.smoothed_fps);                              // follows the frame timer, not the simulation
   v(s.now_ms);
   v(s.freeze_timer), v(s.pulse_colour), v(s.pulse_rising), v(s.arrow_hint), v(s.space_hint);
   v(s.title_timer), v(s.rare_slide), v(s.rare_rising), v(s.leaving_screen);

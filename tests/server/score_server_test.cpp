@@ -294,7 +294,7 @@ TEST(OnlineClient, SilentServerTimesOutWithTheConsoleLines) {
   EXPECT_FALSE(t.g.results.online_sent);
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to send records!"));
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to get records!"));
-  EXPECT_TRUE(t.g.console.open);
+  EXPECT_FALSE(t.g.console.open);  // the failure shows in the results panel, which stays in sight
 }
 
 TEST(OnlineClient, HugeReplyIsCutOff) {
