@@ -1,7 +1,7 @@
 #pragma once
 // The arena the play benchmarks run in: an open floor in a ring of walls with
 // a pillar on every even cell; ring and floor use tile patterns 1 and 2.
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 #include "game/game.h"
 
 inline void BuildPillarArena(Game& g) {

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/frame_loop.h"
 #include "bench_arena.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "engine/raster/raster_backend.h"
 #include "engine/screen_size.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
 #include "resources/image_loading.h"
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_loop.h"
 #include "bench_arena.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
 #include "monsters/blast_hits.h"
 #include "monsters/monster_spawns.h"

@@ -3,10 +3,10 @@
 
 #include <memory>
 
+#include "app/frame_loop.h"
 #include "bench_arena.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
 
 static void BM_MissionTickBombsBlasts(benchmark::State& state) {

@@ -3,10 +3,10 @@
 
 #include <vector>
 
+#include "app/frame_loop.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "engine/raster/raster_backend.h"
-#include "game/frame_loop.h"
 #include "game/game.h"
 
 static void BM_EmptyMissionTick(benchmark::State& state) {

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (again.Text() != once) std::abort();
 
   // The readers the game uses, on every key it reads.
-  const ProfileSettings s = ReadProfileSettings(ini, true);
-  (void)s;
+  Settings s;
+  ReadProfileSettings(ini, s);
   // A written value reads back as written, and what was there stays readable.
   ini.WriteInteger("sound", "sound_volume", 42);
   ini.WriteString("player", "name", "'Pilot'");

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game library with clang and sanitizers and fuzzes the readers that
-# need a game: map files (map), console scripts (console), dialog scripts (dialog)
-# and trigger texts (trigger).
+# need a game: map files (map), console scripts (console), dialog scripts (dialog),
+# trigger texts (trigger), best-score tables (best_table), progress files
+# (progress) and replay files (replay). The targets are CMake targets
+# (fuzz/CMakeLists.txt), so they link as the game does.
 #   fuzz/run_game.sh [SECONDS_PER_TARGET=120] [TARGET...]
 # Work folder: $FUZZ_OUT (default build-fuzz-game/ in the repository). Map seeds are
 # the map sources compiled unscrambled, script seeds the scripts under assets/ and a
@@ -12,22 +14,20 @@ set -euo pipefail
 secs=${1:-120}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger)
+[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger best_table progress replay)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz-game}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
 
 cmake -S "$root" -B "$out/build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DFERRODUNE_TESTS=OFF -DFERRODUNE_BENCH=OFF >/dev/null
-cmake --build "$out/build" -j2 --target ferro_game_root mapc
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DFERRODUNE_TESTS=OFF -DFERRODUNE_BENCH=OFF \
+  -DFERRODUNE_FUZZ=ON >/dev/null
+cmake --build "$out/build" -j2 --target mapc "${targets[@]/#/fuzz_}"
 
 b="$out/build"
 mkdir -p "$out/artifacts"
 status=0
 for t in "${targets[@]}"; do
-  clang++ -std=c++20 $flags -fsanitize=fuzzer -I"$root/src" "$root/fuzz/fuzz_$t.cpp" \
-    "$b/src/libferro_game_root.a" "$b/src/libferro_game.a" "$b/src/libferro_shell.a" "$b/src/libferro_engine.a" "$b/src/formats/libferro_formats.a" \
-    -ljpeg $(pkg-config --libs libpng zlib) -o "$out/fuzz_$t"
   seeds="$out/seeds/$t"
   mkdir -p "$seeds" "$out/corpus/$t"
   case $t in
@@ -51,9 +51,18 @@ for t in "${targets[@]}"; do
       printf "show_tip 'Hello'\r\nsolid (3:4) 0\r\nvisible (3:4) 1\r\ndeletewall (5:5) 1\r\n" >"$seeds/cells"
       printf "set_tip_delay 9\r\nGoTo 'Map_002.map'\r\nshow_banner [15:3]\r\ngoto_minigame2\r\n" >"$seeds/ends"
       printf "dec_fire_bonus 300\r\npattern (99:-1) 7\r\nshow_tip 'It\\'s'\r\nend_game\r\n" >"$seeds/bytes" ;;
+    best_table)
+      printf 'Ace\r\n900\r\n70\r\nBee\r\n800\r\n60\r\n\r\n0\r\n0\r\n' >"$seeds/three"
+      printf 'x\r\n-5\r\n4294967296\r\ny\r\n2147483647\r\n1\r\n' >"$seeds/edges" ;;
+    progress)
+      head -c 1048 /dev/zero >"$seeds/empty"
+      { printf '\003'; head -c 1047 /dev/zero; } >"$seeds/rank3"
+      printf '\011short' >"$seeds/short" ;;
+    replay)
+      cp "$root"/tests/replays/*.replay "$seeds/" ;;
   esac
   echo "== $t: ${secs}s"
-  if ! "$out/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$b/fuzz/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$out/artifacts/$t-" 2>"$out/$t.log"; then
     echo "!! $t found a problem; see $out/$t.log and $out/artifacts/"
     status=1

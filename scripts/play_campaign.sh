@@ -8,20 +8,22 @@
 # is marked completed on disk), its panel led where the chain goes, the rank
 # in the progress file on disk rose on the rank maps, and the next map started.
 #
-#   scripts/play_campaign.sh [--full] [--placeholders MAPC PLACEHOLDER.toml] HEADLESS DATA_DIR
+#   scripts/play_campaign.sh [--full] [--until N] [--placeholders MAPC PLACEHOLDER.toml] HEADLESS DATA_DIR
 #
 # Without --full the run goes as far as the shipped maps reach and passes when
 # the chain ends only because its next map does not exist yet; with --full it
 # must reach the final scene. --placeholders puts a compiled placeholder in
 # place of every story map Map_001..Map_039, so the whole chain runs whatever
 # maps exist: a test of the run itself, the minigames and the final scene.
+# --until N stops after Map_N (a short chain, for the sanitizer build).
 # The data folder is never written: the run works on a linked copy.
 set -euo pipefail
 
-full=0 mapc="" placeholder=""
+full=0 mapc="" placeholder="" until=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --full) full=1; shift ;;
+    --until) until="$((10#$2))"; shift 2 ;;
     --placeholders) mapc="$2" placeholder="$3"; shift 3 ;;
     *) break ;;
   esac
@@ -80,6 +82,7 @@ while [ "$end" -lt "$last" ]; do
   exists "$following" || break
   end=$((end + 1))
 done
+[ -n "$until" ] && [ "$end" -gt "$until" ] && end="$until"
 if [ "$end" -lt "$last" ] && [ "$full" -eq 1 ]; then
   fail "the chain ends at $(map_file "$end"): $(map_file $((end + 1))) does not exist"
 fi
@@ -122,7 +125,7 @@ for n in $(seq 1 "$end"); do
     fail "$here started locked: $(map_file $((n - 1))) is not marked completed on disk"
   won="$(find_line "$work/trace" "$at" "map=$here panel=won")"
   [ -n "$won" ] || fail "$here: win_map opened no results panel"
-  if [ "$n" -eq "$end" ] && [ "$n" -lt "$last" ]; then
+  if [ "$n" -eq "$end" ] && [ "$n" -lt "$last" ] && [ "$n" != "$until" ]; then
     # The chain ends here for now: its way out may lead anywhere until the next map exists.
     echo "play_campaign: $here won; the shipped chain ends here ($(map_file $((n + 1))) is not written yet)"
     exit 0
@@ -139,6 +142,10 @@ for n in $(seq 1 "$end"); do
     fail "$here: the saved rank is $saved, expected $rank"
   fi
   at="$won"
+  if [ "$n" = "$until" ]; then
+    echo "play_campaign: $here won, rank $rank saved; stopped here as asked"
+    exit 0
+  fi
 
   case "$next" in
     final)

@@ -8,6 +8,13 @@ build="$(cd "${1:-$root/build}" && pwd)"
 shift || true
 cases="$root/tests/replays"
 cmake --build "$build" --target ferrodune-headless replay_maps >/dev/null
+# A case's line as the runner ends it now (exit 1 only says it is not the recorded one).
+case_line() {
+  local rc=0 line
+  line="$("$build/ferrodune-headless" --data "$build/data" --test-files "$build/test-files" --case "$1" 2>/dev/null)" || rc=$?
+  [ "$rc" -le 1 ] && [ -n "$line" ] || { echo "$1: the runner exited $rc" >&2; return 1; }
+  echo "$line"
+}
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in "$cases"/*.replay; do names+=("$(basename "$f" .replay)"); done
@@ -15,7 +22,7 @@ fi
 for name in "${names[@]}"; do
   file="$cases/$name.replay"
   [ -f "$file" ] || { echo "no case $file" >&2; exit 1; }
-  line="$("$cases/run_replay.sh" --print "$build/ferrodune-headless" "$build/data" "$file")"
+  line="$(case_line "$file")"
   tmp="$(mktemp "$file.XXXXXX")"
   # Replace the expect: line, or add one after the last header line.
   awk -v line="expect: $line" '

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "score_server.h"
+#include "server_options.h"
 
 namespace {
 
@@ -19,16 +20,10 @@ int Usage() {
                "                        [--token-file FILE] [--check-factor N] [--check-addend N]\n"
                "                        [--writes-per-minute N] [--reads-per-minute N] [--threads N]\n"
                "                        [--pg-connections N] [--trust-forwarded-for]\n"
+               "--port 0..65535 (0: any free port), --threads 1..512, --pg-connections 1..64,\n"
+               "--writes-per-minute and --reads-per-minute 0..1000000 (0: no limit).\n"
                "The client token comes from --token-file or FERRODUNE_SCORES_TOKEN, else the game's default.\n");
   return 2;
-}
-
-bool ReadInt(const char* text, int& out) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || v < -2147483647L || v > 2147483647L) return false;
-  out = static_cast<int>(v);
-  return true;
 }
 
 void Log(const std::string& line) {
@@ -43,42 +38,14 @@ void Log(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ServerConfig config;
-  std::string db = "scores.sqlite", host = "127.0.0.1", token_file;
-  int port = 8080, pg_connections = 4;
-  if (const char* t = std::getenv("FERRODUNE_SCORES_TOKEN"); t != nullptr && *t != '\0') config.token = t;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    const bool has = i + 1 < argc;
-    int n = 0;
-    if (a == "--db" && has) {
-      db = argv[++i];
-    } else if (a == "--listen" && has) {
-      host = argv[++i];
-    } else if (a == "--port" && has && ReadInt(argv[i + 1], port)) {
-      ++i;
-    } else if (a == "--token-file" && has) {
-      token_file = argv[++i];
-    } else if (a == "--check-factor" && has && ReadInt(argv[i + 1], n)) {
-      config.check_factor = n;
-      ++i;
-    } else if (a == "--check-addend" && has && ReadInt(argv[i + 1], n)) {
-      config.check_addend = n;
-      ++i;
-    } else if (a == "--writes-per-minute" && has && ReadInt(argv[i + 1], config.writes_per_minute)) {
-      ++i;
-    } else if (a == "--reads-per-minute" && has && ReadInt(argv[i + 1], config.reads_per_minute)) {
-      ++i;
-    } else if (a == "--threads" && has && ReadInt(argv[i + 1], config.threads)) {
-      ++i;
-    } else if (a == "--pg-connections" && has && ReadInt(argv[i + 1], pg_connections)) {
-      ++i;
-    } else if (a == "--trust-forwarded-for") {
-      config.trust_forwarded_for = true;
-    } else {
-      return Usage();
-    }
+  ServerOptions options;
+  if (const char* t = std::getenv("FERRODUNE_SCORES_TOKEN"); t != nullptr && *t != '\0') options.config.token = t;
+  if (const std::string wrong = ParseServerOptions({argv + 1, argv + argc}, options); !wrong.empty()) {
+    std::fprintf(stderr, "ferrodune-scores: %s\n", wrong.c_str());
+    return Usage();
   }
+  ServerConfig& config = options.config;
+  const std::string &db = options.db, &host = options.host, &token_file = options.token_file;
   if (!token_file.empty()) {
     std::ifstream in(token_file);
     std::string token;
@@ -90,7 +57,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<ScoreStore> store;
   try {
-    store = OpenScoreStore(db, pg_connections);
+    store = OpenScoreStore(db, options.pg_connections);
   } catch (const StoreError& e) {
     // The message says what failed; the address is not repeated, it may hold a password.
     Log(std::string("cannot open the store: ") + e.what());
@@ -104,9 +71,9 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   ScoreServer server(*store, config, Log);
-  const int bound = server.Start(host, port);
+  const int bound = server.Start(host, options.port);
   if (bound < 0) {
-    Log("cannot listen on " + host + ":" + std::to_string(port));
+    Log(server.start_error());
     return 1;
   }
   Log("listening on " + host + ":" + std::to_string(bound));

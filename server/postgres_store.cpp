@@ -29,9 +29,13 @@ constexpr const char* kSubmit =
     " WHERE EXCLUDED.score > records.score"
     " OR (EXCLUDED.score = records.score AND EXCLUDED.seconds < records.seconds)"
     " RETURNING 1";
+// One row per name, its best: a name may hold a Story and a Survival record here.
 constexpr const char* kTop =
-    "SELECT name, score, seconds FROM records WHERE map = $1 AND diff = $2"
-    " ORDER BY score DESC, seconds ASC, updated DESC LIMIT $3";
+    "SELECT name, score, seconds FROM ("
+    " SELECT name, score, seconds, updated, ROW_NUMBER() OVER"
+    " (PARTITION BY name ORDER BY score DESC, seconds ASC, updated DESC) AS place"
+    " FROM records WHERE map = $1 AND diff = $2) AS best"
+    " WHERE place = 1 ORDER BY score DESC, seconds ASC, updated DESC LIMIT $3";
 
 // A few connections, each used by one request at a time.
 class PostgresStore : public ScoreStore {

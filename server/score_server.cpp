@@ -2,7 +2,12 @@
 
 #include <httplib.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "progression/online_protocol.h"
 
@@ -29,6 +34,69 @@ constexpr int kTableRows = 8;
 constexpr size_t kMaxAddresses = 100'000;
 
 }  // namespace
+
+// Answers requests that the front door has read whole: the HTTP library parses
+// and routes them from memory and writes the reply to the socket.
+class RequestProcessor : public httplib::Server {
+ public:
+  bool Serve(FrontDoorRequest& request, std::chrono::milliseconds write_timeout) {
+    BufferedStream stream(request, write_timeout);
+    bool closed = false;
+    const bool answered = process_request(stream, request.last, closed, nullptr);
+    request.bytes.erase(0, stream.consumed());
+    return answered && !closed && !request.last && !stream.write_failed();
+  }
+
+ private:
+  class BufferedStream final : public httplib::Stream {
+   public:
+    BufferedStream(const FrontDoorRequest& request, std::chrono::milliseconds write_timeout)
+        : request_(request), write_deadline_(std::chrono::steady_clock::now() + write_timeout) {}
+    bool is_readable() const override { return at_ < request_.bytes.size(); }
+    bool is_writable() const override { return !write_failed_; }
+    ssize_t read(char* ptr, size_t size) override {
+      const size_t n = std::min(size, request_.bytes.size() - at_);
+      std::memcpy(ptr, request_.bytes.data() + at_, n);
+      at_ += n;
+      return static_cast<ssize_t>(n);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+      size_t sent = 0;
+      while (sent < size && !write_failed_) {
+        const ssize_t n = send(request_.fd, ptr + sent, size - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+          sent += static_cast<size_t>(n);
+          continue;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(write_deadline_ - std::chrono::steady_clock::now());
+        pollfd p{request_.fd, POLLOUT, 0};
+        if (n < 0 && errno == EINTR) continue;
+        // A reader that does not read gets the same deadline for the whole reply.
+        write_failed_ = !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || left.count() <= 0 ||
+                        poll(&p, 1, static_cast<int>(left.count())) <= 0;
+      }
+      return write_failed_ ? -1 : static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+      ip = request_.peer_ip;
+      port = request_.peer_port;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+      ip.clear();
+      port = 0;
+    }
+    socket_t socket() const override { return request_.fd; }
+    size_t consumed() const { return at_; }
+    bool write_failed() const { return write_failed_; }
+
+   private:
+    const FrontDoorRequest& request_;
+    std::chrono::steady_clock::time_point write_deadline_;
+    size_t at_ = 0;
+    bool write_failed_ = false;
+  };
+};
 
 bool RateLimiter::Allow(const std::string& address, Clock::time_point now) {
   if (per_minute_ <= 0) return true;
@@ -106,15 +174,9 @@ Reply ScoreServer::SubmitRecord(const std::string& address, const QueryGetter& q
 }
 
 void ScoreServer::Install() {
-  http_ = std::make_unique<httplib::Server>();
-  httplib::Server& s = *http_;
-  const int threads = std::max(2, config_.threads);
-  s.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  s.set_read_timeout(5, 0);
-  s.set_write_timeout(5, 0);
-  s.set_keep_alive_timeout(5);
+  http_ = std::make_unique<RequestProcessor>();
+  RequestProcessor& s = *http_;
   s.set_payload_max_length(4096);
-  s.set_tcp_nodelay(true);  // small replies: waiting to fill a packet only adds latency
   const auto address = [this](const httplib::Request& req) {
     if (config_.trust_forwarded_for && req.has_header("X-Forwarded-For")) {
       // The proxy appends the address it saw last.
@@ -150,19 +212,20 @@ void ScoreServer::Install() {
 
 int ScoreServer::Start(const std::string& host, int port) {
   Install();
-  const int bound = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
-  if (bound < 0) return -1;
-  thread_ = std::thread([this] { http_->listen_after_bind(); });
-  while (!http_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  FrontDoorConfig door;
+  door.workers = std::max(1, config_.threads);
+  door.request_deadline = config_.request_deadline;
+  front_ = std::make_unique<FrontDoor>(door, [this, write_timeout = door.write_timeout](FrontDoorRequest& request) {
+    return http_->Serve(request, write_timeout);
+  });
+  const int bound = front_->Start(host, port);
+  if (bound < 0) {
+    start_error_ = front_->error();
+    front_.reset();
+  }
   return bound;
 }
 
-bool ScoreServer::Listen(const std::string& host, int port) {
-  Install();
-  return http_->listen(host, port);
-}
-
 void ScoreServer::Stop() {
-  if (http_) http_->stop();
-  if (thread_.joinable()) thread_.join();
+  if (front_) front_->Stop();
 }

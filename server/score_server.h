@@ -12,9 +12,9 @@
 
 #include "score_store.h"
 
-namespace httplib {
-class Server;
-}
+#include "front_door.h"
+
+class RequestProcessor;
 
 struct ServerConfig {
   // Must match the game's settings (section "online"); the defaults do.
@@ -31,7 +31,10 @@ struct ServerConfig {
   int reads_per_minute = 600;
   // Behind a reverse proxy every request comes from it: take the address it adds.
   bool trust_forwarded_for = false;
-  int threads = 32;  // one per open connection
+  int threads = 32;  // workers answering requests that arrived whole
+  // A request's headers and body must all arrive within this, however slowly
+  // a client trickles them.
+  std::chrono::milliseconds request_deadline{4000};
 };
 
 // Counts requests per address in one-minute windows. Forgets idle addresses.
@@ -70,10 +73,10 @@ class ScoreServer {
   Reply GetRecords(const std::string& address, const QueryGetter& query);
   Reply SubmitRecord(const std::string& address, const QueryGetter& query);
 
-  // Listens on host:port (0 picks a free port) on threads of its own; returns the port, or -1.
+  // Listens on host:port (0 picks a free port) on threads of its own; returns
+  // the port, or -1 with start_error() saying why (a port in use among others).
   int Start(const std::string& host, int port);
-  // Blocks serving until Stop.
-  bool Listen(const std::string& host, int port);
+  const std::string& start_error() const { return start_error_; }
   void Stop();
 
  private:
@@ -84,6 +87,7 @@ class ScoreServer {
   ServerConfig config_;
   ServerLog log_;
   RateLimiter reads_, writes_;
-  std::unique_ptr<httplib::Server> http_;
-  std::thread thread_;
+  std::unique_ptr<RequestProcessor> http_;
+  std::unique_ptr<FrontDoor> front_;
+  std::string start_error_;
 };

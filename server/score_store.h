@@ -34,7 +34,8 @@ class ScoreStore {
   // mode (a higher score, or the same score faster). True when it was kept.
   // Returns only once the write is committed.
   virtual bool Submit(const ScoreRecord& record) = 0;
-  // The best `limit` rows for a map and difficulty: higher score first, then faster.
+  // The best `limit` rows for a map and difficulty, one per name (its best of
+  // Story and Survival): higher score first, then faster.
   virtual std::vector<ScoreRow> Top(const std::string& map, int difficulty, int limit) = 0;
   // Drops every record: for tests and load runs on a throwaway database.
   virtual void Clear() = 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Arrows point down. Fails on an #include that climbs a floor:
-#   formats < engine < shell < subsystems < game < the two programs (src/*.cpp)
-# Subsystems may include the game context record (game/game.h), which holds
-# data only, and nothing else of game/; a subsystem header that includes it
+#   formats < engine < shell < subsystems < game < app < the headless runner (src/*.cpp)
+# game/ holds the game context record (game/game.h) and nothing else: data only,
+# which the subsystems may include. The running program (frame loop, screens,
+# window, replays, checksum, main) sits on top in app/. A subsystem header that includes it
 # stays private to its own folder, so the headers a subsystem offers others
 # forward-declare Game. A subsystem reaches another only through its headers.
 # Include cycles between subsystems fail too, except the ones listed in
@@ -14,7 +15,7 @@ cd "$src"
 subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources versus bots"
 known_cycles=""
 
-declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4)
+declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4 [app]=5)
 for s in $subsystems; do floor[$s]=3; done
 
 fail=0
@@ -22,15 +23,18 @@ bad() { echo "layering: $1"; fail=1; }
 declare -A edge=()
 declare -A private=()
 
+# The record's folder holds the record only; the program lives in app/.
+while read -r f; do
+  [[ "$f" == "game/game.h" ]] || bad "$f: game/ holds only the context record; the running program goes to app/"
+done < <(find game -type f -printf 'game/%P\n' | sort)
+
 # Every quoted include as "file include", in one pass.
 includes=$(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -printf '%P\n' | sort |
   xargs sed -nE 's@^[[:space:]]*#[[:space:]]*include[[:space:]]+"([^"]+)".*@\1@; T; F; p' |
   paste -d' ' - -)
 
 while read -r file inc; do
-  [[ "$file" == */* ]] || continue  # main.cpp and headless_main.cpp sit on top
-  # The record subsystems may see must not lead them on to the game's operations.
-  [[ "$file" == "game/game.h" && "$inc" == game/* ]] && bad "$file includes $inc: the context record stays data only"
+  [[ "$file" == */* ]] || continue  # headless_main.cpp sits on top
   dir="${file%%/*}" to_dir="${inc%%/*}"
   [[ -n "${floor[$dir]+x}" ]] || { bad "$file: folder $dir has no floor; add it to tests/layering.sh"; continue; }
   [[ "$inc" == */* && -n "${floor[$to_dir]+x}" && "$to_dir" != "$dir" ]] || continue

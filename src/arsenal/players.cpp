@@ -127,7 +127,7 @@ constexpr int kDr[4] = {0, -1, 0, 1};
 void MouseWalkStep(Game& g) {
   Player& p = g.players.p[1];
   const int tc = (g.state.mouse_x + 8) / 48, tr = (g.state.mouse_y + 12) / 48;
-  const int sc = (RoundHalfEven(p.x) - 8 + 24) / 48, sr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  const int sc = CellOfPixel(RoundHalfEven(p.x) - 8), sr = CellOfPixel(RoundHalfEven(p.y) - 12);
   if (FindPathPlayer(g, sc, sr, tc, tr, kMouseWalkSteps)) {
     MovePlayer(g, 1, g.path.first_direction);
     return;
@@ -330,7 +330,7 @@ void UpdateOne(Game& g, int i) {
       PlayerHit(g, i);
     }
   }
-  if (g.console.droppings_on && FxRandom(g, 300) == 0)
+  if (g.settings.droppings_on && FxRandom(g, 300) == 0)
     AddDropping(g, RoundHalfEven(p.x), RoundHalfEven(p.y), FxRandom(g, 2));
 }
 
@@ -350,7 +350,7 @@ void DrawOnePlayer(Game& g, int i) {
   const SpriteImage& s = Sheet(g, SecondSheet(g, i), p.sprite);
   const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
-  if (g.console.gfx_smooth_animation) {
+  if (g.settings.gfx_smooth_animation) {
     const int prev = p.frame == 0 ? 16 : p.frame - 1;
     g.device.DrawSpriteColored(s, x, y, prev, 0x50FFFFFF, 5);
   }
@@ -426,10 +426,9 @@ void PlayerHit(Game& g, int i) {
                     p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
     if (p.present && i == 1 && !Versus(g)) {
-      // The mission is lost: its result is recorded and the failed panel ends it.
-      FlushPendingScore(g);
-      OpenResultsPanel(g, true, true, {});
-      g.results.open = true;
+      // The mission is lost: its result is recorded now, and after a short beat
+      // for the fall the failed panel ends it.
+      BeginDeathBeat(g);
     }
     p.present = false;
     return;
@@ -623,7 +622,7 @@ void MissionMouseDown(Game& g, int button) {
   const Player& p = ps.p[1];
   if (!p.present) return;
   const int tc = (s.mouse_x + 8) / 48, tr = (s.mouse_y + 12) / 48;
-  const int pc = (RoundHalfEven(p.x) - 8 + 24) / 48, pr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+  const int pc = CellOfPixel(RoundHalfEven(p.x) - 8), pr = CellOfPixel(RoundHalfEven(p.y) - 12);
   if (tc == pc && tr == pr) {
     // A click on player 1's own cell lays a bomb; on a laid bomb it asks for a line.
     ps.mouse_bomb = true;

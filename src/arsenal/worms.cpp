@@ -25,7 +25,7 @@ int SquashedBy(const Game& g, const Worm& w) {
 }  // namespace
 
 void AddWorm(Game& g, double x, double y, int life) {
-  if (g.console.gfx_worms != 1) return;
+  if (!g.settings.gfx_worms) return;
   WormPool& pool = g.worms;
   const int slot = TakeSlotEvicting(pool);
   Worm& w = pool.slots[static_cast<size_t>(slot)];

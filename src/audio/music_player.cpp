@@ -19,7 +19,7 @@ std::string ThemePath(int slot) {
 void Start(Game& g, AudioOutput& out, MusicTrack& t) {
   t.channel = out.GetChannel(t.sample, true);
   out.Play(t.channel, true);
-  SetMusicVolume(g, g.console.music_volume / 2);
+  SetMusicVolume(g, g.settings.music_volume);
 }
 
 }  // namespace

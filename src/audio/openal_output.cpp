@@ -5,9 +5,14 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/voice_table.h"
@@ -20,43 +25,64 @@ constexpr int kVoices = 96;
 // Ten minutes of stereo: anything longer is not a file of ours.
 constexpr sf_count_t kMaxFrames = 44100LL * 600;
 
-// A decoded theme takes 10 to 20 MB: only the last few played stay decoded.
-constexpr size_t kDecodedLoops = 3;
+// Loops (the themes, the minigames' engine and tune) are streamed: a theme
+// decoded whole took 400 ms, a frozen screen at every mission start. A
+// worker thread keeps this much queued ahead of each playing loop.
+constexpr int kStreamBuffers = 6;
+constexpr sf_count_t kStreamFrames = 8192;  // about 0.19 s a buffer at 44100 Hz
+constexpr auto kStreamerPeriod = std::chrono::milliseconds(10);
 
-struct Buffer {
-  ALuint id = 0;
-  bool loaded = false;
-  std::string path;   // loops decode on first play: most themes never play in a run
-  uint64_t used = 0;  // when it was last bound, for dropping the stalest loop
+// The mixer pans a sound wholly into one speaker once it is 30 degrees off
+// centre, which is harsh in headphones. A placed sound keeps its distance (so
+// it fades the same) but is turned to the front, at most this far to a side,
+// where the far speaker still gets about a third of it.
+constexpr double kWidestPanDegrees = 20;
+
+struct Placed {
+  float x, y, z;
 };
 
-// Decodes a whole WAV or OGG file into an OpenAL buffer; false when it cannot.
-bool Decode(const std::string& path, ALuint buffer) {
-  SF_INFO info{};
+// (x, y, z): offset from the listener, x to the right; the game's y runs down
+// the screen and counts as depth, not as a side.
+Placed PanLaw(float x, float y, float z) {
+  const double d = std::sqrt(double{x} * x + double{y} * y + double{z} * z);
+  if (d <= 0) return {0, 0, 0};
+  const double angle = (x / d) * kWidestPanDegrees * M_PI / 180.0;
+  return {static_cast<float>(d * std::sin(angle)), 0.0f, static_cast<float>(-d * std::cos(angle))};
+}
+
+bool Readable(const SF_INFO& info) {
+  return info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
+         info.samplerate >= 8000 && info.samplerate <= 192000;
+}
+
+ALenum Format(int channels) { return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16; }
+
+// Up to `frames` frames as 16-bit samples appended to pcm; the number read.
+// Read as floats: libsndfile hands a float file's samples to a short reader
+// unscaled, which would make them silent.
+sf_count_t ReadPcm(SNDFILE* file, int channels, sf_count_t frames, std::vector<short>& pcm) {
+  std::vector<float> block(static_cast<size_t>(4096 * channels));
+  sf_count_t got = 0;
+  while (got < frames) {
+    const sf_count_t n = sf_readf_float(file, block.data(), std::min<sf_count_t>(4096, frames - got));
+    if (n <= 0) break;
+    for (size_t k = 0; k < static_cast<size_t>(n * channels); ++k)
+      pcm.push_back(static_cast<short>(std::lround(std::clamp(block[k], -1.0f, 1.0f) * 32767.0f)));
+    got += n;
+  }
+  return got;
+}
+
+// A whole WAV or OGG file, decoded; false when it cannot be.
+bool DecodeWhole(const std::string& path, std::vector<short>& pcm, SF_INFO& info) {
+  info = {};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
   if (file == nullptr) return false;
-  bool ok = info.channels >= 1 && info.channels <= 2 && info.frames > 0 && info.frames <= kMaxFrames &&
-            info.samplerate >= 8000 && info.samplerate <= 192000;
+  bool ok = Readable(info);
   if (ok) {
-    // Read as floats, a block at a time: libsndfile hands a float file's
-    // samples to a short reader unscaled, which would make them silent.
-    std::vector<short> pcm(static_cast<size_t>(info.frames * info.channels));
-    std::vector<float> block(static_cast<size_t>(4096 * info.channels));
-    sf_count_t got = 0;
-    while (got < info.frames) {
-      const sf_count_t n = sf_readf_float(file, block.data(), std::min<sf_count_t>(4096, info.frames - got));
-      if (n <= 0) break;
-      for (size_t k = 0; k < static_cast<size_t>(n * info.channels); ++k)
-        pcm[static_cast<size_t>(got * info.channels) + k] =
-            static_cast<short>(std::lround(std::clamp(block[k], -1.0f, 1.0f) * 32767.0f));
-      got += n;
-    }
-    ok = got > 0;
-    if (ok) {
-      alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                   static_cast<ALsizei>(got * info.channels * static_cast<sf_count_t>(sizeof(short))), info.samplerate);
-      ok = alGetError() == AL_NO_ERROR;
-    }
+    pcm.reserve(static_cast<size_t>(info.frames * info.channels));
+    ok = ReadPcm(file, info.channels, info.frames, pcm) > 0;
   }
   sf_close(file);
   return ok;
@@ -64,7 +90,8 @@ bool Decode(const std::string& path, ALuint buffer) {
 
 class OpenAlOutput final : public VoiceTable {
  public:
-  OpenAlOutput(ALCdevice* device, ALCcontext* context) : VoiceTable(kVoices), device_(device), context_(context) {
+  OpenAlOutput(ALCdevice* device, ALCcontext* context)
+      : VoiceTable(kVoices), device_(device), context_(context), streams_(kVoices), feeds_(kVoices) {
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     sources_.resize(kVoices);
     alGenSources(kVoices, sources_.data());
@@ -75,15 +102,26 @@ class OpenAlOutput final : public VoiceTable {
       alSourcef(s, AL_REFERENCE_DISTANCE, 1.0f);
       alSourcef(s, AL_ROLLOFF_FACTOR, 1.0f);
     }
+    if (Usable()) streamer_ = std::thread([this] { Stream(); });
   }
 
   ~OpenAlOutput() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (streamer_.joinable()) streamer_.join();
     for (ALuint s : sources_) {
       if (s == 0) continue;
       alSourceStop(s);
       alSourcei(s, AL_BUFFER, 0);
     }
     if (sources_[0] != 0) alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+    for (Feed& f : feeds_) {
+      if (f.file != nullptr) sf_close(f.file);
+      if (f.buffers[0] != 0) alDeleteBuffers(kStreamBuffers, f.buffers.data());
+    }
     for (Buffer& b : buffers_)
       if (b.id != 0) alDeleteBuffers(1, &b.id);
     alcMakeContextCurrent(nullptr);
@@ -96,23 +134,28 @@ class OpenAlOutput final : public VoiceTable {
  protected:
   bool OpenSample(int index, const std::string& path, unsigned flags) override {
     Buffer b;
-    alGenBuffers(1, &b.id);
-    if (alGetError() != AL_NO_ERROR) return false;
     if (flags & kSampleLoop) {
-      // Checked now, decoded when first played.
+      // Streamed when played: only checked now.
       SF_INFO info{};
       SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-      if (file == nullptr) {
+      if (file == nullptr) return false;
+      sf_close(file);
+      if (!Readable(info)) return false;
+      b.stream_path = path;
+    } else {
+      std::vector<short> pcm;
+      SF_INFO info{};
+      if (!DecodeWhole(path, pcm, info)) return false;
+      std::lock_guard<std::mutex> lock(mutex_);
+      alGetError();
+      alGenBuffers(1, &b.id);
+      if (alGetError() != AL_NO_ERROR) return false;
+      alBufferData(b.id, Format(info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(short)),
+                   info.samplerate);
+      if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &b.id);
         return false;
       }
-      sf_close(file);
-      b.path = path;
-    } else if (!Decode(path, b.id)) {
-      alDeleteBuffers(1, &b.id);
-      return false;
-    } else {
-      b.loaded = true;
     }
     if (buffers_.size() <= static_cast<size_t>(index)) buffers_.resize(static_cast<size_t>(index) + 1);
     buffers_[static_cast<size_t>(index)] = b;
@@ -121,11 +164,18 @@ class OpenAlOutput final : public VoiceTable {
 
   void CloseSample(int index) override {
     Buffer& b = buffers_[static_cast<size_t>(index)];
-    // A stopped source still holds its buffer, and OpenAL keeps a held buffer.
-    for (ALuint s : sources_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t v = 0; v < sources_.size(); ++v) {
+      const ALuint s = sources_[v];
+      StreamSlot& st = streams_[v];
+      if (st.active && st.sample == index) {
+        Detach(static_cast<int>(v));
+        continue;
+      }
+      // A stopped source still holds its buffer, and OpenAL keeps a held buffer.
       ALint held = 0;
       alGetSourcei(s, AL_BUFFER, &held);
-      if (held != 0 && static_cast<ALuint>(held) == b.id) {
+      if (b.id != 0 && held != 0 && static_cast<ALuint>(held) == b.id) {
         alSourceStop(s);
         alSourcei(s, AL_BUFFER, 0);
       }
@@ -135,89 +185,243 @@ class OpenAlOutput final : public VoiceTable {
   }
 
   void BindVoice(int voice, int sample_index, unsigned flags) override {
-    Buffer& b = buffers_[static_cast<size_t>(sample_index)];
-    if (!b.loaded && !b.path.empty()) {
-      DropIdleLoops();
-      b.loaded = Decode(b.path, b.id);
-      if (!b.loaded) b.path.clear();  // unreadable after all: stays silent
-    }
-    b.used = ++clock_;
+    const Buffer& b = buffers_[static_cast<size_t>(sample_index)];
     const ALuint s = sources_[static_cast<size_t>(voice)];
-    alSourcei(s, AL_BUFFER, b.loaded ? static_cast<ALint>(b.id) : 0);
-    alSourcei(s, AL_LOOPING, (flags & kSampleLoop) ? AL_TRUE : AL_FALSE);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Detach(voice);
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    if (!b.stream_path.empty()) {
+      st.active = true;
+      st.sample = sample_index;
+      st.path = b.stream_path;
+      st.looping = (flags & kSampleLoop) != 0;
+      st.want = Want::Stop;
+      st.ended = false;
+      // The stream loops itself: a looping source would replay its queue.
+      alSourcei(s, AL_LOOPING, AL_FALSE);
+    } else {
+      alSourcei(s, AL_BUFFER, static_cast<ALint>(b.id));
+      alSourcei(s, AL_LOOPING, (flags & kSampleLoop) ? AL_TRUE : AL_FALSE);
+    }
     alSourcef(s, AL_GAIN, 1.0f);
     alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
   }
 
   void StartVoice(int voice, bool from_start) override {
     const ALuint s = sources_[static_cast<size_t>(voice)];
-    if (from_start) alSourceRewind(s);
-    alSourcePlay(s);
+    std::unique_lock<std::mutex> lock(mutex_);
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    if (!st.active) {
+      if (from_start) alSourceRewind(s);
+      alSourcePlay(s);
+      return;
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    if (from_start) {
+      // The streamer opens the file afresh and queues its head.
+      alSourceStop(s);
+      alSourcei(s, AL_BUFFER, 0);
+      ++st.generation;
+      st.ended = false;
+    } else if (state == AL_PAUSED) {
+      alSourcePlay(s);
+    }
+    st.want = Want::Play;
+    lock.unlock();
+    wake_.notify_all();
   }
 
   void HaltVoice(int voice, bool pause) override {
     const ALuint s = sources_[static_cast<size_t>(voice)];
+    std::lock_guard<std::mutex> lock(mutex_);
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    if (st.active) st.want = pause ? Want::Pause : Want::Stop;
     if (pause)
       alSourcePause(s);
     else
       alSourceStop(s);
   }
 
-  void VoiceGain(int voice, float gain) override { alSourcef(sources_[static_cast<size_t>(voice)], AL_GAIN, gain); }
+  void VoiceGain(int voice, float gain) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    alSourcef(sources_[static_cast<size_t>(voice)], AL_GAIN, gain);
+  }
   void VoiceLoop(int voice, bool looping) override {
-    alSourcei(sources_[static_cast<size_t>(voice)], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    std::lock_guard<std::mutex> lock(mutex_);
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    if (st.active)
+      st.looping = looping;
+    else
+      alSourcei(sources_[static_cast<size_t>(voice)], AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
   }
   void VoicePosition(int voice, float x, float y, float z) override {
-    alSource3f(sources_[static_cast<size_t>(voice)], AL_POSITION, x, y, z);
+    const Placed p = PanLaw(x, y, z);
+    std::lock_guard<std::mutex> lock(mutex_);
+    alSource3f(sources_[static_cast<size_t>(voice)], AL_POSITION, p.x, p.y, p.z);
   }
   bool VoiceEnded(int voice) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    if (st.active) return st.ended;
     ALint state = AL_STOPPED;
     alGetSourcei(sources_[static_cast<size_t>(voice)], AL_SOURCE_STATE, &state);
     return state == AL_STOPPED;
   }
 
  private:
-  // Sources that hold a buffer keep it; playing or paused ones also need it.
-  bool Sounding(ALuint buffer, bool detach_stopped) {
-    bool sounding = false;
-    for (ALuint s : sources_) {
-      ALint held = 0, state = AL_STOPPED;
-      alGetSourcei(s, AL_BUFFER, &held);
-      if (held == 0 || static_cast<ALuint>(held) != buffer) continue;
-      alGetSourcei(s, AL_SOURCE_STATE, &state);
-      if (state == AL_PLAYING || state == AL_PAUSED)
-        sounding = true;
-      else if (detach_stopped)
-        alSourcei(s, AL_BUFFER, 0);
+  struct Buffer {
+    ALuint id = 0;            // a decoded effect
+    std::string stream_path;  // or a loop, streamed from its file
+  };
+
+  enum class Want { Stop, Play, Pause };
+
+  // A voice playing a streamed loop: what the game asked for. Guarded by mutex_.
+  struct StreamSlot {
+    bool active = false;
+    int sample = -1;
+    std::string path;
+    bool looping = true;
+    uint32_t generation = 0;  // a new one when bound again or restarted: start from the file's head
+    Want want = Want::Stop;
+    bool ended = false;  // a stream that does not loop has played out
+  };
+
+  // The streamer's own state of a voice: its open file and its buffers.
+  struct Feed {
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    uint32_t generation = ~0u;
+    bool at_end = false;
+    std::array<ALuint, kStreamBuffers> buffers{};
+    std::vector<ALuint> free;  // not queued on the source
+  };
+
+  // Takes a voice's stream away, so its source can hold something else; under mutex_.
+  void Detach(int voice) {
+    const ALuint s = sources_[static_cast<size_t>(voice)];
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    if (st.active) {
+      st.active = false;
+      st.want = Want::Stop;
+      ++st.generation;
     }
-    return sounding;
   }
 
-  // Frees the stalest decoded loops nobody is playing, to make room for one more.
-  void DropIdleLoops() {
-    std::vector<Buffer*> decoded;
-    for (Buffer& b : buffers_)
-      if (b.loaded && !b.path.empty()) decoded.push_back(&b);
-    std::sort(decoded.begin(), decoded.end(), [](const Buffer* a, const Buffer* b) { return a->used < b->used; });
-    size_t left = decoded.size();
-    for (Buffer* b : decoded) {
-      if (left < kDecodedLoops) break;
-      if (Sounding(b->id, false)) continue;
-      Sounding(b->id, true);
-      alDeleteBuffers(1, &b->id);
-      b->id = 0;
-      alGenBuffers(1, &b->id);
-      if (alGetError() != AL_NO_ERROR) b->path.clear();
-      b->loaded = false;
-      --left;
+  // The worker: opens, decodes and queues each streamed voice's file, holding
+  // the lock only for the mixer's calls, never while decoding.
+  void Stream() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      wake_.wait_for(lock, kStreamerPeriod);
+      for (size_t v = 0; v < streams_.size() && !quit_; ++v) Feed1(static_cast<int>(v), lock);
+    }
+  }
+
+  void Feed1(int voice, std::unique_lock<std::mutex>& lock) {
+    StreamSlot& st = streams_[static_cast<size_t>(voice)];
+    Feed& f = feeds_[static_cast<size_t>(voice)];
+    const ALuint s = sources_[static_cast<size_t>(voice)];
+    if (!st.active) {
+      if (f.file != nullptr) {
+        sf_close(f.file);
+        f.file = nullptr;
+      }
+      f.generation = ~0u;
+      return;
+    }
+    const uint32_t generation = st.generation;
+    if (f.generation != generation) {
+      // Bound again or restarted: the game thread has emptied the source's queue.
+      const std::string path = st.path;
+      lock.unlock();
+      if (f.file != nullptr) sf_close(f.file);
+      f.info = {};
+      f.file = sf_open(path.c_str(), SFM_READ, &f.info);
+      if (f.file != nullptr && !Readable(f.info)) {
+        sf_close(f.file);
+        f.file = nullptr;
+      }
+      lock.lock();
+      if (f.buffers[0] == 0) {
+        alGenBuffers(kStreamBuffers, f.buffers.data());
+        if (alGetError() != AL_NO_ERROR) f.buffers.fill(0);
+      }
+      if (st.generation != generation || !st.active) return;  // changed meanwhile: the next pass
+      f.generation = generation;
+      f.at_end = f.file == nullptr || f.buffers[0] == 0;
+      f.free.assign(f.buffers.begin(), f.buffers.end());
+    }
+    ALint processed = 0;
+    alGetSourcei(s, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(s, 1, &b);
+      if (b != 0) f.free.push_back(b);
+    }
+    if (!f.free.empty() && !f.at_end && st.want != Want::Stop) {
+      const bool looping = st.looping;
+      std::vector<std::vector<short>> chunks;
+      lock.unlock();
+      for (size_t k = 0; k < f.free.size() && !f.at_end; ++k) {
+        std::vector<short> pcm;
+        ReadChunk(f, looping, pcm);
+        if (!pcm.empty()) chunks.push_back(std::move(pcm));
+      }
+      lock.lock();
+      if (st.generation != generation || !st.active) return;
+      for (const std::vector<short>& pcm : chunks) {
+        const ALuint b = f.free.back();
+        f.free.pop_back();
+        alBufferData(b, Format(f.info.channels), pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(short)),
+                     f.info.samplerate);
+        alSourceQueueBuffers(s, 1, &b);
+      }
+    }
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    alGetSourcei(s, AL_BUFFERS_QUEUED, &queued);
+    if (st.want == Want::Play && state != AL_PLAYING) {
+      // Starting, or running dry on a loaded machine: play what is queued.
+      if (queued > 0)
+        alSourcePlay(s);
+      else if (f.at_end)
+        st.ended = true;
+    }
+    alGetError();  // the worker's own mistakes stay its own
+  }
+
+  // One buffer's worth from the feed's file; a loop goes on from the head.
+  static void ReadChunk(Feed& f, bool looping, std::vector<short>& pcm) {
+    sf_count_t got = 0;
+    bool wrapped = false;
+    while (got < kStreamFrames) {
+      const sf_count_t n = ReadPcm(f.file, f.info.channels, kStreamFrames - got, pcm);
+      got += n;
+      if (got >= kStreamFrames) break;
+      // The end of the file: round again, unless an empty read follows a wrap.
+      if (!looping || (n == 0 && wrapped) || sf_seek(f.file, 0, SEEK_SET) < 0) {
+        f.at_end = true;
+        break;
+      }
+      wrapped = true;
     }
   }
 
   ALCdevice* device_;
   ALCcontext* context_;
   std::vector<ALuint> sources_;
-  std::vector<Buffer> buffers_;
-  uint64_t clock_ = 0;
+  std::vector<Buffer> buffers_;  // game thread only
+  // Every call into the mixer from either thread, and the stream slots, under this.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool quit_ = false;
+  std::vector<StreamSlot> streams_;
+  std::vector<Feed> feeds_;  // the streamer's only
+  std::thread streamer_;
 };
 
 }  // namespace
@@ -235,4 +439,11 @@ std::unique_ptr<AudioOutput> OpenOpenAlOutput() {
   auto output = std::make_unique<OpenAlOutput>(device, context);
   if (!output->Usable()) return nullptr;
   return output;
+}
+
+bool AudioDevicePresent() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (device == nullptr) return false;
+  alcCloseDevice(device);
+  return true;
 }

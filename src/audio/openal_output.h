@@ -7,3 +7,7 @@
 
 // The default output device at 44100 Hz; null when none opens.
 std::unique_ptr<AudioOutput> OpenOpenAlOutput();
+
+// Whether the default output device opens now (it is closed again at once);
+// the launcher asks before the game runs.
+bool AudioDevicePresent();

@@ -10,7 +10,7 @@ constexpr const char* kSoundFolder = "data\\sound\\";
 
 AudioOutput* EffectsOutput(Game& g) { return g.settings.enable_sound ? g.sound.output.get() : nullptr; }
 
-int EffectVolume(const Game& g) { return g.console.sound_volume / 2; }
+int EffectVolume(const Game& g) { return g.settings.sound_volume; }
 
 // Sound points keep handles in the map's int fields.
 ChannelHandle AsChannel(int stored) { return static_cast<ChannelHandle>(stored); }

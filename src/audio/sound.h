@@ -102,5 +102,7 @@ inline void PlaySound(Game& g, SoundId id) { PlaySound(g, static_cast<int>(id));
 inline void PlaySoundAt(Game& g, SoundId id, double dx, double dy) { PlaySoundAt(g, static_cast<int>(id), dx, dy); }
 // Stops every playing sound at once (paused music stays paused).
 void SilenceAll(Game& g);
+// What the player is told, once, when no output opens.
+inline constexpr const char* kNoAudioDeviceText = "No audio device found: the game plays without sound and music.";
 // The output, opened on first use when sound or music is enabled; null when none.
 AudioOutput* OpenAudio(Game& g);

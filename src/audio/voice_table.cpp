@@ -49,6 +49,7 @@ void VoiceTable::Release(int v) {
   voice.state = ChannelState::Stopped;
   voice.sample = -1;
   voice.fresh = false;
+  voice.looping = false;
   ++voice.generation;
 }
 
@@ -69,8 +70,9 @@ ChannelHandle VoiceTable::GetChannel(SampleHandle sample, bool only_new) {
       ++taken;
       if (oldest_own < 0 || voice.stamp < voices_[static_cast<size_t>(oldest_own)].stamp) oldest_own = v;
     }
-    // Music waits paused under a mission theme; never take its voice for an effect.
-    if (voice.state != ChannelState::Paused &&
+    // Only a one-shot effect gives its voice up: a theme (playing, or paused
+    // under a mission) and a map's loops would never be started again.
+    if (!voice.looping && voice.state != ChannelState::Paused &&
         (oldest_any < 0 || voice.stamp < voices_[static_cast<size_t>(oldest_any)].stamp))
       oldest_any = v;
   }
@@ -86,6 +88,7 @@ ChannelHandle VoiceTable::GetChannel(SampleHandle sample, bool only_new) {
   Voice& voice = voices_[static_cast<size_t>(chosen)];
   voice.sample = index;
   voice.fresh = true;
+  voice.looping = (s.flags & kSampleLoop) != 0;
   voice.stamp = ++clock_;
   BindVoice(chosen, index, s.flags);
   return (voice.generation << kVoiceBits) | static_cast<uint32_t>(chosen + 1);
@@ -134,7 +137,9 @@ void VoiceTable::SetVolume(ChannelHandle channel, int volume) {
 
 void VoiceTable::SetLooping(ChannelHandle channel, bool looping) {
   const int v = VoiceOf(channel);
-  if (v >= 0) VoiceLoop(v, looping);
+  if (v < 0) return;
+  voices_[static_cast<size_t>(v)].looping = looping;
+  VoiceLoop(v, looping);
 }
 
 void VoiceTable::SetPosition(ChannelHandle channel, float x, float y, float z) {

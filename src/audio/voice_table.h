@@ -51,8 +51,9 @@ class VoiceTable : public AudioOutput {
     uint32_t generation = 0;
     int sample = -1;  // slot index; -1 when never handed out
     ChannelState state = ChannelState::Stopped;
-    bool fresh = false;  // handed out, not yet played
-    uint64_t stamp = 0;  // when it was handed out, for "oldest"
+    bool fresh = false;    // handed out, not yet played
+    bool looping = false;  // music or a map's sound loop: never taken for another sound
+    uint64_t stamp = 0;    // when it was handed out, for "oldest"
   };
 
   int VoiceOf(ChannelHandle channel) const;

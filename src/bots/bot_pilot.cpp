@@ -28,7 +28,6 @@ constexpr SkillRow kSkills[3] = {
 
 const SkillRow& Skill(const BotMind& m) { return kSkills[std::min<int>(m.skill, 2)]; }
 
-int CellOf(double v) { return (RoundHalfEven(v) + 24) / 48; }
 int BombCell(double v) { return RoundHalfEven(v) / 48; }
 
 bool Inside(int c, int r) { return c >= 0 && c < kMapColumns && r >= 0 && r < kMapRows; }

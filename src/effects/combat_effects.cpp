@@ -13,8 +13,6 @@ namespace {
 
 using K = ParticleKind;
 
-void PlaySoundFlat(Game& g, int id) { PlaySound(g, id); }
-
 std::string IntText(int v) { return std::to_string(v); }
 
 }  // namespace
@@ -187,7 +185,9 @@ bool TickCombat(Game& g, CParticleEngine& engine, Particle& p) {
         hit = true;
       }
       if (!hit) return true;
-      PlaySoundFlat(g, 2);
+      // Placed like the shot that made it, from player 1's middle.
+      const Player& p1 = g.players.p[1];
+      PlaySoundAt(g, SoundId::LaserHit, (cx - (p1.x + 16)) / kLaserHitUnit, (cy - (p1.y + 12)) / kLaserHitUnit);
       for (int k = 0; k < 5; ++k)
         engine.Spawn(g, K::Flame, p.x + 16 + Fx(g, 16) - Fx(g, 16), p.y + 16 + Fx(g, 16) - Fx(g, 16));
       return false;

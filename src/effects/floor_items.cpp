@@ -54,7 +54,7 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
     if (g.versus.active()) ++g.versus.tally[static_cast<size_t>(i)].items;
     engine.PickupFlash(g, p.x + 16, p.y + 16);
     PlaySoundFlat(g, sound);
-    AwardPoints(g, b.points, false, false, p.x, p.y);
+    AwardPoints(g, b.points, PointsFor::Bonus, p.x, p.y);
     taken = true;
   }
   if (taken) return false;

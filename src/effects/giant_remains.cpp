@@ -85,7 +85,7 @@ bool TickGiantRemains(Game& g, CParticleEngine& engine, Particle& p) {
           engine.Spawn(g, K::GiantChunk, p.x + 80 + Fx(g, 60) - Fx(g, 60), p.y + 100 + Fx(g, 60) - Fx(g, 60));
         if (slot != kNoBomb) SetOffBomb(g, slot);
         engine.Spawn(g, K::GiantEndBlast, p.x + 80, p.y + 80);
-        AwardPoints(g, kGiantEndPoints, true, false, p.x, p.y);
+        AwardPoints(g, kGiantEndPoints, PointsFor::Kill, p.x, p.y);
         g.fx.boss_lock = false;
       } else {
         engine.Spawn(g, K::GiantRiseBlast, p.x + 80, p.y + 80);

@@ -47,13 +47,13 @@ namespace {
 
 // Spawns the settings refuse.
 bool Refused(const Game& g, ParticleKind kind) {
-  const ConsoleState& con = g.console;
+  const Settings& s = g.settings;
   const uint8_t needs = Info(kind).refused;
-  if ((needs & kNeedsRain) && (con.gfx_rain == 0 || !g.map.rain_allowed)) return true;
-  if ((needs & kNeedsFog) && (con.gfx_fog == 0 || !g.map.fog_allowed)) return true;
-  if ((needs & kNeedsBlood) && g.settings.enable_blood == 0) return true;
-  if ((needs & kNeedsChunks) && con.gfx_chunks == 0) return true;
-  if ((needs & kNeedsFx) && con.gfx_fx_effects != 1) return true;
+  if ((needs & kNeedsRain) && (!s.gfx_rain || !g.map.rain_allowed)) return true;
+  if ((needs & kNeedsFog) && (!s.gfx_fog || !g.map.fog_allowed)) return true;
+  if ((needs & kNeedsBlood) && s.enable_blood == 0) return true;
+  if ((needs & kNeedsChunks) && !s.gfx_chunks) return true;
+  if ((needs & kNeedsFx) && !s.gfx_fx_effects) return true;
   return false;
 }
 

@@ -139,12 +139,12 @@ void UpdateWeather(Game& g, CParticleEngine& engine) {
   if (g.state.screen == GameScreen::Mission && Fx(g, 500) == 0) engine.Spawn(g, K::FogBank, -256, Fx(g, 600) - 100);
 
   RainShower& rs = g.fx.shower;
-  if (g.console.rain_on) {
+  if (g.settings.rain_on) {
     // The console's "rain" and "brimel" start a shower at once.
-    g.console.rain_on = false;
+    g.settings.rain_on = false;
     rs.active = true;
     rs.counter = 0;
-    g.fx.blood_shower = g.console.blood_rain;
+    g.fx.blood_shower = g.settings.blood_rain;
   }
   if (!rs.active) {
     if (Fx(g, 4000) == 0) {
@@ -166,14 +166,14 @@ void UpdateWeather(Game& g, CParticleEngine& engine) {
     rs.active = false;
     rs.counter = 0;
     g.fx.blood_shower = false;
-    g.console.blood_rain = false;
+    g.settings.blood_rain = false;
   }
 }
 
 }  // namespace particle_family
 
 void CParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, ParticleKind spark_kind) {
-  if (g.console.gfx_fx_effects != 1) return;
+  if (!g.settings.gfx_fx_effects) return;
   for (int a = 0; a <= 350; a += 35) {
     g.fx.params.value = a;
     Spawn(g, ray_kind, x, y);

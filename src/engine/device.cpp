@@ -430,14 +430,14 @@ void EngineDevice::ClearFonts() {
 }
 
 void EngineDevice::DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step,
-                            int effect, bool gradient) {
+                            int effect, bool gradient, float scale) {
   const Font* f = GetFont(font);
   if (f == nullptr || f->texture == 0) return;
   // Text always tints by its colour and blends by its alpha.
   int code = effect & ~(64 | 128);
   if ((code & ~1) == 0) code = 4;
   code |= 1;
-  const auto glyphs = LayoutText(f->metrics, text, x, y, top, line_step);
+  const auto glyphs = LayoutText(f->metrics, text, x, y, top, line_step, scale);
   std::vector<Vertex> v;
   v.reserve(glyphs.size() * 6);
   for (const PlacedGlyph& pg : glyphs) {
@@ -474,6 +474,30 @@ void EngineDevice::DrawText(int font, std::string_view text, float x, float y, C
 
 void EngineDevice::TextOut(int font, std::string_view text, float x, float y, Colour colour, int effect) {
   DrawText(font, text, x, y, colour, colour, kTextLineStep, effect, false);
+}
+
+void EngineDevice::TextOutOutlined(int font, std::string_view text, float x, float y, Colour colour, int effect) {
+  // The rim ignores colour markup: every glyph gets the same dark edge.
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '#' && i + 9 < text.size() && text[i + 1] == '$') {
+      i += 9;
+      continue;
+    }
+    plain += text[i];
+  }
+  const Colour rim = WithAlpha(0xff000000, ColourAlpha(colour));
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx != 0 || dy != 0)
+        DrawText(font, plain, x + static_cast<float>(dx), y + static_cast<float>(dy), rim, rim, kTextLineStep, effect,
+                 false);
+  DrawText(font, text, x, y, colour, colour, kTextLineStep, effect, false);
+}
+
+void EngineDevice::TextOutScaled(int font, std::string_view text, float x, float y, float scale, Colour colour,
+                                 int effect) {
+  DrawText(font, text, x, y, colour, colour, kTextLineStep, effect, false, scale);
 }
 
 void EngineDevice::TextOutGradient(int font, std::string_view text, float x, float y, Colour top, Colour bottom,

@@ -93,6 +93,10 @@ class EngineDevice {
   void TextOut(int font, std::string_view text, float x, float y, Colour colour, int effect);
   void TextOutGradient(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step,
                        int effect);
+  // With a one-pixel dark rim, so the text reads on any ground (sand, ice, sky).
+  void TextOutOutlined(int font, std::string_view text, float x, float y, Colour colour, int effect);
+  // At `scale` times the font's size (a big face drawn small stays smooth; markup colours still apply).
+  void TextOutScaled(int font, std::string_view text, float x, float y, float scale, Colour colour, int effect);
   // Horizontal 1 left + 2, 2 right - width - 4, 3 centred; vertical 1 top + 2,
   // 2 bottom - height - 4, 3 middle; 0 leaves x or y at the rectangle's edge.
   void TextOutAligned(int font, std::string_view text, const Rect& r, int halign, int valign, Colour colour,
@@ -105,7 +109,7 @@ class EngineDevice {
  private:
   void Submit(int texture, const Vertex* v, int count, int effect, bool textured);
   void DrawText(int font, std::string_view text, float x, float y, Colour top, Colour bottom, int line_step, int effect,
-                bool gradient);
+                bool gradient, float scale = 1.0f);
 
   std::unique_ptr<RenderBackend> backend_;
   std::vector<Font> fonts_;

@@ -150,6 +150,9 @@ bool InputReader::MenuPressed(MenuAction action) const {
     case MenuAction::Accept: return WasKeyPressed(28) || any(PadButton::A);
     case MenuAction::Back: return WasKeyPressed(1) || any(PadButton::B);
     case MenuAction::Pause: return WasKeyPressed(1) || any(PadButton::Start);
+    case MenuAction::Switch:
+      return WasKeyPressed(15) || WasKeyPressed(203) || WasKeyPressed(205) || any(PadButton::DpadLeft) ||
+             any(PadButton::DpadRight);
   }
   return false;
 }

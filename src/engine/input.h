@@ -11,6 +11,7 @@ enum class MenuAction : uint8_t {
   Accept,  // Enter or A (Start opens the pause menu: it must not also pick its first item)
   Back,    // Escape or B
   Pause,   // Escape or Start
+  Switch,  // Tab, Left, Right, or the d-pad's left and right: the keys move to the next window
 };
 
 // Keyboard with DirectInput scan codes (1 Escape, 57 Space, 200 Up, 203 Left, 205 Right, 208 Down, 197 Pause),

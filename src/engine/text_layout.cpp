@@ -30,10 +30,10 @@ size_t ReadColourMarkup(std::string_view text, size_t i, Colour& out) {
 }  // namespace
 
 std::vector<PlacedGlyph> LayoutText(const FontMetrics& font, std::string_view text, float x, float y, Colour colour,
-                                    int line_step) {
+                                    int line_step, float base_scale) {
   std::vector<PlacedGlyph> out;
   out.reserve(text.size());
-  float pen_x = x, pen_y = y, scale = 1.0f;
+  float pen_x = x, pen_y = y, scale = base_scale;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == '^' && i + 1 < text.size()) {
       const char m = text[i + 1];
@@ -49,7 +49,7 @@ std::vector<PlacedGlyph> LayoutText(const FontMetrics& font, std::string_view te
         continue;
       }
       if (m == '%') {
-        scale = 1.0f;
+        scale = base_scale;
         i += 2;
         continue;
       }

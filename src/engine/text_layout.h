@@ -19,7 +19,7 @@ struct PlacedGlyph {
 // Lays out text with the markup "^&" (new line), "^$" (scale + 0.3), "^%"
 // (normal scale) and "#$" + eight hex digits (colour, 0xAABBGGRR).
 std::vector<PlacedGlyph> LayoutText(const FontMetrics& font, std::string_view text, float x, float y, Colour colour,
-                                    int line_step);
+                                    int line_step, float base_scale = 1.0f);
 // Width in pixels of the widest line, markup excluded.
 int MeasureText(const FontMetrics& font, std::string_view text);
 int MeasureTextHeight(const FontMetrics& font, std::string_view text, int line_step);

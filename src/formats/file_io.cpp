@@ -1,9 +1,12 @@
 #include "formats/file_io.h"
 
+#include "formats/file_aside.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +124,11 @@ int CreateTemporaryBeside(const std::string& path, std::string& temp, int& error
 }
 
 bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
+  // Whatever a player put there that is no file (a FIFO, a device) is theirs, not ours to replace.
+  if (struct stat st{}; ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    error = "\"" + path + "\" is not a regular file; it is left as it is";
+    return false;
+  }
   std::string temp;
   int create_error = 0;
   const int fd = CreateTemporaryBeside(path, temp, create_error);
@@ -148,6 +156,27 @@ bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes
     return false;
   }
   return true;
+}
+
+FileReadStatus ProbeFileInTheWay(const std::string& path, size_t max_bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FileReadStatus::Ok;
+  if (!S_ISREG(st.st_mode)) return FileReadStatus::NotRegular;
+  return static_cast<uint64_t>(st.st_size) > max_bytes ? FileReadStatus::TooLarge : FileReadStatus::Ok;
+}
+
+std::string MoveFileAside(const std::string& path) {
+  for (int n = 1; n <= 99; ++n) {
+    const std::string aside = path + ".unreadable:" + std::to_string(n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return {};
+    // A file system without the no-replace rename: look first.
+    struct stat st {};
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    return ::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+  }
+  return {};
 }
 
 void WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {

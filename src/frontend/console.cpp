@@ -18,15 +18,6 @@
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 
-// clang-format off
-const char* const kConsoleCommands[kConsoleCommandCount] = {
-    "clear",          "commands",       "disconnect",   "exec",        "gfx_chunks",
-    "gfx_fog",        "gfx_fx_effects", "gfx_rain",     "gfx_shadows", "gfx_smooth_animation",
-    "gfx_worms",      "map2",           "music_volume", "quit",        "record",
-    "restart",        "sound_volume",   "stoprecord",   "system",      "vid_sharp_scaling",
-    "vid_window_mode", "win_map"};
-// clang-format on
-
 namespace {
 
 constexpr const char* kBanner = "Ferrodune v1.2.0 - stranded on Mars. Made by the Ferrodune team.";
@@ -37,20 +28,6 @@ constexpr int kMaxHeight = 256;
 constexpr int kSlideStep = 50;
 constexpr int kLineStep = 15;
 constexpr int kBottomMargin = 36;  // from the console's bottom edge to the newest line's top
-
-struct SwitchDef {
-  const char* name;
-  int ConsoleState::*field;
-};
-constexpr SwitchDef kSwitches[] = {
-    {"gfx_rain", &ConsoleState::gfx_rain},
-    {"gfx_fog", &ConsoleState::gfx_fog},
-    {"gfx_worms", &ConsoleState::gfx_worms},
-    {"gfx_chunks", &ConsoleState::gfx_chunks},
-    {"gfx_shadows", &ConsoleState::gfx_shadows},
-    {"gfx_fx_effects", &ConsoleState::gfx_fx_effects},
-    {"gfx_smooth_animation", &ConsoleState::gfx_smooth_animation},
-};
 
 // Printed text stays one bounded line: control bytes would confuse the font and the log.
 std::string CleanLine(const std::string& text) {
@@ -75,83 +52,41 @@ void ReportLogFailure(Game& g) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-void RunSwitch(Game& g, const SwitchDef& sw, const std::string& arg) {
-  int& value = g.console.*sw.field;
+// "0, 1 or 2": the values a choice takes.
+std::string ChoiceList(const SettingRow& row) {
+  std::string out;
+  for (int v = row.min; v <= row.max; ++v)
+    out += (v == row.min ? "" : (v == row.max ? " or " : ", ")) + std::to_string(v);
+  return out;
+}
+
+// A settings row as a command: no argument shows it, an argument sets it the
+// row's way, applies it and, when typed or scripted, saves it to the profile.
+void RunSetting(Game& g, const SettingRow& row, const std::string& arg, bool shown) {
+  const std::string name = row.name;
+  const bool percent = row.console == ConsoleForm::Percent;
+  auto shown_value = [&] { return std::to_string(SettingValue(g.settings, row)) + (percent ? "%" : ""); };
   if (arg.empty()) {
-    ConsolePrint(g, std::string(sw.name) + " is " + Quoted(std::to_string(value)));
+    if (row.console == ConsoleForm::Choice)
+      ConsolePrint(g, name + " is " + Quoted(shown_value()) + " (" + row.help + ")");
+    else if (!percent)
+      ConsolePrint(g, name + " is " + Quoted(shown_value()));
+    else if (shown)
+      ConsolePrint(g, name + " is " + shown_value());
     return;
   }
   int n = 0;
-  if (ParseConsoleInt(arg, n)) {
-    value = n == 0 ? 0 : 1;
-  } else {
-    ConsoleError(g, kConvertError, true);
-    value = 0;
-  }
-  ConsolePrint(g, std::string(sw.name) + " is set to " + Quoted(std::to_string(value)));
-}
-
-// The display keys of the profile's settings, so a choice made here holds at the next start.
-void SaveDisplayChoice(Game& g) {
-  if (g.state.profile_name.empty()) return;
-  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
-  ini.Load();
-  WriteDisplayChoice(ini, g.settings);
-  if (!ini.Save()) ConsoleError(g, "Could not write " + ProfileSettingsPath(g.state.profile_name));
-}
-
-void RunSharpScaling(Game& g, const std::string& arg, bool shown) {
-  constexpr const char* kName = "vid_sharp_scaling";
-  if (arg.empty()) {
-    ConsolePrint(g, std::string(kName) + " is " + Quoted(g.settings.sharp_scaling ? "1" : "0"));
+  const bool number = ParseConsoleInt(arg, n);
+  if (row.console == ConsoleForm::Choice && (!number || n < row.min || n > row.max)) {
+    ConsoleError(g, name + " takes " + ChoiceList(row), true);
     return;
   }
-  int n = 0;
-  if (!ParseConsoleInt(arg, n)) {
-    ConsoleError(g, kConvertError, true);
-    n = 0;
-  }
-  g.settings.sharp_scaling = n != 0;
-  g.platform.SetScaleFilter(g.settings.sharp_scaling ? ScaleFilter::Sharp : ScaleFilter::Smooth);
-  if (shown) SaveDisplayChoice(g);
-  ConsolePrint(g, std::string(kName) + " is set to " + Quoted(g.settings.sharp_scaling ? "1" : "0"));
-}
-
-// 0 a window, 1 the desktop, 2 the display's own mode.
-void RunWindowMode(Game& g, const std::string& arg, bool shown) {
-  constexpr const char* kName = "vid_window_mode";
-  if (arg.empty()) {
-    ConsolePrint(g, std::string(kName) + " is " + Quoted(std::to_string(g.settings.window_mode)) +
-                        " (0 window, 1 desktop full screen, 2 exclusive full screen)");
-    return;
-  }
-  int n = 0;
-  if (!ParseConsoleInt(arg, n) || n < 0 || n >= kWindowModeCount) {
-    ConsoleError(g, std::string(kName) + " takes 0, 1 or 2", true);
-    return;
-  }
-  g.settings.window_mode = n;
-  g.settings.fullscreen = n != 0;
-  g.platform.PlaceWindow(static_cast<WindowMode>(n));
-  if (shown) SaveDisplayChoice(g);
-  ConsolePrint(g, std::string(kName) + " is set to " + Quoted(std::to_string(n)));
-}
-
-void RunVolume(Game& g, const std::string& name, int& volume, const std::string& arg, bool shown) {
-  if (arg.empty()) {
-    if (shown) ConsolePrint(g, name + " is " + std::to_string(volume / 2) + "%");
-    return;
-  }
-  int percent = 0;
-  if (ParseConsoleInt(arg, percent))
-    volume = std::clamp(percent, 0, 100) * 2;
-  else
-    ConsoleError(g, kConvertError, true);
-  // Effects read the console's volume as they start; music already playing is set here.
-  if (&volume == &g.console.music_volume) SetMusicVolume(g, volume / 2);
-  if (!shown) return;
-  WriteVolumes(g);
-  ConsolePrint(g, name + " is set to " + Quoted(std::to_string(volume / 2) + "%"));
+  if (!number) ConsoleError(g, kConvertError, true);
+  if (number || !percent) SetSettingValue(g.settings, row, number ? n : 0);  // a switch falls to 0
+  ApplySetting(g, row);
+  if (percent && !shown) return;
+  if (shown) SaveProfileSettings(g, row.saved & kSaveAll);
+  ConsolePrint(g, name + " is set to " + Quoted(shown_value()));
 }
 
 // The name becomes a file name in the user's replay folder: letters, digits, - and _ only.
@@ -277,7 +212,7 @@ void LoadTavikPicture(Game& g) {
 
 // The hidden commands: never listed, never completed.
 bool RunHidden(Game& g, const std::string& cmd) {
-  ConsoleState& c = g.console;
+  Settings& c = g.settings;
   if (cmd == "rain") {
     c.rain_on = true;
     ConsolePrint(g, "Enjoy...");
@@ -380,6 +315,7 @@ int ConsoleShownLines(int height) { return height < kBottomMargin ? 0 : (height 
 void InitConsole(Game& g) {
   // Switches start at their defaults before "autoexec", so the script's own settings stick.
   g.console = ConsoleState{};
+  ResetSessionSettings(g.settings);
   ConsolePrint(g, kBanner);
   ConsoleExec(g, "autoexec");
 }
@@ -417,10 +353,8 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     for (const char* name : kConsoleCommands) ConsolePrint(g, std::string("> ") + name);
   } else if (cmd == "exec") {
     if (!arg.empty()) ConsoleExec(g, arg);
-  } else if (cmd == "sound_volume") {
-    RunVolume(g, cmd, c.sound_volume, arg, shown);
-  } else if (cmd == "music_volume") {
-    RunVolume(g, cmd, c.music_volume, arg, shown);
+  } else if (const SettingRow* row = ConsoleSettingRow(cmd)) {
+    RunSetting(g, *row, arg, shown);
   } else if (cmd == "disconnect") {
     if (g.state.screen != GameScreen::MainMenu && g.state.screen != GameScreen::FinalScene) {
       g.esc_menu.open = false;
@@ -436,10 +370,6 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     RunRecord(g, ConsoleWord(line, 1));
   } else if (cmd == "stoprecord") {
     RunStopRecord(g);
-  } else if (cmd == "vid_sharp_scaling") {
-    RunSharpScaling(g, arg, shown);
-  } else if (cmd == "vid_window_mode") {
-    RunWindowMode(g, arg, shown);
   } else if (cmd == "win_map") {
     // A developer's shortcut through a map: the whole-campaign run takes it on every map.
     if (const std::string why = WinCurrentMap(g); why.empty())
@@ -447,12 +377,6 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     else
       ConsoleError(g, "win_map: " + why, true);
   } else {
-    for (const SwitchDef& sw : kSwitches) {
-      if (cmd == sw.name) {
-        RunSwitch(g, sw, arg);
-        return;
-      }
-    }
     if (!RunHidden(g, cmd)) ConsolePrint(g, "Unknown command \"" + cmd + "\"; \"commands\" lists them.");
   }
 }

@@ -1,10 +1,15 @@
 #pragma once
 // The drop-down console: messages, errors, typed commands, configuration scripts.
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/error_report.h"
+#include "shell/settings.h"
 
 struct Game;
 
@@ -19,15 +24,6 @@ struct ConsoleState {
   int scroll = 0;  // 0 keeps the newest line at the bottom
   int history_index = 0;
   int bg1_u = 0, bg1_v = 0, bg2_u = 0, bg2_v = 0;  // background texture offsets
-  // Switches, 0 or 1.
-  int gfx_rain = 1, gfx_fog = 1, gfx_worms = 1, gfx_chunks = 1, gfx_shadows = 1, gfx_fx_effects = 1,
-      gfx_smooth_animation = 0;
-  int sound_volume = 170;  // twice the percent
-  int music_volume = 120;
-  // Set by the hidden commands.
-  bool rain_on = false;
-  bool blood_rain = false;
-  bool droppings_on = false;
   // Scripts being run, outermost first (lower case), so scripts cannot exec each other forever.
   std::vector<std::string> running_scripts;
   // Commands the outermost script run has executed so far, nested scripts included.
@@ -45,9 +41,20 @@ inline constexpr size_t kConsoleMaxScriptDepth = 8;
 // Scripts that exec each other several times multiply: one run executes at most this many lines.
 inline constexpr size_t kConsoleMaxScriptCommands = 10000;
 
+// The console's own commands; the settings rows it shows add theirs.
+inline constexpr const char* kConsoleOwnCommands[] = {"clear",  "commands", "disconnect", "exec",   "map2",   "quit",
+                                                      "record", "restart",  "stoprecord", "system", "win_map"};
+inline constexpr size_t kConsoleCommandCount = std::size(kConsoleOwnCommands) + ConsoleSettingCount();
 // The command list, sorted (what "commands" prints and Tab completes from).
-inline constexpr size_t kConsoleCommandCount = 22;
-extern const char* const kConsoleCommands[kConsoleCommandCount];
+inline constexpr std::array<const char*, kConsoleCommandCount> kConsoleCommands = [] {
+  std::array<const char*, kConsoleCommandCount> names{};
+  size_t n = 0;
+  for (const char* name : kConsoleOwnCommands) names[n++] = name;
+  for (const SettingRow& row : kSettingRows)
+    if (row.console != ConsoleForm::None) names[n++] = row.name;
+  std::sort(names.begin(), names.end(), [](const char* a, const char* b) { return std::string_view(a) < b; });
+  return names;
+}();
 // Output lines that fit whole above the input line of a console `height` pixels tall.
 int ConsoleShownLines(int height);
 
@@ -67,7 +74,7 @@ class ConsoleReport final : public ErrorReport {
   Game& g_;
 };
 // Runs one command line. `shown` is true for typed and script lines, false for
-// lines the game sends itself (only the volume commands care).
+// lines the game sends itself (those never save a setting, and a volume says nothing).
 void ConsoleRun(Game& g, const std::string& line, bool shown = false);
 // Runs "data\<name>.cfg".
 void ConsoleExec(Game& g, const std::string& name);

@@ -22,6 +22,10 @@ void PauseMenuNext(Game& g);
 void PauseMenuPrevious(Game& g);
 // Carries out the selected item.
 void PauseMenuActivate(Game& g);
+// Item i's band: the pointer on it selects the item.
+Rect PauseMenuItemRect(int i);
+// The Pause key's caption, centred over the frame while the game stands still.
+void DrawPausedCaption(Game& g);
 
 // The frame loop's names for the two entry points.
 inline bool EscMenuTick(Game& g) { return PauseMenuStep(g); }

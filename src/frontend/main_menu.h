@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ struct Game;
 
 enum class MenuButton { Training, Story, Survival, Options, Credits, Quit };
 
+// Which of the main menu's two windows the keys and the pad's d-pad reach: one
+// at a time, so a key press never acts in both.
+enum class MenuFocus : uint8_t { Buttons, MapWindow };
+
 struct MainMenuState {
   Rect training{}, story{}, survival{}, options{}, credits{}, quit{};
   bool training_hidden = false;
@@ -18,6 +23,7 @@ struct MainMenuState {
   MenuButton selected = MenuButton::Story;
   bool keyed = false;
   Point pointer{-1, -1};  // where the pointer was last tick
+  MenuFocus focus = MenuFocus::Buttons;
 };
 
 // One line of the credits screen as laid out: where it is drawn and, for a
@@ -29,7 +35,7 @@ struct CreditsItem {
   Colour colour;
   std::string url;  // empty: not a link
 };
-inline constexpr Rect kCreditsPanel{230, 60, 230 + 350, 60 + 480};
+inline constexpr Rect kCreditsPanel{30, 16, 770, 532};
 std::vector<CreditsItem> LayOutCredits(const EngineDevice& d);
 
 void ComputeMenuButtons(Game& g);
@@ -37,7 +43,9 @@ void DrawMainMenu(Game& g);
 void DrawCredits(Game& g);
 void DrawBackButton(Game& g);
 void MainMenuClick(Game& g);
-// Up and Down walk the buttons, Enter presses the lit one (the main-menu tick).
+// Tab, Left or Right hands the keys to the other window; while the buttons
+// have them, Up and Down walk the buttons and Enter presses the lit one (the
+// main-menu tick).
 void MainMenuKeys(Game& g);
 void BackButtonClick(Game& g);
 void CreditsLinkClick(Game& g);

@@ -92,9 +92,22 @@ void ReturnToGame(Game& g) {
   RefreshPlayerKeys(g);  // the players keep their own copies of the bindings
   g.esc_menu.open = true;
   g.esc_menu.selected = 2;
+  g.esc_menu.pointer = {g.state.mouse_x, g.state.mouse_y};  // where Back was clicked selects nothing
   g.state.screen = o.return_screen;
   // The click that left must not reach the menu as a held button (it would reopen Options at once).
   ClearMouseButtons(g);
+}
+
+// The track is 200 pixels long whatever the setting's range.
+constexpr int kTrack = 200;
+const SettingRow& RowOf(const TBar& bar) { return *FindSettingRow(bar.setting); }
+int BarPosition(const TBar& bar, int value) {
+  const SettingRow& row = RowOf(bar);
+  return (value - row.min) * kTrack / (row.max - row.min);
+}
+int BarSetting(const TBar& bar) {
+  const SettingRow& row = RowOf(bar);
+  return row.min + bar.value * (row.max - row.min) / kTrack;
 }
 
 void SetUpBars(Game& g) {
@@ -102,14 +115,10 @@ void SetUpBars(Game& g) {
   ReadDisplayLook(g);
   ReadVolumes(g);
   WriteVolumes(g);
-  auto set = [](TBar& b, int v) {
-    b.value = b.previous = std::clamp(v, 0, 200);
-    b.dragging = false;
-  };
-  set(o.sound, g.console.sound_volume);
-  set(o.music, g.console.music_volume);
-  set(o.brightness, g.settings.brightness);
-  set(o.contrast, g.settings.contrast);
+  for (TBar* b : {&o.sound, &o.music, &o.brightness, &o.contrast}) {
+    b->value = b->previous = std::clamp(BarPosition(*b, g.settings.*b->setting), 0, kTrack);
+    b->dragging = false;
+  }
 }
 
 // The lowest scan code that went down this tick; Backspace unbinds (0). -1 for none.
@@ -162,8 +171,11 @@ void OptionsStep(Game& g) {
   GameState& s = g.state;
 
   if (s.left_clicked && PointInRect(Mouse(g), kLookResetButton)) {
-    g.settings.brightness = g.settings.contrast = 100;
-    o.brightness.value = o.contrast.value = 100;
+    for (TBar* b : {&o.brightness, &o.contrast}) {
+      const SettingRow& row = RowOf(*b);
+      SetSettingValue(g.settings, row, row.def);
+      b->value = BarPosition(*b, row.def);
+    }
     WriteDisplayLook(g);
   }
   if (!o.visited) {
@@ -184,22 +196,18 @@ void OptionsStep(Game& g) {
 
   const bool look_released = BarStep(g, o.brightness) | BarStep(g, o.contrast);
   const bool volume_released = BarStep(g, o.sound) | BarStep(g, o.music);
-  g.settings.brightness = o.brightness.value;
-  g.settings.contrast = o.contrast.value;
-  g.console.sound_volume = o.sound.value;
-  g.console.music_volume = o.music.value;
+  for (const TBar* b : {&o.brightness, &o.contrast, &o.sound, &o.music})
+    SetSettingValue(g.settings, RowOf(*b), BarSetting(*b));
   UpdateAmbientSounds(g);
   if (o.brightness.value != o.brightness.previous || o.contrast.value != o.contrast.previous) {
-    g.device.SetBrightnessContrast(o.brightness.value - 100, o.contrast.value - 100);
+    ApplySetting(g, RowOf(o.brightness));
     o.brightness.previous = o.brightness.value;
     o.contrast.previous = o.contrast.value;
   }
-  if (o.sound.value != o.sound.previous) {
-    ConsoleRun(g, "sound_volume " + std::to_string(o.sound.value / 2), false);
-    o.sound.previous = o.sound.value;
-  }
+  // Effects take their volume as they start; the music playing is set here.
+  o.sound.previous = o.sound.value;
   if (o.music.value != o.music.previous) {
-    ConsoleRun(g, "music_volume " + std::to_string(o.music.value / 2), false);
+    ApplySetting(g, RowOf(o.music));
     o.music.previous = o.music.value;
   }
   // Written once when a drag ends, after the values are taken, so the file holds where it ended.
@@ -247,58 +255,65 @@ void OptionsDraw(Game& g) {
   constexpr Colour kClash = 0xff5050ff;    // red
 
   d.DrawBox({50, 70, 50 + 350, 70 + 400}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(kTitleFont, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
+  d.TextOutOutlined(kTitleFont, "#$FF999977Keyboard options:", 57, 45, kWhite, 0);
   const int row = OptionsHoveredRow(g);
-  for (const TextRow& t : kHeaderRows) d.TextOut(kTextFont, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
+  for (const TextRow& t : kHeaderRows)
+    if (!(t.row == 17 && KeyRowAt(row) != nullptr))  // the row's own prompt stands there meanwhile
+      d.TextOut(kTextFont, t.text, 80, static_cast<float>(RowY(t.row)), kWhite, 0);
   std::string clash;
   for (const KeyRow& k : kKeyRows) {
     const float y = static_cast<float>(RowY(k.row));
-    if (k.row == row) {
-      // The row waits for a key.
-      d.FillRect({126, RowY(k.row) - 1, 396, RowY(k.row) + 19}, 0x40ffffff, 4);
-      d.TextOut(kTextFont, "press a key, Backspace clears", 130, y, kWaiting, 0);
-      continue;
-    }
     const int code = (k.player2 ? g.keys.p2 : g.keys.p1).*k.field;
     const std::vector<std::string> on_key = ActionsOnKey(g.keys, code);
     if (on_key.size() > 1 && clash.empty()) {
       clash = KeyName(code) + " is on " + on_key[0];
       for (size_t i = 1; i < on_key.size(); ++i) clash += (i + 1 == on_key.size() ? " and " : ", ") + on_key[i];
     }
-    d.TextOut(kTextFont, k.label, 130, y, kWhite, 0);
-    d.TextOut(kTextFont, KeyName(code), 305, y, on_key.size() > 1 ? kClash : kWhite, 0);
+    const bool waiting = k.row == row;
+    // The row waits for a key: lit, with the key it has now still in sight.
+    if (waiting) d.FillRect({126, RowY(k.row) - 1, 396, RowY(k.row) + 19}, 0x40ffffff, 4);
+    d.TextOut(kTextFont, k.label, 130, y, waiting ? kWaiting : kWhite, 0);
+    d.TextOut(kTextFont, code == 0 ? std::string("-") : KeyName(code), 305, y,
+              on_key.size() > 1 ? kClash : (waiting ? kWaiting : kWhite), 0);
+  }
+  if (const KeyRow* k = KeyRowAt(row)) {
+    // The prompt takes the help line, so the row keeps both its action and its key.
+    const std::string who = std::string(k->player2 ? "Player 2 " : "Player 1 ") + k->label;
+    d.TextOut(kTextFont, "Press a key for " + who + ", Backspace clears", 80, static_cast<float>(RowY(17)), kWaiting,
+              0);
   }
   if (!clash.empty()) d.TextOut(kTextFont, clash, 80, static_cast<float>(RowY(kClashRow)), kClash, 0);
   if (row == kResetRow) d.TextOut(kTextFont, "+", 80 - 15, static_cast<float>(RowY(row)), kWhite, 0);
 
   d.DrawBox({420, 70, 420 + 350, 70 + 150}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(kTitleFont, "#$FF999977Audio options:", 427, 45, kWhite, 0);
+  d.TextOutOutlined(kTitleFont, "#$FF999977Audio options:", 427, 45, kWhite, 0);
   BarDraw(g, o.sound);
   BarDraw(g, o.music);
 
   // Brightness and contrast live in the same model; players expect to see them.
   d.DrawBox({420, 270, 420 + 350, 270 + 125}, kPanelFill, kPanelBorder, 4);
-  d.TextOut(kTitleFont, "#$FF999977Display options:", 427, 245, kWhite, 0);
+  d.TextOutOutlined(kTitleFont, "#$FF999977Display options:", 427, 245, kWhite, 0);
   BarDraw(g, o.brightness);
   BarDraw(g, o.contrast);
   const bool over_reset = PointInRect(Mouse(g), kLookResetButton);
   d.DrawBox(kLookResetButton, over_reset ? 0xff304030 : 0xff000030, kPanelBorder, 4);
   d.TextOutAligned(kTextFont, "Default", kLookResetButton, 3, 3, over_reset ? 0xff7fff7f : kWhite, 0);
 
-  d.DrawBox(kPadPanel, kPanelFill, kPanelBorder, 4);
-  d.TextOut(kTitleFont, "#$FF999977Gamepad options:", 427, static_cast<float>(kPadPanel.top - 25), kWhite, 0);
   const int pad_row = OptionsHoveredPadRow(g);
+  // Under the panel, on the menu picture: with a dark rim.
+  if (pad_row >= 0)
+    d.TextOutOutlined(kTextFont, "Press a pad button, Backspace clears", 435, static_cast<float>(kPadPanel.bottom + 6),
+                      kWaiting, 0);
+  d.DrawBox(kPadPanel, kPanelFill, kPanelBorder, 4);
+  d.TextOutOutlined(kTitleFont, "#$FF999977Gamepad options:", 427, static_cast<float>(kPadPanel.top - 25), kWhite, 0);
   for (int i = 0; i < kPadRowCount; ++i) {
     const PadRow& r = kPadRows[i];
     const float y = static_cast<float>(PadRowY(i));
-    if (i == pad_row) {
-      d.FillRect({kPadPanel.left + 5, PadRowY(i) - 1, kPadPanel.right - 5, PadRowY(i) + 19}, 0x40ffffff, 4);
-      d.TextOut(kTextFont, "press a pad button, Backspace clears", 435, y, kWaiting, 0);
-      continue;
-    }
     const bool connected = g.input.PadConnected(r.player);
-    d.TextOut(kTextFont, r.label, 435, y, connected ? kWhite : 0xff909090, 0);
-    d.TextOut(kTextFont, PadButtonLabel(g.keys.pads[static_cast<size_t>(r.player - 1)].*r.field), 655, y,
-              connected ? kWhite : 0xff909090, 0);
+    const bool waiting = i == pad_row;
+    const Colour c = waiting ? kWaiting : (connected ? kWhite : 0xffa0a0a0);
+    if (waiting) d.FillRect({kPadPanel.left + 5, PadRowY(i) - 1, kPadPanel.right - 5, PadRowY(i) + 19}, 0x40ffffff, 4);
+    d.TextOut(kTextFont, r.label, 435, y, c, 0);
+    d.TextOut(kTextFont, PadButtonLabel(g.keys.pads[static_cast<size_t>(r.player - 1)].*r.field), 655, y, c, 0);
   }
 }

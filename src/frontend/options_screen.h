@@ -18,17 +18,18 @@ struct TBar {
   std::string caption;
   Colour caption_colour = 0xffffffff;
   bool dragging = false;
-  bool centred = false;  // shown as value - 100 (brightness, contrast), else as a percent
+  bool centred = false;              // shown as value - 100 (brightness, contrast), else as a percent
+  int Settings::*setting = nullptr;  // the setting the track spans, its range over the 200 pixels
 };
 
 struct OptionsScreenState {
   bool from_pause_menu = false;  // opened from the pause menu: leaving returns to the game
   GameScreen return_screen = GameScreen::Mission;
   bool visited = false;  // the bars were set up (first visit only)
-  TBar sound{435, 85, 0, 0, "Sound volume"};
-  TBar music{435, 145, 0, 0, "Music volume"};
-  TBar brightness{435, 285, 0, 0, "Brightness", 0xffffffff, false, true};
-  TBar contrast{435, 335, 0, 0, "Contrast", 0xffffffff, false, true};
+  TBar sound{435, 85, 0, 0, "Sound volume", 0xffffffff, false, false, &Settings::sound_volume};
+  TBar music{435, 145, 0, 0, "Music volume", 0xffffffff, false, false, &Settings::music_volume};
+  TBar brightness{435, 285, 0, 0, "Brightness", 0xffffffff, false, true, &Settings::brightness};
+  TBar contrast{435, 335, 0, 0, "Contrast", 0xffffffff, false, true, &Settings::contrast};
 };
 
 void OptionsStep(Game& g);

@@ -4,37 +4,48 @@
 
 #include "game/game.h"
 
-void ReadDisplayLook(Game& g) {
+namespace {
+
+// Reads the rows of `groups` when the profile's file exists.
+bool ReadProfileGroups(Game& g, uint8_t groups) {
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
-  if (!ini.Load()) return;
-  g.settings.brightness = ClampLook(ini.ReadInteger("display", "brightness", 100));
-  g.settings.contrast = ClampLook(ini.ReadInteger("display", "contrast", 100));
-  g.device.SetBrightnessContrast(g.settings.brightness - 100, g.settings.contrast - 100);
+  if (!ini.Load()) return false;
+  ReadProfileSettings(ini, g.settings, groups);
+  return true;
 }
 
-void WriteDisplayLook(Game& g) {
-  if (g.state.profile_name.empty()) return;  // before the profile is known (autoexec): memory only
-  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
-  ini.Load();
-  ini.WriteInteger("display", "brightness", g.settings.brightness);
-  ini.WriteInteger("display", "contrast", g.settings.contrast);
-  if (!ini.Save()) ConsoleError(g, "Could not write " + ProfileSettingsPath(g.state.profile_name));
+}  // namespace
+
+void ReadDisplayLook(Game& g) {
+  if (ReadProfileGroups(g, kSaveLook)) ApplySetting(g, *FindSettingRow(&Settings::brightness));
 }
+
+void WriteDisplayLook(Game& g) { SaveProfileSettings(g, kSaveLook); }
 
 void ReadVolumes(Game& g) {
-  IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
-  if (!ini.Load()) return;
-  g.settings.sound_volume = ini.ReadInteger("sound", "sound_volume", 85);
-  g.settings.music_volume = ini.ReadInteger("music", "music_volume", 60);
-  ConsoleRun(g, "sound_volume " + std::to_string(g.settings.sound_volume), false);
-  ConsoleRun(g, "music_volume " + std::to_string(g.settings.music_volume), false);
+  if (ReadProfileGroups(g, kSaveVolumes)) ApplySetting(g, *FindSettingRow(&Settings::music_volume));
 }
 
-void WriteVolumes(Game& g) {
-  if (g.state.profile_name.empty()) return;  // before the profile is known (autoexec): memory only
+void WriteVolumes(Game& g) { SaveProfileSettings(g, kSaveVolumes); }
+
+void SaveProfileSettings(Game& g, uint8_t groups) {
+  if (groups == 0 || g.state.profile_name.empty()) return;
   IniFile ini(g.Path(ProfileSettingsPath(g.state.profile_name)));
   ini.Load();
-  ini.WriteInteger("sound", "sound_volume", g.console.sound_volume / 2);
-  ini.WriteInteger("music", "music_volume", g.console.music_volume / 2);
+  WriteProfileSettings(ini, g.settings, groups);
   if (!ini.Save()) ConsoleError(g, "Could not write " + ProfileSettingsPath(g.state.profile_name));
+}
+
+void ApplySetting(Game& g, const SettingRow& row) {
+  Settings& s = g.settings;
+  if (row.number == &Settings::music_volume) {
+    SetMusicVolume(g, s.music_volume);
+  } else if (row.number == &Settings::window_mode) {
+    s.fullscreen = s.window_mode != 0;
+    g.platform.PlaceWindow(static_cast<WindowMode>(s.window_mode));
+  } else if (row.flag == &Settings::sharp_scaling) {
+    g.platform.SetScaleFilter(s.sharp_scaling ? ScaleFilter::Sharp : ScaleFilter::Smooth);
+  } else if (row.number == &Settings::brightness || row.number == &Settings::contrast) {
+    g.device.SetBrightnessContrast(s.brightness - 100, s.contrast - 100);
+  }
 }

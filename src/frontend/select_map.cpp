@@ -8,6 +8,7 @@
 #include "engine/scancodes.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -15,7 +16,12 @@ constexpr const char* kStoryFolder = "data\\maps\\single\\";
 constexpr int kRowHeight = 15;
 constexpr int kInputCooldown = 8;
 constexpr int kOpenCooldown = 16;
-constexpr Rect kShowScoreButton{661, 243, 661 + 100, 243 + 20};
+constexpr int kTitleFont = 3;  // the menu buttons' face
+constexpr int kListFont = 6;
+constexpr Colour kTitleColour = 0xfff0e8e0;
+constexpr Colour kMainFolderColour = palette::kMapFolder;
+constexpr Colour kEntryColour = palette::kMapEntry;
+constexpr Colour kDamagedColour = palette::kMapDamaged;
 
 bool LessNoCase(const std::string& a, const std::string& b) {
   const std::string la = LowerAscii(a), lb = LowerAscii(b);
@@ -64,8 +70,9 @@ void TFormSelectMap::RefreshLists(Game& g) {
   for (fs::directory_iterator it(g.Path(current_), fs::directory_options::skip_permission_denied, ec), end;
        !ec && it != end; it.increment(ec)) {
     std::error_code type_ec;
-    // Links could lead out of the data folder: they are not listed.
-    if (it->is_symlink(type_ec)) continue;
+    // Links could lead out of the data folder: only those into it, or from a
+    // user's data folder to the shipped one (an installed game's), are listed.
+    if (it->is_symlink(type_ec) && !InsideDataFolders(g.roots, it->path().string())) continue;
     const std::string name = it->path().filename().string();
     if (!PlainName(name)) continue;
     if (it->is_directory(type_ec)) {
@@ -199,9 +206,12 @@ void TFormSelectMap::StepThumb(Game& g) {
   thumb_.y = std::clamp(thumb_.y, ymin, ymax);
 }
 
-void TFormSelectMap::Tick(Game& g) {
+void TFormSelectMap::Tick(Game& g, bool keys) {
   GameState& s = g.state;
   const InputReader& in = g.input;
+  // Without the keys the window hears none of them: they belong to the menu's buttons then.
+  auto held = [&](int scan) { return keys && in.IsKeyDown(scan); };
+  auto pad = [&](PadButton b) { return keys && (in.PadDown(1, b) || in.PadDown(2, b)); };
   if (cooldown_ > 0) {
     --cooldown_;
   } else {
@@ -211,7 +221,7 @@ void TFormSelectMap::Tick(Game& g) {
       selection_ += by;
       cooldown_ = kInputCooldown;
     };
-    if (in.IsKeyDown(scan::kEnter)) Open(g);
+    if (held(scan::kEnter) || pad(PadButton::A)) Open(g);
     if (scroll_up_.pressed) step(-1);
     if (scroll_down_.pressed) step(1);
     if (s.wheel_down) {
@@ -222,26 +232,26 @@ void TFormSelectMap::Tick(Game& g) {
       --selection_;
       s.wheel_up = false;
     }
-    if (in.IsKeyDown(scan::kDown)) step(1);
-    if (in.IsKeyDown(scan::kUp)) step(-1);
-    if (in.IsKeyDown(scan::kHome)) {
+    if (held(scan::kDown) || pad(PadButton::DpadDown)) step(1);
+    if (held(scan::kUp) || pad(PadButton::DpadUp)) step(-1);
+    if (held(scan::kHome)) {
       selection_ = 1;
       top_ = 0;
       cooldown_ = kInputCooldown;
     }
-    if (in.IsKeyDown(scan::kEnd)) {
+    if (held(scan::kEnd)) {
       selection_ = kRows;
       top_ = Entries() - kRows;
       cooldown_ = kInputCooldown;
     }
-    if (in.IsKeyDown(scan::kPageDown)) {
+    if (held(scan::kPageDown)) {
       if (selection_ == kRows + 1)
         top_ += kRows;
       else
         selection_ += kRows;
       cooldown_ = kInputCooldown;
     }
-    if (in.IsKeyDown(scan::kPageUp)) {
+    if (held(scan::kPageUp)) {
       if (selection_ == 1)
         top_ -= kRows;
       else
@@ -275,17 +285,21 @@ void TFormSelectMap::Tick(Game& g) {
   }
 }
 
+Rect TFormSelectMap::FrameRect() const { return {left - 14, top - 51, left + 215, top + 203}; }
+
 void TFormSelectMap::Draw(Game& g) {
   EngineDevice& d = g.device;
   const SpriteImage& frame = g.images.menu_main_part;
+  const bool keys = g.main_menu.focus == MenuFocus::MapWindow;
   d.DrawSpriteColored(frame, static_cast<float>(left - 14), static_cast<float>(top - 51), 0, 0x20000000, 5);
   d.DrawSpriteColored(frame, static_cast<float>(left - 16), static_cast<float>(top - 53), 0, 0x20000000, 5);
   d.DrawSpriteColored(frame, static_cast<float>(left - 18), static_cast<float>(top - 55), 0, tint, 5);
-  d.TextOut(0, title, static_cast<float>(left + 19), static_cast<float>(top - 35), 0xffa0a0d0, 5);
+  d.TextOutAligned(kTitleFont, title, {left - 8, top - 46, left + 180, top - 21}, 3, 3, kTitleColour, 5);
   const int entries = Entries();
+  // The bar is bright while the window has the keys, so the player sees where they go.
   if (entries > 0)
     d.DrawBox({left + 4, top + kRowHeight * selection_ - 14, left + 4 + 176, top + kRowHeight * selection_ + 1},
-              0x10ffffff, 0x10ffffff, 4);
+              keys ? 0x40ffffff : 0x18ffffff, keys ? 0xb0ffffff : 0x18ffffff, 4);
   d.SetClipRect({left, top, left + 190, top + 150});
   const int nf = static_cast<int>(folders_.size());
   for (int i = top_; i <= top_ + kRows && i < entries; ++i) {
@@ -293,14 +307,14 @@ void TFormSelectMap::Draw(Game& g) {
     const bool folder = i < nf;
     const std::string& name = folder ? folders_[static_cast<size_t>(i)] : files_[static_cast<size_t>(i - nf)];
     const bool main_folder = AtRoot() && (name == "training" || name == "single" || name == "survival");
-    Colour colour = main_folder ? 0xff222299 : 0xff9090a0;
+    const Colour colour = main_folder ? kMainFolderColour : kEntryColour;
     if (folder) {
       d.DrawSpriteColored(g.images.gui_folder, static_cast<float>(left + 8), y + 3, 0, tint, 5);
-      d.TextOut(0, name, static_cast<float>(left + 24), y, colour, 0);
+      d.TextOut(kListFont, name, static_cast<float>(left + 24), y, colour, 0);
     } else if (IsDamaged(name)) {
-      d.TextOut(0, name + " (damaged)", static_cast<float>(left + 8), y, 0xff4040b0, 0);
+      d.TextOut(kListFont, name + " (damaged)", static_cast<float>(left + 8), y, kDamagedColour, 0);
     } else {
-      d.TextOut(0, name, static_cast<float>(left + 8), y, colour, 0);
+      d.TextOut(kListFont, name, static_cast<float>(left + 8), y, colour, 0);
     }
   }
   d.ResetClipRect();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/colour.h"
+#include "engine/rect.h"
 #include "engine/sprite.h"
 
 struct Game;
@@ -31,12 +32,16 @@ struct TGUIButton {
   bool pressed = false;  // the left button went down on it and is still held
 };
 
+// The main menu's "Show score" button, on its plate at the window's foot.
+inline constexpr Rect kShowScoreButton{661, 226, 661 + 100, 226 + 20};
+
 class TFormSelectMap : public TGUIForm {
  public:
   static constexpr int kRows = 9;  // the window shows kRows + 1 entries
 
   TFormSelectMap();
-  void Tick(Game& g);
+  // `keys`: the window has the keys (and the pads' d-pad and A); the pointer and the wheel reach it always.
+  void Tick(Game& g, bool keys = true);
   void Draw(Game& g);
   // Rebuilds both lists from the current folder.
   void RefreshLists(Game& g);
@@ -44,6 +49,8 @@ class TFormSelectMap : public TGUIForm {
   void Open(Game& g);
   // True when the selection is a map file (not a folder).
   bool map_selected() const;
+  // Where the window's frame lies on the screen: a click there gives it the keys.
+  Rect FrameRect() const;
   // Back to a view shown earlier (a recorded replay's start). False for a
   // folder outside data\maps\ or a row the view cannot have.
   bool RestoreView(Game& g, const std::string& folder, int top, int selection, int cooldown, int thumb_y);

@@ -73,7 +73,7 @@ struct Game {
   Random fx_rng{2};  // looks only: never changes what happens
 
   std::unique_ptr<TLog> log;
-  ProfileSettings settings;
+  Settings settings;  // every setting, the console's switches included
   KeyBindings keys;
   Images images;
 
@@ -109,7 +109,7 @@ struct Game {
   WormPool worms;
   MonsterStores monsters;  // the list kinds; the two pools live with their families
   SpawnerList spawners;
-  MonsterPools pools;      // Enemy1 and Enemy2
+  MonsterPools pools;      // Wanderer and ShootingRobot
   MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
   VersusMatch versus;      // seats, rules and standing of a versus match
   BotsState bots;          // the computer pilots' plans
@@ -130,6 +130,9 @@ struct Game {
   int64_t frames_drawn = 0;
   // Set after the first main-menu frame is presented (for start-up timing).
   bool first_menu_frame = false;
+  // A short note over the frame ("Screenshot saved: ..."), shown until the clock passes `note_until_ms`.
+  std::string note;
+  uint64_t note_until_ms = 0;
   // Recording a mission's input, or playing one back in the headless runner.
   ReplayState replay;
 

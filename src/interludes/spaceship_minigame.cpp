@@ -5,10 +5,12 @@
 #include <string>
 
 #include "audio/sound.h"
+#include "engine/scancodes.h"
 #include "frontend/main_menu.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
 #include "interludes/interlude_particles.h"
+#include "resources/image_loading.h"
 
 namespace {
 
@@ -18,7 +20,20 @@ constexpr int kFullHealth = 170;
 constexpr int kScanF1 = 59;
 constexpr const char* kFirstMap = "data\\maps\\single\\Map_001.map";
 
+constexpr int kHelpFont = 6;
+constexpr int kStoryFont = 3;
+
 SpaceshipMinigame& Mg(Game& g) { return g.minigame1; }
+
+// Names player 1's steering keys as bound: "Arrow keys" while they are the arrows.
+std::string SteeringHelp(const Game& g) {
+  const PlayerKeys& k = g.keys.p1;
+  const bool arrows = k.go_left == 203 && k.go_right == 205 && k.go_up == 200 && k.go_down == 208;
+  const std::string keys =
+      arrows ? "\"Arrow keys\""
+             : KeyName(k.go_up) + ", " + KeyName(k.go_left) + ", " + KeyName(k.go_down) + " and " + KeyName(k.go_right);
+  return "Use your " + keys + " or mouse^&to navigate your spaceship!";
+}
 
 int Thrust(const Steering& s, int side) { return s.thrust[side]; }
 void Push(Steering& s, int side, int by) { s.thrust[side] = static_cast<uint8_t>(std::min(24, s.thrust[side] + by)); }
@@ -267,28 +282,32 @@ void DrawMinigame1(Game& g) {
   d.DrawSpriteScaled(im.mg1_ship, 800 - slide / 2, static_cast<float>(230 - m.flight_ticks / 25), 12, 0.3f, 4);
 
   if (m.go_on) {
-    const Colour c = WithAlpha(0xff00ff00, 255 - m.go_alpha);
-    // The markup grows text in steps of 0.3.
-    std::string text;
-    const int steps = static_cast<int>((m.go_scale - 1.0f) / 0.3f);
-    for (int i = 0; i < steps; ++i) text += "^$";
-    const float scale = 1.0f + 0.3f * static_cast<float>(steps);
-    const float w = static_cast<float>(d.TextWidth(0, "GO!")) * scale;
-    d.TextOut(0, text + "GO!", 380 - w / 2, 300 - 10 * scale, c, 4);
+    // The big display face drawn smaller than it is, so it stays smooth as it grows and fades.
+    const Colour c = WithAlpha(0xff40ff40, 255 - m.go_alpha);
+    const float scale = 0.25f + 0.05f * (m.go_scale - 1.0f);
+    const float w = static_cast<float>(d.TextWidth(kBigDisplayFont, "GO!")) * scale;
+    const Font* f = d.GetFont(kBigDisplayFont);
+    const float h = static_cast<float>(f != nullptr ? f->metrics.line_height : 96) * scale;
+    d.TextOutScaled(kBigDisplayFont, "GO!", 400 - w / 2, 330 - h / 2, scale, c, 4);
   }
 
   if (!m.help_hidden) {
     const Colour c = m.help_colour;
-    d.TextOut(0, "Health bar", 560 - slide / 2, 620 - slide, c, 4);
-    d.DrawLine(620 - slide / 2, 632 - slide, 655 - slide / 2, 652 - slide, c, c, 4);
-    d.TextOut(0, "Distance to Mars", 630 - slide / 2, 160, c, 4);
-    d.DrawLine(760 - slide / 2, 170, 805 - slide / 2, 170, c, c, 4);
-    d.TextOut(0, "Use your \"Arrow keys\" or mouse^&to navigate your spaceship!", 110, 550 - slide, c, 4);
-    d.TextOut(0, "   Our spaceship is out of fuel.^&We must get to the nearest planet!^&", 295, 270, c, 4);
+    // Labels beside what they name, the story above the ship's path, the controls
+    // above their pictures: nothing drawn over another.
+    d.TextOut(kHelpFont, "Health bar", 560 - slide / 2, 586 - slide, c, 4);
+    d.DrawLine(605 - slide / 2, 602 - slide, 640 - slide / 2, 645 - slide, c, c, 4);
+    d.TextOut(kHelpFont, "Distance to Mars", 640 - slide / 2, 160, c, 4);
+    d.DrawLine(760 - slide / 2, 168, 805 - slide / 2, 168, c, c, 4);
+    d.TextOut(kHelpFont, SteeringHelp(g), 20, 555 - slide, c, 4);
+    // One line at a time: the face is taller than the markup's line step.
+    d.TextOutAligned(kStoryFont, "Our spaceship is out of fuel.", {100, 150, 600, 172}, 3, 0, c, 4);
+    d.TextOutAligned(kStoryFont, "We must get to the nearest planet!", {100, 174, 600, 196}, 3, 0, c, 4);
   }
-  if (m.skip_hint) d.TextOut(0, "Press F1 to skip minigame.", 15, 15, 0xff00ff00, 4);
+  // F1 works from the first tick: the hint is there from the first tick too.
+  d.TextOutOutlined(kHelpFont, "Press F1 to skip minigame.", 15, 15, 0xff40ff40, 4);
 
-  d.DrawSpriteColored(im.arrow_hint, 20, 600 - slide, 0, WithAlpha(0xffffffff, std::max(0, 255 - m.flight_ticks / 2)),
+  d.DrawSpriteColored(im.arrow_hint, 70, 600 - slide, 0, WithAlpha(0xffffffff, std::max(0, 255 - m.flight_ticks / 2)),
                       5);
   DrawInterludeParticles(g, K::Smoke);
   const int ia = g.input_mode.icon_alpha;

@@ -51,7 +51,7 @@ struct TForm26 {
 
 bool ShowConfirmDeleteDialog(const std::string& question) {
   TForm26 form(question);
-  CentreOnScreen(form.window);
+  CentreOnLauncher(form.window);
   form.window.show();
   form.ok.take_focus();
   while (form.window.shown()) Fl::wait();

@@ -24,7 +24,7 @@ struct TForm25 {
     window.set_modal();
     edit.align(FL_ALIGN_TOP_LEFT);
     why.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    why.labelcolor(FL_DARK_RED);
+    why.labelcolor(fl_rgb_color(255, 170, 100));  // readable on the dark panel
     why.labelsize(12);
     why.hide();
     ok.callback([](Fl_Widget*, void* self) { static_cast<TForm25*>(self)->Ok(); }, this);
@@ -58,7 +58,7 @@ struct TForm25 {
 
 std::string ShowEnterNameDialog() {
   TForm25 form;
-  CentreOnScreen(form.window);
+  CentreOnLauncher(form.window);
   form.window.show();
   form.edit.take_focus();
   while (form.window.shown()) Fl::wait();

@@ -12,7 +12,6 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/filename.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <initializer_list>
@@ -41,14 +40,15 @@ void MeasurePlainLabel(const Fl_Label* label, int& w, int& h) {
   h = fl_height();
 }
 
-// The decorative rounded dotted frame that groups the launcher's controls.
-class DottedFrame : public Fl_Widget {
+// The rounded frame that groups the launcher's controls: a thin line of dim
+// rust, like the rims of the game's panels.
+class GroupFrame : public Fl_Widget {
  public:
-  DottedFrame(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+  GroupFrame(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
   void draw() override {
     const int r = 8, d = 2 * r;
-    fl_color(fl_darker(FL_BACKGROUND_COLOR));
-    fl_line_style(FL_DOT, 1);
+    fl_color(fl_rgb_color(104, 62, 40));
+    fl_line_style(FL_SOLID, 1);
     fl_xyline(x() + r, y(), x() + w() - r - 1);
     fl_xyline(x() + r, y() + h() - 1, x() + w() - r - 1);
     fl_yxline(x(), y() + r, y() + h() - r - 1);
@@ -111,8 +111,13 @@ struct VideoPage : Fl_Group {
 struct SoundPage : Fl_Group {
   Fl_Check_Button enable_sound{18, 38, 180, 22, "Enable sound"};
   Fl_Check_Button enable_music{18, 62, 180, 22, "Enable music"};
+  Fl_Box no_device{18, 96, 197, 48, "No audio device found: the game will be silent."};
   SoundPage() : Fl_Group(8, kPageTop, 217, kPageHeight, "Sound") {
     end();
+    no_device.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    no_device.labelfont(FL_HELVETICA_BOLD);
+    no_device.labelcolor(fl_rgb_color(255, 170, 100));
+    no_device.hide();
     hide();
   }
 };
@@ -133,8 +138,9 @@ struct OptionsWindow : Fl_Double_Window {
   Fl_Button cancel{120, 240, 100, 25, "Cancel"};
   bool accepted = false;
 
-  explicit OptionsWindow(TForm3& dialog) : Fl_Double_Window(233, 280, "Options"), model(dialog) {
+  OptionsWindow(TForm3& dialog, bool no_audio_device) : Fl_Double_Window(233, 280, "Options"), model(dialog) {
     end();
+    if (no_audio_device) tabs.sound.no_device.show();
     set_modal();
     bevel.box(FL_THIN_DOWN_BOX);
     Fill();
@@ -185,7 +191,10 @@ struct OptionsWindow : Fl_Double_Window {
 // TForm2's window, and the dialogs the model asks for.
 class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
  public:
-  explicit LauncherWindow(const PathRoots& roots) : Fl_Double_Window(464, 287, kLauncherCaption), model_(roots, *this) {
+  LauncherWindow(const PathRoots& roots, bool (*audio_device_present)())
+      : Fl_Double_Window(464, 287, kLauncherCaption),
+        model_(roots, *this),
+        audio_device_present_(audio_device_present) {
     end();
     profiles_label_.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     profiles_label_.labelsize(10);
@@ -224,19 +233,15 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
     CentreOnScreen(*this);
     show();
   }
-  void Message(const std::string& caption, const std::string& text) override {
-    fl_message_title(caption.c_str());
-    fl_message("%s", text.c_str());
-  }
-  void Warning(const std::string& caption, const std::string& text) override {
-    fl_message_title(caption.c_str());
-    fl_alert("%s", text.c_str());
-  }
+  void Message(const std::string& caption, const std::string& text) override { ShowNotice(caption, text, false); }
+  void Warning(const std::string& caption, const std::string& text) override { ShowNotice(caption, text, true); }
   std::string AskNewProfileName() override { return ShowEnterNameDialog(); }
   bool ConfirmDeletion(const std::string& question) override { return ShowConfirmDeleteDialog(question); }
   bool ShowOptions(TForm3& dialog) override {
-    OptionsWindow w(dialog);
-    CentreOnScreen(w);
+    // Asked once, when first needed: opening the device takes a moment.
+    if (audio_device_ < 0) audio_device_ = audio_device_present_ == nullptr || audio_device_present_() ? 1 : 0;
+    OptionsWindow w(dialog, audio_device_ == 0);
+    CentreOnLauncher(w);
     w.show();
     while (w.shown()) Fl::wait();
     return w.accepted;
@@ -279,16 +284,19 @@ class LauncherWindow final : public Fl_Double_Window, public LauncherDialogs {
   }
 
   TForm2 model_;
+  bool (*audio_device_present_)();
+  int audio_device_ = -1;  // not asked yet
   bool start_game_ = false;
   std::vector<std::string> labels_;
   std::vector<Fl_Menu_Item> items_;
 
-  DottedFrame picture_frame_{4, 4, 337, 202};
-  DottedFrame profile_frame_{4, 243, 337, 40};
-  DottedFrame main_buttons_frame_{345, 8, 112, 156};
-  DottedFrame other_buttons_frame_{345, 205, 112, 78};
-  std::unique_ptr<Fl_Widget> picture_ = MakeTitlePicture(8, 9, 329, 192);
-  Fl_Box profiles_label_{27, 252, 92, 22, "Available profiles"};
+  // The picture fills the column down to the profile row.
+  GroupFrame picture_frame_{4, 4, 337, 238};
+  GroupFrame profile_frame_{4, 245, 337, 38};
+  GroupFrame main_buttons_frame_{345, 8, 112, 156};
+  GroupFrame other_buttons_frame_{345, 205, 112, 78};
+  std::unique_ptr<Fl_Widget> picture_ = MakeTitlePicture(8, 8, 329, 230);
+  Fl_Box profiles_label_{14, 252, 104, 22, "Available profiles"};
   Fl_Choice combo_{120, 252, 209, 22};
   Fl_Button start_{351, 16, 100, 25, "Start game"};
   Fl_Button create_{351, 67, 100, 25, "Create new profile"};
@@ -304,17 +312,17 @@ Fl_Labeltype PlainLabel() { return kPlainLabel; }
 
 void CentreOnScreen(Fl_Window& w) { w.position((Fl::w() - w.w()) / 2, (Fl::h() - w.h()) / 2); }
 
-bool RunLauncher(const PathRoots& roots) {
-  Fl::scheme("gtk+");
-  FL_NORMAL_SIZE = 11;
+bool RunLauncher(const PathRoots& roots, bool (*audio_device_present)()) {
+  ApplyLauncherLook();
   Fl::set_labeltype(kPlainLabel, DrawPlainLabel, MeasurePlainLabel);
-  fl_message_hotspot(1);  // message boxes come up under the pointer, by the button that raised them
   bool start = false;
   {
-    LauncherWindow launcher(roots);
+    LauncherWindow launcher(roots, audio_device_present);
+    SetLauncherWindow(&launcher);
     launcher.Open();
     Fl::run();
     start = launcher.start_game();
+    SetLauncherWindow(nullptr);
   }
   // Fl::run returns as soon as the last window is hidden, before the request
   // reaches the X server; without this the launcher stays mapped behind the game.

@@ -46,16 +46,11 @@ void TForm2::CreateProfileClick() {
   const std::string settings_path = ProfileSettingsPath(chosen);
   IniFile ini(ResolvePath(roots_, settings_path));
   ini.Load();
-  ProfileSettings fresh;
-  fresh.fullscreen = false;
+  // A new profile's file says what the launcher's pages show, not what the game assumes without it.
+  Settings fresh;
   fresh.vsync = false;
   fresh.minimal_effects = false;
-  fresh.depth = 32;
-  fresh.enable_sound = true;
-  fresh.enable_music = true;
-  fresh.enable_blood = 1;
-  fresh.difficulty = 0;
-  WriteProfileSettings(ini, fresh);
+  WriteProfileSettings(ini, fresh, kSaveLauncher);
   if (!ini.Save()) ReportFailures({settings_path}, "write");
 }
 

@@ -32,11 +32,11 @@ class TitlePicture : public Fl_Widget {
   void draw() override {
     fl_push_clip(x(), y(), w(), h());
     DrawSky();
-    DrawRidge(102, 8.0, {70, 30, 28}, 0.9);
-    DrawRidge(132, 10.0, {128, 52, 30}, 2.1);
-    DrawShip(232, 150);
-    DrawRidge(160, 7.0, {186, 86, 42}, 4.4);
-    DrawPilot(150, 166);
+    DrawRidge(Y(102), 8.0, {70, 30, 28}, 0.9);
+    DrawRidge(Y(132), 10.0, {128, 52, 30}, 2.1);
+    DrawShip(232, Y(150));
+    DrawRidge(Y(160), 7.0, {186, 86, 42}, 4.4);
+    DrawPilot(150, Y(166));
     DrawTitle();
     fl_pop_clip();
     fl_color(FL_BLACK);
@@ -45,10 +45,13 @@ class TitlePicture : public Fl_Widget {
 
  private:
   static constexpr Rgb kSkyTop{14, 6, 26};
+
+  // The scene is laid out for a frame 192 high and stretched to the real one.
+  int Y(int v) const { return v * h() / 192; }
   static constexpr Rgb kSkyLow{176, 86, 56};
 
   void DrawSky() const {
-    const int horizon = 120;
+    const int horizon = Y(120);
     for (int row = 0; row < h(); ++row) {
       const double t = std::min(1.0, static_cast<double>(row) / horizon);
       SetColour(Mix(kSkyTop, kSkyLow, t * t));
@@ -67,7 +70,7 @@ class TitlePicture : public Fl_Widget {
     // The small blue sun of a Martian evening, with its halo.
     for (int r = 16; r > 0; r -= 2) {
       SetColour(Mix(kSkyLow, {200, 215, 235}, 1.0 - r / 16.0));
-      fl_pie(x() + 262 - r, y() + 100 - r, 2 * r, 2 * r, 0, 360);
+      fl_pie(x() + 262 - r, y() + Y(100) - r, 2 * r, 2 * r, 0, 360);
     }
     // Phobos.
     SetColour({120, 104, 96});
@@ -131,7 +134,7 @@ class TitlePicture : public Fl_Widget {
     fl_font(FL_HELVETICA_BOLD, 38);
     const int tw = static_cast<int>(fl_width(title));
     const int tx = x() + (w() - tw) / 2;
-    const int ty = y() + 58;
+    const int ty = y() + Y(58);
     SetColour({30, 8, 10});
     fl_draw(title, tx + 3, ty + 3);
     SetColour({255, 196, 92});

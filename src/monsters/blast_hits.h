@@ -9,7 +9,7 @@ struct Game;
 void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player);
 // The two pooled families die in the blast update itself (kills, worms, drops).
 void HitPoolByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, int owner);
-// The mines laid by Enemy10.
+// The mines laid by MineLayer.
 void HitMinesByBlast(Game& g, const Rect& hit_rect);
 // How many live monsters that hurt by touch have a body rectangle touching `r`.
 int CountMonstersTouching(const Game& g, const Rect& r);

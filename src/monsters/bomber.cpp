@@ -1,12 +1,12 @@
-// Enemy13: plays like a bomb-laying pilot. It reads a 9 x 9 window around
+// Bomber: plays like a bomb-laying pilot. It reads a 9 x 9 window around
 // itself, goes for a nearby player or else the nearest breakable wall, bombs
 // from a cell its blast reaches the target from and runs. It eats fire and
 // bomb items. A blast leaves it a scorched crawler, briefly immune.
 #include <algorithm>
 #include <cstdlib>
 
-#include "monsters/boss_kinds.h"
 #include "monsters/item_pickup.h"
+#include "monsters/kind_ops.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ void ChooseTarget(Game& g, Monster& m, Window& w, const Senses& s) {
   if (who != 0) {
     // The player's cell by its drawn corner, not its centre.
     const Player& p = g.players.p[who];
-    const int pc = (RoundHalfEven(p.x) - 8 + 24) / 48, pr = (RoundHalfEven(p.y) - 12 + 24) / 48;
+    const int pc = CellOfPixel(RoundHalfEven(p.x) - 8), pr = CellOfPixel(RoundHalfEven(p.y) - 12);
     const int i = m.column - pc, j = m.row - pr;
     if (Window::Inside(i, j) && !w.at(i, j).unreachable) {
       w.at(i, j).target = true;
@@ -223,8 +223,8 @@ Direction Decide(Game& g, Monster& m, const Senses& s) {
 }
 
 void SetCell(Monster& m) {
-  m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
-  m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+  m.column = static_cast<int16_t>(CellOf(m.x));
+  m.row = static_cast<int16_t>(CellOf(m.y));
   SetMonsterRects(m);
 }
 
@@ -281,7 +281,7 @@ void DrawOne(Game& g, const Monster& m, const HunterTraits& t, KindSheet sheet, 
   const SpriteImage& img = g.images.kind(K::Bomber)[sheet];
   const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - t.sprite_x);
   const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - t.sprite_y);
-  if (g.console.gfx_smooth_animation != 0)
+  if (g.settings.gfx_smooth_animation)
     d.DrawSpriteColored(img, px, py, m.frame == 0 ? last_pattern : m.frame - 1, 0x50FFFFFF, 5);
   d.DrawSpriteColored(img, px, py, m.frame, m.tint, 5);
   DrawFrost(g, m, px - 18, py - 14);
@@ -396,7 +396,7 @@ void HitBombersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
     SpawnParticle(g, ParticleKind::ExplosionFlash, dead.x, dead.y);
     for (int k = 0; k < 9; ++k) SpawnParticle(g, ParticleKind::BomberChunk, dead.x, dead.y);
     SpawnParticle(g, ParticleKind::BomberCorpse, dead.x, dead.y);
-    if (by_player) AwardPoints(g, FindMonsterKind(K::Bomber)->score, true, false, dead.x, dead.y);
+    if (by_player) AwardPoints(g, FindMonsterKind(K::Bomber)->score, PointsFor::Kill, dead.x, dead.y);
     if (g.state.freeze_timer != 0) ScatterAround(g, ParticleKind::FrostChunk, 8, dead.x + 5, dead.y + 5, 30);
     DropOnDeath(g, dead);
   }

@@ -1,10 +1,9 @@
-// Enemy9: a big slow mother covering 2 x 2 cells. It wanders at random,
+// BroodMother: a big slow mother covering 2 x 2 cells. It wanders at random,
 // ignores bombs, leaves worms and now and then gives birth to a broodling.
 #include <algorithm>
 
 #include "monsters/grid_steps.h"
-#include "monsters/hunter_ai.h"
-#include "monsters/monster_families.h"
+#include "monsters/kind_ops.h"
 #include "monsters/monster_spawns.h"
 
 namespace {
@@ -34,8 +33,8 @@ void UpdateOne(Game& g, Monster& m) {
   if (m.decision_hold > 0) {
     --m.decision_hold;
   } else {
-    m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
-    m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+    m.column = static_cast<int16_t>(CellOf(m.x));
+    m.row = static_cast<int16_t>(CellOf(m.y));
     SetMonsterRects(m);
     if (g.rng.random(800) == 0) {
       const int dx = g.rng.random(6) - g.rng.random(6), dy = g.rng.random(6) - g.rng.random(6);
@@ -64,12 +63,6 @@ void UpdateOne(Game& g, Monster& m) {
   }
 }
 
-void Scatter50(Game& g, ParticleKind kind, int count, double x, double y) {
-  for (int i = 0; i < count; ++i)  // looks only
-    SpawnParticle(g, kind, x + g.fx_rng.random(50) - g.fx_rng.random(50),
-                  y + g.fx_rng.random(50) - g.fx_rng.random(50));
-}
-
 }  // namespace
 
 void UpdateBroodMothers(Game& g) {
@@ -96,7 +89,7 @@ void DrawBroodMothers(Game& g) {
     const SpriteImage& img = set[static_cast<KindSheet>(m.image)];
     const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - 16);
     const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - 16);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteColored(img, px, py, m.frame == 0 ? kLastWalkPattern : m.frame - 1, 0x50FFFFFF, 5);
     d.DrawSprite(img, px, py, m.frame, 4);
     if (g.state.freeze_timer != 0) DrawFrostOverlay(g, m.freeze_pattern, px + 18, py + 18, px + 22, py + 22);
@@ -108,22 +101,15 @@ void HitBroodMothersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (!RectsTouch(m.hit_rect, hit_rect)) continue;
-    if (g.state.freeze_timer != 0) {
-      m.health = static_cast<int8_t>(m.health - 10);
-      Scatter50(g, ParticleKind::FrostChunk, 18, m.x + 40, m.y + 40);
-    }
-    // A blast burns for many ticks: the cooldown makes it count once.
-    if (m.hit_cooldown == 0) {
-      m.health = static_cast<int8_t>(m.health - 1);
-      m.hit_cooldown = 50;
-      Scatter50(g, ParticleKind::SlimeStain, 8, m.x + 20, m.y + 20);
-    }
+    const BlastHit hit = TakeBlastHit(g, m);
+    if (hit.shattered) ScatterAround(g, ParticleKind::FrostChunk, 18, m.x + 40, m.y + 40, 50);
+    if (hit.counted) ScatterAround(g, ParticleKind::SlimeStain, 8, m.x + 20, m.y + 20, 50);
     if (m.health > 0) continue;
     const Monster dead = m;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     SpawnParticle(g, ParticleKind::BroodMotherCorpse, dead.x + 28, dead.y + 28);
-    if (by_player) AwardPoints(g, 500, true, false, dead.x, dead.y);
-    Scatter50(g, ParticleKind::SlimeStain, 15, dead.x + 20, dead.y + 20);
-    Scatter50(g, ParticleKind::Flame, 18, dead.x + 25, dead.y + 25);
+    if (by_player) AwardPoints(g, FindMonsterKind(MonsterKind::BroodMother)->score, PointsFor::Kill, dead.x, dead.y);
+    ScatterAround(g, ParticleKind::SlimeStain, 15, dead.x + 20, dead.y + 20, 50);
+    ScatterAround(g, ParticleKind::Flame, 18, dead.x + 25, dead.y + 25, 50);
   }
 }

@@ -1,4 +1,4 @@
-// Enemy6: the brood mother's young. Quick, turns at random and keeps going for a
+// Broodling: the brood mother's young. Quick, turns at random and keeps going for a
 // while, and leaves worms behind.
 #include "monsters/hunter_ai.h"
 

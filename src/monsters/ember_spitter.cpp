@@ -1,4 +1,4 @@
-// Enemy8: spits burning embers; otherwise the saliva spitter, in whose list it lives.
+// EmberSpitter: spits burning embers; otherwise the saliva spitter, in whose list it lives.
 #include "monsters/hunter_ai.h"
 
 // clang-format off

@@ -1,4 +1,4 @@
-// The wavy red beam left by Enemy4's fire ray; the damage itself is done by
+// The wavy red beam left by FireRayHunter's fire ray; the damage itself is done by
 // the line query the moment the ray fires. The beam widens its wave and fades.
 #include <cmath>
 

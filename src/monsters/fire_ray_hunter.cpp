@@ -1,4 +1,4 @@
-// Enemy4: fires a ray down its line at any player it sees. It hunts by mood:
+// FireRayHunter: fires a ray down its line at any player it sees. It hunts by mood:
 // weak players and its own aggression draw it in, fear holds it back.
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// Enemy11: casts a flame jet at a player it sees less than four cells away.
+// FlameCaster: casts a flame jet at a player it sees less than four cells away.
 #include "monsters/hunter_ai.h"
 
 namespace {

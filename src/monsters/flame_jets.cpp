@@ -1,4 +1,4 @@
-// The flame jet of Enemy11: one cell wide and about four long, it burns for
+// The flame jet of FlameCaster: one cell wide and about four long, it burns for
 // 48 ticks, hurts each player it catches on its first biting tick and sets off
 // bombs in its reach.
 #include "monsters/hunter_ai.h"
@@ -10,7 +10,7 @@ constexpr float kMouthY[4] = {-1, 19, 6, 6};
 
 void SetRects(FlameJet& f) {
   const int wx = RoundHalfEven(f.x), wy = RoundHalfEven(f.y);
-  const int snap_x = (wx + 24) / 48 * 48, snap_y = (wy + 24) / 48 * 48;
+  const int snap_x = CellOfPixel(wx) * kCellSize, snap_y = CellOfPixel(wy) * kCellSize;
   const bool vertical = f.direction <= static_cast<uint8_t>(Direction::Down);
   // The axis across the flight lies on the cell grid.
   const int sx = (vertical ? snap_x : wx) - kArenaOffsetX, sy = (vertical ? wy : snap_y) - kArenaOffsetY;

@@ -28,7 +28,7 @@ enum class MonsterKind : uint8_t {
 inline constexpr int kNoDrop = -1;
 
 // Where a kind's live monsters are kept: a fixed pool of 201 slots, or a list
-// (Enemy8 shares Enemy3's list, the two Enemy5 variants share one).
+// (EmberSpitter shares SalivaSpitter's list, the two Hunter variants share one).
 enum class MonsterStoreKind : uint8_t { Pool, List };
 
 struct MonsterKindInfo {
@@ -81,7 +81,7 @@ constexpr const MonsterKindInfo* MonsterKindOfMapCode(int code) {
   return nullptr;
 }
 
-// The per-tick update of one monster family; Enemy13 has two stages.
+// The per-tick update of one monster family; Bomber has two stages.
 void UpdateMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawNameLabels(Game& g, MonsterKind kind);

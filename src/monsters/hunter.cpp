@@ -1,4 +1,4 @@
-// Enemy5: a plain hunter in two tempers. The cautious one minds danger first;
+// Hunter: a plain hunter in two tempers. The cautious one minds danger first;
 // the bold one keeps hunting through a bomb's cross.
 #include "monsters/hunter_ai.h"
 

@@ -256,23 +256,9 @@ void MoveAndAnimate(Game& g, Monster& m, const HunterTraits& t) {
 
 }  // namespace
 
-const HunterTraits* HunterTraitsOf(MonsterKind kind) {
-  switch (kind) {
-    case MonsterKind::SalivaSpitter: return &kSalivaSpitterTraits;
-    case MonsterKind::EmberSpitter: return &kEmberSpitterTraits;
-    case MonsterKind::FireRayHunter: return &kFireRayHunterTraits;
-    case MonsterKind::Hunter: return &kHunterTraits;
-    case MonsterKind::Broodling: return &kBroodlingTraits;
-    case MonsterKind::ToughHunter: return &kToughHunterTraits;
-    case MonsterKind::MineLayer: return &kMineLayerTraits;
-    case MonsterKind::FlameCaster: return &kFlameCasterTraits;
-    default: return nullptr;
-  }
-}
-
 int DifficultyIndex(const Game& g) { return std::clamp(static_cast<int>(g.state.difficulty), 0, 2); }
-int PlayerColumn(const Player& p) { return (RoundHalfEven(p.x) + 24) / 48; }
-int PlayerRow(const Player& p) { return (RoundHalfEven(p.y) + 24) / 48; }
+int PlayerColumn(const Player& p) { return CellOf(p.x); }
+int PlayerRow(const Player& p) { return CellOf(p.y); }
 
 int SightCode(Direction d) {
   switch (d) {

@@ -48,7 +48,7 @@ struct HunterTraits {
   int flee_radius;
   int turn_hold;  // ticks without deciding after a random turn
   DangerRule danger_rule;
-  bool bold_first;                 // hunts before looking at danger (bold Enemy5)
+  bool bold_first;                 // hunts before looking at danger (bold Hunter)
   bool danger_only_at_base_speed;  // the path step cares for danger only at full speed
   bool never_idle;                 // keeps animating while it stands
   bool tinted;                     // drawn in its tint with effect 5
@@ -75,7 +75,7 @@ extern const HunterTraits kToughHunterTraits;
 extern const HunterTraits kMineLayerTraits;
 extern const HunterTraits kFlameCasterTraits;
 
-// The traits of a list kind this hunters cover, else nullptr.
+// The traits of a hunting kind (its operations row holds them), else nullptr.
 const HunterTraits* HunterTraitsOf(MonsterKind kind);
 
 int DifficultyIndex(const Game& g);

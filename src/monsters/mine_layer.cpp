@@ -1,4 +1,4 @@
-// Enemy10: never chases anyone; it patrols and now and then lays a mine where
+// MineLayer: never chases anyone; it patrols and now and then lays a mine where
 // it stands.
 #include "monsters/hunter_ai.h"
 

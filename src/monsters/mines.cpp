@@ -1,6 +1,6 @@
-// The mines Enemy10 lays where it stands: one per cell, set off by a player
+// The mines MineLayer lays where it stands: one per cell, set off by a player
 // stepping on one or by a blast reaching it.
-#include "monsters/hunter_ai.h"
+#include "monsters/kind_ops.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ void GoOff(Game& g, const Mine& m) {
   if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).object_mark = false;
   const int k = m.direction & 3;
   const double x = m.x + kLieX[k], y = m.y + kLieY[k];
-  for (int i = 0; i < 3; ++i)  // looks only
-    SpawnParticle(g, ParticleKind::ExplosionFlash, x + 20 + g.fx_rng.random(8) - g.fx_rng.random(8),
-                  y + 20 + g.fx_rng.random(8) - g.fx_rng.random(8));
+  ScatterAround(g, ParticleKind::ExplosionFlash, 3, x + 20, y + 20, 8);
   const Player& p1 = g.players.p[1];
   PlaySoundAt(g, SoundId::Explosion, (x - p1.x) / 40, (y - p1.y) / 40);
 }
@@ -39,7 +37,6 @@ void LayMine(Game& g, int direction, int column, int row, double y, double x) {
   m.y = static_cast<float>(y);
   SetRects(m);
   g.map.cell(column, row).object_mark = true;
-  LoadKindImages(g, MonsterKind::MineLayer);
   const int k = m.direction & 3;
   for (int i = 0; i < 4; ++i) SpawnParticle(g, ParticleKind::Smoke, m.x + kLieX[k] + 20, m.y + kLieY[k] + 18);
   g.attacks.mines.push_back(m);

@@ -4,11 +4,8 @@
 #include <string>
 
 #include "monsters/blast_hits.h"
-#include "monsters/boss_kinds.h"
-#include "monsters/hunter_ai.h"
-#include "monsters/monster_families.h"
+#include "monsters/kind_ops.h"
 #include "monsters/monster_spawns.h"
-#include "monsters/pool_monsters.h"
 
 static_assert(static_cast<int>(MonsterSheet::GoRight) == static_cast<int>(KindSheet::GoRight));
 static_assert(static_cast<int>(MonsterSheet::FireRight) == static_cast<int>(KindSheet::FireRight));
@@ -45,23 +42,17 @@ bool HoldsItsCell(MonsterKind k) {
          k != MonsterKind::RevivingGiant;
 }
 
-void Scatter(Game& g, ParticleKind kind, int count, double x, double y) {
-  for (int i = 0; i < count; ++i)  // looks only
-    SpawnParticle(g, kind, x + g.fx_rng.random(30) - g.fx_rng.random(30),
-                  y + g.fx_rng.random(30) - g.fx_rng.random(30));
-}
-
 void FrostBurst(Game& g, const Monster& m, const HunterTraits& t) {
-  if (g.state.freeze_timer != 0) Scatter(g, ParticleKind::FrostChunk, 8, m.x + t.frost_dx, m.y + t.frost_dy);
+  if (g.state.freeze_timer != 0) ScatterAround(g, ParticleKind::FrostChunk, 8, m.x + t.frost_dx, m.y + t.frost_dy, 30);
 }
 
 // Corpse, blood, score and drop of a monster that dies now.
 void Die(Game& g, const Monster& m, const HunterTraits& t, bool by_player) {
   const MonsterKindInfo& info = *FindMonsterKind(m.kind);
   SpawnParticle(g, t.corpse, m.x, m.y);
-  if (t.hit_flash) Scatter(g, ParticleKind::SootStain, 8, m.x, m.y);
-  if (t.blood_kind >= 0) Scatter(g, static_cast<ParticleKind>(t.blood_kind), 8, m.x, m.y);
-  if (by_player) AwardPoints(g, info.score, true, false, m.x, m.y);
+  if (t.hit_flash) ScatterAround(g, ParticleKind::SootStain, 8, m.x, m.y, 30);
+  if (t.blood_kind >= 0) ScatterAround(g, static_cast<ParticleKind>(t.blood_kind), 8, m.x, m.y, 30);
+  if (by_player) AwardPoints(g, info.score, PointsFor::Kill, m.x, m.y);
   const int c = m.column, r = m.row;
   switch (g.state.mode) {
     case GameMode::Survival:
@@ -73,7 +64,7 @@ void Die(Game& g, const Monster& m, const HunterTraits& t, bool by_player) {
   }
 }
 
-// A sprite sheet of the monster's kind (Enemy8 has its own set in Enemy3's list).
+// A sprite sheet of the monster's kind (EmberSpitter has its own set in SalivaSpitter's list).
 const SpriteImage& Sheet(const Game& g, const Monster& m, MonsterSheet s) {
   return g.images.kind(m.kind)[static_cast<KindSheet>(s)];
 }
@@ -83,7 +74,7 @@ void DrawOne(Game& g, const Monster& m, const HunterTraits& t) {
   const SpriteImage& img = Sheet(g, m, m.image);
   const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - t.sprite_x);
   const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - t.sprite_y);
-  if (g.console.gfx_smooth_animation != 0) {
+  if (g.settings.gfx_smooth_animation) {
     const int last = m.mode == HunterMode::Attacking ? t.attack.last_pattern : t.last_walk_pattern;
     const int prev = m.frame == 0 ? last : m.frame - 1;
     d.DrawSpriteColored(img, px, py, prev, 0x50FFFFFF, 5);
@@ -113,18 +104,19 @@ void SetMonsterRects(Monster& m) {
 }
 
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
-  if (IsBossKind(kind)) return SpawnBossKind(g, kind, column, row);
-  const HunterTraits* t = HunterTraitsOf(kind);
-  const bool crawler = kind == MonsterKind::SegmentedCrawler;
-  if (t == nullptr && kind != MonsterKind::BroodMother && !crawler) return;  // the rest arrive with their own code
+  const MonsterKindOps& ops = OpsOf(kind);
+  if (ops.spawn == nullptr) return;  // the pools arrive by their own spawn
   if (!InGrid(column, row)) {
     ConsoleError(g, "A monster outside the arena was not placed");
     return;
   }
+  ops.spawn(g, kind, column, row, variant);
+}
+
+void SpawnWalker(Game& g, MonsterKind kind, int column, int row, int variant) {
   // It stays, boxed in where it stands; the map's maker should hear of it.
   if (g.map.cell(column, row).solid)
     ConsoleError(g, "A monster placed in a wall at column " + std::to_string(column) + ", row " + std::to_string(row));
-  LoadKindImages(g, kind);
   const MonsterKindInfo& info = *FindMonsterKind(kind);
   const int di = DifficultyIndex(g);
   Monster m;
@@ -158,7 +150,7 @@ void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
     if (kind == MonsterKind::Broodling) m.speed = m.base_speed;  // extra fast on every difficulty
   }
   SetMonsterRects(m);
-  if (crawler)
+  if (kind == MonsterKind::SegmentedCrawler)
     AddCrawler(g, m);
   else
     g.monsters.list(kind).push_back(m);
@@ -173,11 +165,16 @@ void SortMonsterList(std::vector<Monster>& list) {
   });
 }
 
-void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
-  if (IsBossKind(kind)) return UpdateBossKind(g, kind, stage);
-  if (stage != 0 || UpdateOwnFamily(g, kind)) return;
-  const HunterTraits* own = HunterTraitsOf(kind);
-  if (own == nullptr) return;
+void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) { OpsOf(kind).update(g, kind, stage); }
+
+void DrawMonsterKind(Game& g, MonsterKind kind, int stage) { OpsOf(kind).draw(g, kind, stage); }
+
+void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
+  const MonsterKindOps& ops = OpsOf(kind);
+  if (ops.hit != nullptr) ops.hit(g, kind, hit_rect, by_player);
+}
+
+void UpdateHunters(Game& g, MonsterKind kind) {
   std::vector<Monster>& list = g.monsters.list(kind);
   if (list.empty()) return;
   if (g.state.cycle60 == 0) SortMonsterList(list);
@@ -189,16 +186,14 @@ void UpdateMonsterKind(Game& g, MonsterKind kind, int stage) {
         for (int k = 0; k < 4; ++k) SpawnParticle(g, ParticleKind::Smoke, m.x + 20, m.y + 18);
       continue;
     }
-    m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
-    m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+    m.column = static_cast<int16_t>(CellOf(m.x));
+    m.row = static_cast<int16_t>(CellOf(m.y));
     SetMonsterRects(m);
     HunterStep(g, m, *HunterTraitsOf(m.kind));
   }
 }
 
-void DrawMonsterKind(Game& g, MonsterKind kind, int stage) {
-  if (IsBossKind(kind)) return DrawBossKind(g, kind, stage);
-  if (stage != 0 || DrawOwnFamily(g, kind) || HunterTraitsOf(kind) == nullptr) return;
+void DrawHunters(Game& g, MonsterKind kind) {
   for (const Monster& m : g.monsters.list(kind)) DrawOne(g, m, *HunterTraitsOf(m.kind));
 }
 
@@ -224,9 +219,7 @@ void DrawNameLabels(Game& g, MonsterKind kind) {
   }
 }
 
-void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
-  if (IsBossKind(kind)) return HitBossKind(g, kind, hit_rect, by_player);
-  if (HitOwnFamilyByBlast(g, kind, hit_rect, by_player) || HunterTraitsOf(kind) == nullptr) return;
+void HitHuntersByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
   std::vector<Monster>& list = g.monsters.list(kind);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
@@ -235,15 +228,9 @@ void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player)
     const MonsterKindInfo& info = *FindMonsterKind(m.kind);
     FrostBurst(g, m, t);
     if (info.health[0] > 1 || info.health[2] > 1) {
-      // A blast burns for many ticks: the cooldown makes it count once.
-      if (g.state.freeze_timer != 0) m.health = static_cast<int8_t>(m.health - 10);
-      if (m.hit_cooldown == 0) {
-        m.health = static_cast<int8_t>(m.health - 1);
-        m.hit_cooldown = 50;
-        if (t.hit_flash) {
-          SpawnParticle(g, ParticleKind::ExplosionFlash, m.x + 24, m.y + 24);
-          Scatter(g, ParticleKind::SootStain, 8, m.x, m.y);
-        }
+      if (TakeBlastHit(g, m).counted && t.hit_flash) {
+        SpawnParticle(g, ParticleKind::ExplosionFlash, m.x + 24, m.y + 24);
+        ScatterAround(g, ParticleKind::SootStain, 8, m.x, m.y, 30);
       }
       if (m.health > 0) continue;
     }

@@ -6,9 +6,14 @@
 
 struct Game;
 
+// The picture sets a kind shows (its own, its young's). The mission loads them
+// for every kind its map places or its spawners may release, so a monster
+// spawned mid-tick never reads a file.
+void LoadMonsterPictures(Game& g, MonsterKind kind);
+
 // Pooled kinds take world pixels.
 void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y);
 void SpawnShootingRobot(Game& g, double speed, double x, double y);
-// Any other kind on cell (column, row). `variant`: Enemy3 1 and Enemy8 2;
-// Enemy5 1 cautious, 2 bold; ignored by the others.
+// Any other kind on cell (column, row). `variant`: SalivaSpitter 1 and EmberSpitter 2;
+// Hunter 1 cautious, 2 bold; ignored by the others.
 void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant = 0);

@@ -20,7 +20,7 @@ enum class HunterMode : uint8_t { Walking = 0, Attacking = 1, Standing = 2 };
 enum class MonsterSheet : uint8_t { GoUp, GoDown, GoLeft, GoRight, FireUp, FireDown, FireLeft, FireRight };
 
 struct Monster {
-  MonsterKind kind = MonsterKind::ToughHunter;  // Enemy3 and Enemy8 share a list
+  MonsterKind kind = MonsterKind::ToughHunter;  // SalivaSpitter and EmberSpitter share a list
   float x = 0, y = 0;                           // world pixels of the footprint's corner
   int8_t health = 1;
   uint8_t hit_cooldown = 0;
@@ -40,7 +40,7 @@ struct Monster {
 
   // Hunters.
   HunterMode mode = HunterMode::Walking;
-  uint8_t variant = 0;         // Enemy3 1, Enemy8 2; Enemy5 0 cautious, 1 bold
+  uint8_t variant = 0;         // SalivaSpitter 1, EmberSpitter 2; Hunter 0 cautious, 1 bold
   uint16_t decision_hold = 0;  // ticks the decision is skipped after a random turn
   // The fire-ray hunter's mood, each kept in 0..1.
   float fear = 0, aggression = 0, closeness1 = 0, closeness2 = 0, weakness1 = 0, weakness2 = 0;
@@ -62,7 +62,7 @@ struct Monster {
 inline constexpr int kHunterVariantCautious = 0;
 inline constexpr int kHunterVariantBold = 1;
 
-// Enemy12: a hunting head (the common record) and a body that follows the
+// SegmentedCrawler: a hunting head (the common record) and a body that follows the
 // head's path; only the head is ever hit.
 inline constexpr int kCrawlerSegments = 20;
 inline constexpr int kCrawlerTrail = 300;
@@ -81,13 +81,13 @@ struct Crawler {
 };
 
 struct MonsterStores {
-  // One list per store, indexed by the kind's number; Enemy8 lives in Enemy3's.
+  // One list per store, indexed by the kind's number; EmberSpitter lives in SalivaSpitter's.
   std::array<std::vector<Monster>, 17> lists;
   // No kind is numbered 14: its slot keeps the bomber's scorched second stage.
   std::vector<Monster>& scorched() { return lists[kScorchedSlot]; }
   const std::vector<Monster>& scorched() const { return lists[kScorchedSlot]; }
   static constexpr size_t kScorchedSlot = 14;
-  std::vector<Crawler> crawlers;  // Enemy12's own list
+  std::vector<Crawler> crawlers;  // SegmentedCrawler's own list
 
   std::vector<Monster>& list(MonsterKind k) { return lists[StoreIndex(k)]; }
   const std::vector<Monster>& list(MonsterKind k) const { return lists[StoreIndex(k)]; }

@@ -3,17 +3,12 @@
 #include "monsters/pool_monsters.h"
 
 #include "monsters/blast_hits.h"
-#include "monsters/hunter_ai.h"
+#include "monsters/kind_ops.h"
 
 void PoolMonsterDies(Game& g, double x, double y, const PoolDeath& death, int owner) {
   // Bits and corpse are looks only; worms and drops are play.
-  for (int k = 0; k < 6; ++k)
-    SpawnParticle(g, death.scatter, x + g.fx_rng.random(30) - g.fx_rng.random(30),
-                  y + g.fx_rng.random(30) - g.fx_rng.random(30));
-  if (g.state.freeze_timer != 0)
-    for (int k = 0; k < 6; ++k)
-      SpawnParticle(g, ParticleKind::FrostChunk, x + g.fx_rng.random(30) - g.fx_rng.random(30),
-                    y + 8 + g.fx_rng.random(30) - g.fx_rng.random(30));
+  ScatterAround(g, death.scatter, 6, x, y, 30);
+  if (g.state.freeze_timer != 0) ScatterAround(g, ParticleKind::FrostChunk, 6, x, y + 8, 30);
   if (death.flash) SpawnParticle(g, ParticleKind::ExplosionFlash, x, y + 24);
   SpawnParticle(g, death.corpse, x, y);
   for (int k = 0; k < 3; ++k) {
@@ -21,7 +16,7 @@ void PoolMonsterDies(Game& g, double x, double y, const PoolDeath& death, int ow
     AddWorm(g, x + 24 + dx, y + 24 + dy, 2000 + g.rng.random(1000));
   }
   if (owner == kMonsterOwner) return;  // a monster's bomb scores nothing and drops nothing
-  AwardPoints(g, death.score, true, false, x, y);
+  AwardPoints(g, death.score, PointsFor::Kill, x, y);
   const int c = static_cast<int>(x + 24) / 48, r = static_cast<int>(y + 24) / 48;
   if (g.state.mode == GameMode::Survival) {
     if (g.rng.random(death.drop_one_in) == 0) DropBonusOfClass(g, c, r, death.drop_class);
@@ -52,7 +47,7 @@ int CountPoolMonstersTouching(const Game& g, const Rect& r) {
 
 void MarkPoolCells(Game& g) {
   auto mark = [&g](double x, double y) {
-    const int c = (RoundHalfEven(x) + 24) / 48, r = (RoundHalfEven(y) + 24) / 48;
+    const int c = CellOf(x), r = CellOf(y);
     if (InGrid(c, r)) g.map.cell(c, r).occupied = true;
   };
   for (const WandererSlot& s : g.pools.wanderers.slots)

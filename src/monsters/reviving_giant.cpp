@@ -1,10 +1,10 @@
-// Enemy16: a 3 x 3 giant that wanders at random, stops now and then to glow,
+// RevivingGiant: a 3 x 3 giant that wanders at random, stops now and then to glow,
 // and takes three blasts to fall. Its remains (a particle) either raise it
 // again or, bombed on their centre, end it for good.
 #include <algorithm>
 
-#include "monsters/boss_kinds.h"
 #include "monsters/grid_steps.h"
+#include "monsters/kind_ops.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ void UpdateGiant(Game& g, Monster& m) {
   if (m.decision_hold > 0) {
     --m.decision_hold;
   } else {
-    m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
-    m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+    m.column = static_cast<int16_t>(CellOf(m.x));
+    m.row = static_cast<int16_t>(CellOf(m.y));
     SetMonsterRects(m);
     const bool centred = RoundHalfEven(m.x) % 48 == 0 && RoundHalfEven(m.y) % 48 == 0;
     if (centred && m.mode != kGlowing) Decide(g, m, BlockedSides(g, m));
@@ -135,10 +135,8 @@ void HitGiantsByBlast(Game& g, const Rect& hit_rect) {
   std::vector<Monster>& list = g.monsters.list(K::RevivingGiant);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
-    if (!RectsTouch(m.hit_rect, hit_rect) || m.hit_cooldown != 0) continue;
     // Frost does not shatter it: only counted hits bring it down.
-    m.health = static_cast<int8_t>(m.health - 1);
-    m.hit_cooldown = 50;
+    if (!RectsTouch(m.hit_rect, hit_rect) || !TakeBlastHit(g, m, FrostHit::Holds).counted) continue;
     if (m.health > 0) continue;
     const Monster dead = m;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,4 +1,4 @@
-// Enemy3: spits slowing saliva down any clear line at a player. It shares its
+// SalivaSpitter: spits slowing saliva down any clear line at a player. It shares its
 // list and its nerves with the ember spitter: in danger it often just wanders.
 #include "monsters/hunter_ai.h"
 

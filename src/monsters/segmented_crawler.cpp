@@ -1,12 +1,11 @@
-// Enemy12: a hunting head that never turns back on itself, and a body of 20
+// SegmentedCrawler: a hunting head that never turns back on itself, and a body of 20
 // segments laid along the head's recent path. Only the head can be hit, and
 // one blast there kills the whole creature. Its touch does not hurt.
 #include <algorithm>
 #include <cmath>
 
 #include "monsters/grid_steps.h"
-#include "monsters/hunter_ai.h"
-#include "monsters/monster_families.h"
+#include "monsters/kind_ops.h"
 
 namespace {
 
@@ -97,8 +96,8 @@ void Decide(Game& g, Crawler& c, const std::array<bool, 4>& blocked) {
 void UpdateOne(Game& g, Crawler& c) {
   Monster& h = c.head;
   if (g.players.p[1].present && h.direction != Direction::None) AdvanceTrail(c);
-  h.column = static_cast<int16_t>((RoundHalfEven(h.x) + 24) / 48);
-  h.row = static_cast<int16_t>((RoundHalfEven(h.y) + 24) / 48);
+  h.column = static_cast<int16_t>(CellOf(h.x));
+  h.row = static_cast<int16_t>(CellOf(h.y));
   SetMonsterRects(h);
   std::array<bool, 4> blocked{};
   for (int k = 0; k < 4; ++k) {
@@ -169,7 +168,7 @@ void DrawCrawlers(Game& g) {
   const KindImages& set = g.images.kind(MonsterKind::SegmentedCrawler);
   const SpriteImage& body = set[KindSheet::Body];
   const SpriteImage& head = set[KindSheet::Head];
-  const bool shadows = g.console.gfx_shadows != 0;
+  const bool shadows = g.settings.gfx_shadows;
   auto centre = [](float x, float y, float& cx, float& cy) {
     cx = static_cast<float>(RoundHalfEven(x) - kArenaOffsetX + 24);
     cy = static_cast<float>(RoundHalfEven(y) - kArenaOffsetY + 24);
@@ -178,7 +177,7 @@ void DrawCrawlers(Game& g) {
     float cx = 0, cy = 0;
     centre(c.head.x, c.head.y, cx, cy);
     const int head_angle = EngineAngle(c.angle);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteRotatedColored(head, cx, cy, head_angle, 1.0f, c.head.frame == 0 ? 15 : c.head.frame - 1, 0x50FFFFFF,
                                  5);
     for (int i = 0; i < kCrawlerSegments; ++i) {
@@ -203,9 +202,8 @@ void HitCrawlersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
     if (!RectsTouch(list[i].head.hit_rect, hit_rect)) continue;
     const Monster head = list[i].head;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    for (int k = 0; k < 8; ++k)  // looks only
-      SpawnParticle(g, ParticleKind::SlimeStain, head.x + g.fx_rng.random(30) - g.fx_rng.random(30),
-                    head.y + g.fx_rng.random(30) - g.fx_rng.random(30));
-    if (by_player) AwardPoints(g, 400, true, false, head.x, head.y);
+    ScatterAround(g, ParticleKind::SlimeStain, 8, head.x, head.y, 30);
+    if (by_player)
+      AwardPoints(g, FindMonsterKind(MonsterKind::SegmentedCrawler)->score, PointsFor::Kill, head.x, head.y);
   }
 }

@@ -1,4 +1,4 @@
-// Enemy2: a robot that hunts player 1 over short paths, patrols the
+// ShootingRobot: a robot that hunts player 1 over short paths, patrols the
 // waypoints, flees bombs, shoots along its line of sight and mutters.
 #include <algorithm>
 
@@ -99,7 +99,7 @@ uint8_t Patrol(Game& g, RobotSlot& s, int c, int r) {
 }
 
 void Decide(Game& g, RobotSlot& s) {
-  const int c = (RoundHalfEven(s.x) + 24) / 48, r = (RoundHalfEven(s.y) + 24) / 48;
+  const int c = CellOf(s.x), r = CellOf(s.y);
   const bool own_danger = InGrid(c, r) && g.map.cell(c, r).danger;
   std::array<bool, 4> blocked{};
   bool any_free = false;
@@ -178,7 +178,7 @@ void UpdateOne(Game& g, RobotSlot& s) {
     --s.turn_cooldown;
     return;
   }
-  const int c = (RoundHalfEven(s.x) + 24) / 48, r = (RoundHalfEven(s.y) + 24) / 48;
+  const int c = CellOf(s.x), r = CellOf(s.y);
   if (WallOrBomb(g, c - 1, r) && WallOrBomb(g, c + 1, r) && WallOrBomb(g, c, r - 1) && WallOrBomb(g, c, r + 1)) {
     const double cx = CellWorldX(c), cy = CellWorldY(r);
     if (s.x != cx) s.x = std::abs(cx - s.x) <= s.speed ? cx : s.x + (cx > s.x ? s.speed : -s.speed);
@@ -229,7 +229,6 @@ void UpdateOne(Game& g, RobotSlot& s) {
 }  // namespace
 
 void SpawnShootingRobot(Game& g, double speed, double x, double y) {
-  LoadKindImages(g, MonsterKind::ShootingRobot);
   const int di = DifficultyIndex(g);
   // Callers pass the base speed; Normal and Hard slow it down.
   const double divisor = di == 0 ? 1.5 : di == 1 ? 1.3 : 1.0;
@@ -241,8 +240,8 @@ void SpawnShootingRobot(Game& g, double speed, double x, double y) {
   s.heading = static_cast<uint8_t>(g.rng.random(4));
   s.image = HeadingSheet(s.heading);
   s.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(4));  // looks only
-  s.target_column = static_cast<uint8_t>(std::clamp((RoundHalfEven(x) + 24) / 48, 0, kMapColumns - 1));
-  s.target_row = static_cast<uint8_t>(std::clamp((RoundHalfEven(y) + 24) / 48, 0, kMapRows - 1));
+  s.target_column = static_cast<uint8_t>(std::clamp(CellOf(x), 0, kMapColumns - 1));
+  s.target_row = static_cast<uint8_t>(std::clamp(CellOf(y), 0, kMapRows - 1));
   s.active = true;
   SetRects(s);
   pool.slots[static_cast<size_t>(pool.Acquire())] = s;
@@ -270,7 +269,7 @@ void DrawRobots(Game& g) {
     const SpriteImage& img = set[static_cast<KindSheet>(s.image)];
     const int sx = RoundHalfEven(s.x) - kArenaOffsetX, sy = RoundHalfEven(s.y) - kArenaOffsetY;
     const float px = static_cast<float>(sx + s.sprite_dx), py = static_cast<float>(sy + s.sprite_dy);
-    if (g.console.gfx_smooth_animation != 0)
+    if (g.settings.gfx_smooth_animation)
       d.DrawSpriteColored(img, px, py, s.frame == 0 ? 16 : s.frame - 1, 0x50FFFFFF, 5);
     d.DrawSprite(img, px, py, s.frame, 4);
     if (g.state.freeze_timer != 0)

@@ -1,4 +1,4 @@
-// Spit: the saliva of Enemy3, the embers of Enemy8 and the boss's fan. It
+// Spit: the saliva of SalivaSpitter, the embers of EmberSpitter and the boss's fan. It
 // flies until it meets a wall or a player; every kind slows whoever it hits.
 #include <cmath>
 #include <numbers>
@@ -21,7 +21,7 @@ const SpriteImage& Picture(const Game& g, SpitVariant v) {
   return g.images.kind(PictureKind(v))[v == SpitVariant::Ember ? KindSheet::Ember : KindSheet::Saliva];
 }
 
-int SnapToCell(float v) { return (RoundHalfEven(v) + 24) / 48 * 48; }
+int SnapToCell(float v) { return CellOf(v) * kCellSize; }
 
 void SetRects(SpitProjectile& s) {
   int wx = RoundHalfEven(s.x), wy = RoundHalfEven(s.y);
@@ -115,7 +115,6 @@ void LaunchSpit(Game& g, int heading, int variant, double y, double x) {
     s.x += kMouthX[heading];
     s.y += kMouthY[heading];
   }
-  LoadKindImages(g, PictureKind(s.variant));
   SetRects(s);
   g.attacks.spits.push_back(s);
 }

@@ -1,8 +1,8 @@
-// Enemy15: a 4 x 4 boss rooted to its corner cell. It rests, then now and then
+// SpittingBoss: a 4 x 4 boss rooted to its corner cell. It rests, then now and then
 // sprays a fan of ten spits downward; its death opens the map's banner.
 #include <algorithm>
 
-#include "monsters/boss_kinds.h"
+#include "monsters/kind_ops.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ void UpdateSpittingBoss(Game& g, Monster& m) {
       for (int k = 0; k < 4; ++k) SpawnParticle(g, ParticleKind::Smoke, m.x + 68, m.y + 66);
     return;
   }
-  m.column = static_cast<int16_t>((RoundHalfEven(m.x) + 24) / 48);
-  m.row = static_cast<int16_t>((RoundHalfEven(m.y) + 24) / 48);
+  m.column = static_cast<int16_t>(CellOf(m.x));
+  m.row = static_cast<int16_t>(CellOf(m.y));
   SetMonsterRects(m);
   if (m.frame_delay > 0) {
     --m.frame_delay;
@@ -72,20 +72,14 @@ void HitSpittingBossesByBlast(Game& g, const Rect& hit_rect, bool by_player) {
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (!RectsTouch(m.hit_rect, hit_rect)) continue;
-    if (g.state.freeze_timer != 0) {
-      m.health = static_cast<int8_t>(m.health - 10);  // a frozen boss shatters
-      ScatterAround(g, ParticleKind::FrostChunk, 18, m.x + 40, m.y + 40, 50);
-    }
-    if (m.hit_cooldown == 0) {
-      m.health = static_cast<int8_t>(m.health - 1);
-      m.hit_cooldown = 50;
-      ScatterAround(g, ParticleKind::SlimeStain, 8, m.x + 20, m.y + 20, 30);
-    }
+    const BlastHit hit = TakeBlastHit(g, m);  // a frozen boss shatters
+    if (hit.shattered) ScatterAround(g, ParticleKind::FrostChunk, 18, m.x + 40, m.y + 40, 50);
+    if (hit.counted) ScatterAround(g, ParticleKind::SlimeStain, 8, m.x + 20, m.y + 20, 30);
     if (m.health > 0) continue;
     const Monster dead = m;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
     SpawnParticle(g, ParticleKind::SpittingBossCorpse, dead.x + 64, dead.y + 64);
-    if (by_player) AwardPoints(g, FindMonsterKind(MonsterKind::SpittingBoss)->score, true, false, dead.x, dead.y);
+    if (by_player) AwardPoints(g, FindMonsterKind(MonsterKind::SpittingBoss)->score, PointsFor::Kill, dead.x, dead.y);
     ScatterAround(g, ParticleKind::SlimeStain, 15, dead.x + 20, dead.y + 20, 50);
     ScatterAround(g, ParticleKind::Flame, 18, dead.x + 45, dead.y + 65, 80);
     // Whoever's bomb it was, the map hears of the death.

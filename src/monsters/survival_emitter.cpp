@@ -30,6 +30,11 @@ enum class Release : uint8_t {
   Bomber
 };
 
+// The kinds the releases above are, whose pictures a spawner's map loads.
+constexpr MonsterKind kReleasedKinds[] = {K::Wanderer,      K::ShootingRobot, K::SalivaSpitter, K::EmberSpitter,
+                                          K::FireRayHunter, K::Hunter,        K::Broodling,     K::ToughHunter,
+                                          K::MineLayer,     K::FlameCaster,   K::Bomber};
+
 void Spawn(Game& g, Spawner& s, Release what) {
   ++s.released;
   switch (what) {
@@ -124,6 +129,7 @@ void PlaceSpawner(Game& g, int column, int row, int brood, int heavy) {
   s.brood = static_cast<uint8_t>(brood != 0);
   s.heavy = static_cast<uint8_t>(heavy != 0);
   g.spawners.list.push_back(s);
+  for (const MonsterKind kind : kReleasedKinds) LoadMonsterPictures(g, kind);
 }
 
 void ClearSpawners(Game& g) { g.spawners.list.clear(); }

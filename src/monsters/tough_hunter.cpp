@@ -1,4 +1,4 @@
-// Enemy7: the plain hunter every other member is told against; takes three hits.
+// ToughHunter: the plain hunter every other member is told against; takes three hits.
 #include "monsters/hunter_ai.h"
 
 // clang-format off

@@ -1,4 +1,4 @@
-// Enemy1: the weakest monster. A slow random walker that rests after every
+// Wanderer: the weakest monster. A slow random walker that rests after every
 // turn and every walking cycle, and now and then leaves droppings and worms.
 #include <cmath>
 
@@ -40,7 +40,7 @@ Direction Opposite(Direction d) {
 
 // True when the wanderer rests this tick after turning.
 bool Walk(Game& g, WandererSlot& s) {
-  int c = (RoundHalfEven(s.x) + 24) / 48, r = (RoundHalfEven(s.y) + 24) / 48;
+  int c = CellOf(s.x), r = CellOf(s.y);
   bool blocked[4];
   for (int k = 0; k < 4; ++k) blocked[k] = Blocked(g, c + kDc[k], r + kDr[k]);
   if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
@@ -56,8 +56,8 @@ bool Walk(Game& g, WandererSlot& s) {
   if (rx % 48 == 0 && ry % 48 == 0) {
     s.x = rx;
     s.y = ry;
-    c = (rx + 24) / 48;
-    r = (ry + 24) / 48;
+    c = CellOfPixel(rx);
+    r = CellOfPixel(ry);
     bool any_free = false;
     for (int k = 0; k < 4; ++k) {
       blocked[k] = Blocked(g, c + kDc[k], r + kDr[k]);
@@ -125,7 +125,6 @@ void UpdateOne(Game& g, WandererSlot& s) {
 }  // namespace
 
 void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y) {
-  LoadKindImages(g, MonsterKind::Wanderer);
   MonsterPool<WandererSlot>& pool = g.pools.wanderers;
   WandererSlot s;
   s.x = x;

@@ -5,15 +5,18 @@
 #include "formats/file_io.h"
 #include "game/game.h"
 #include "progression/medals.h"
+#include "progression/unreadable_file.h"
 
 std::string ProgressFilePath(const std::string& profile) { return "data\\gdata.bin." + profile; }
 
 void LoadProgress(Game& g) {
   std::string bytes;
   // Only the record is read: a longer file (or one that never ends) costs nothing more.
-  if (ReadRegularFile(g.Path(ProgressFilePath(g.state.profile_name)), g.progress.bytes.size(), bytes, true) !=
-      FileReadStatus::Ok)
-    return;
+  const FileReadStatus read =
+      ReadRegularFile(g.Path(ProgressFilePath(g.state.profile_name)), g.progress.bytes.size(), bytes, true);
+  if (read == FileReadStatus::NotRegular || read == FileReadStatus::Unreadable)
+    SetAsideUnreadableFile(g, ProgressFilePath(g.state.profile_name), read, "the progress starts from nothing");
+  if (read != FileReadStatus::Ok) return;
   const size_t n = std::min(bytes.size(), g.progress.bytes.size());
   std::copy_n(reinterpret_cast<const uint8_t*>(bytes.data()), n, g.progress.bytes.begin());
   // Said once, at start-up; the next save writes the whole record again.

@@ -52,16 +52,17 @@ void RunBatch(OnlineBatch& batch, HttpClient* http, int timeout_ms) {
   batch.done = true;
 }
 
-void ConnectFailure(Game& g, const char* what) {
-  const std::string rule = "#$A00000FF-------------------------------------------------";
-  ConsolePrint(g, rule);
+// The panel keeps its local table and says so in one line; why it failed goes
+// to the log, where a player who asks for help can find it.
+void ConnectFailure(Game& g, const char* what, const std::string& detail) {
   ConsoleError(g, std::string("Unable to connect to game server to ") + what + "!", true);
-  for (const char* line : {"#$A00000FFPossibly reasons:", "#$A00000FF - Firewall blocks Ferrodune application",
-                           "#$A00000FF - No internet connection", "#$A00000FF - Server side error",
-                           "#$A00000FFTry again later or visit official site manually."})
-    ConsolePrint(g, line);
-  ConsolePrint(g, rule);
-  OpenConsole(g);
+  if (g.log) {
+    g.log->LogLine(std::string("Online scores: could not ") + what + ": " + detail);
+    g.log->LogLine(
+        "Online scores: possible reasons: a firewall blocks Ferrodune, no internet connection, "
+        "or a fault on the server. Try again later.");
+  }
+  g.results.online_message = std::string("No connection to the score server: could not ") + what + ".";
 }
 
 // What the server says is shown as text: no control codes, no colour markup, bounded.
@@ -74,20 +75,20 @@ std::string Printable(std::string text, size_t limit) {
 
 void ApplyReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
   if (!reply.ok) {
-    if (g.log)
-      g.log->LogLine(std::string("Online scores: ") + (request.fetch ? "fetch" : "send") + " failed: " + reply.error);
-    ConnectFailure(g, request.fetch ? "get records" : "send records");
+    ConnectFailure(g, request.fetch ? "get records" : "send records", reply.error);
     return;
   }
   if (request.fetch) {
     if (!ParseOnlineTable(reply.body, g.best_table)) {
       ConsoleError(g, "Bad scores file. Try again later or mail " + g.settings.online.support_email + ".", true);
-      OpenConsole(g);
+      g.results.online_message = "The score server sent a table we cannot read.";
     }
     return;
   }
   const std::vector<std::string> lines = online::SplitLines(reply.body);
-  ConsolePrint(g, Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine));
+  const std::string said = Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine);
+  ConsolePrint(g, said);
+  g.results.online_message = said.size() > 60 ? said.substr(0, 57) + "..." : said;
   g.results.online_sent = true;
 }
 
@@ -128,6 +129,7 @@ void SendOnlineRecord(Game& g, const OnlineMap& map, int32_t score, const std::s
 
 bool SendResultOnline(Game& g, const OnlineMap& map) {
   if (!Allowed(g, map)) return false;
+  g.results.online_message.clear();
   SendOnlineRecord(g, map, g.counters.Total(), g.state.profile_name, g.counters.ElapsedSeconds);
   FetchOnlineTable(g, map.name);
   return true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -35,8 +36,19 @@ constexpr int kMedalHoverSound = 20;
 constexpr int kNewRankSound = 21;
 
 constexpr Rect kRankButton{0, 390, 96, 554};
-constexpr Rect kMedalRow{40, 270, 620, 465};
+constexpr Rect kMedalRow = kMedalRowRect;
 constexpr Rect kCaptionBox{70, 250, 205, 295};
+
+// The eight slots side by side inside the medal row: the sheet's 96 x 164
+// patterns drawn at 0.7 with a small gap.
+constexpr float kSlotScale = 0.7f;
+constexpr int kSlotWidth = 67, kSlotHeight = 115, kSlotStep = 71, kSlotTop = 310;
+constexpr int kSlotLeft = kMedalRow.left + (kMedalRow.right - kMedalRow.left - (7 * kSlotStep + kSlotWidth)) / 2;
+
+Rect SlotRect(int i) {
+  const int x = kSlotLeft + kSlotStep * i;
+  return {x, kSlotTop, x + kSlotWidth, kSlotTop + kSlotHeight};
+}
 
 const RankRow* Row(int level) {
   return level >= 0 && level <= kMaxRank ? &kRanks[static_cast<size_t>(level)] : nullptr;
@@ -88,7 +100,7 @@ void MedalPanelStep(Game& g) {
   const int rank = Rank(g);
   m.caption = rank;
   for (int i = 0; i < rank; ++i) {
-    if (!PointInRect(mouse, Rect{i * 73 + 30, 295, i * 73 + 30 + 72, 295 + 164})) continue;
+    if (!PointInRect(mouse, SlotRect(i))) continue;
     if (m.selected != i + 1) {
       m.selected = i + 1;
       PlaySound(g, kMedalHoverSound);
@@ -103,40 +115,49 @@ void MedalPanelStep(Game& g) {
   Fade(m, PointInRect(mouse, kMedalRow));
 }
 
+Rect MedalSlotRect(int i) { return SlotRect(i); }
+
 void DrawMedalPanel(Game& g) {
   EngineDevice& d = g.device;
   const MedalPanel& m = g.medal_panel;
   const int rank = Rank(g);
   const SpriteImage& sheet = g.images.medal_sheet;
-  d.TextOut(6, "Your Rank:", 90, 500, 0xff559977, 0);
-  d.TextOut(6, RankName(rank), 90, 523, 0xff4444ff, 0);
+  // On its own plate: the ground under the corner is bright sand.
+  const int name_w = std::max(d.TextWidth(6, "Your Rank:"), d.TextWidth(6, RankName(rank)));
+  d.DrawBox({84, 496, 96 + name_w, 542}, palette::kTextPlate, palette::kTextPlateBorder, 4);
+  d.TextOut(6, "Your Rank:", 90, 500, palette::kLabel, 0);
+  d.TextOut(6, RankName(rank), 90, 523, palette::kRank, 0);
   if (rank > 0) {
     d.DrawSpriteColored(sheet, 2, 392, 7 + rank, 0x20ffffff, 37);
     d.DrawSpriteColored(sheet, 4, 394, 7 + rank, 0x20ffffff, 37);
     d.DrawSpriteColored(sheet, 0, 390, 7 + rank, 0xffffffff, 5);
   } else {
-    d.DrawSpriteColored(sheet, 0, 390, 0, 0x50ffffff, 5);
+    d.DrawSpriteColored(sheet, 0, 390, 0, 0xa0ffffff, 5);
   }
-  const Colour fill = WithAlpha(0x222222, m.panel_alpha), border = WithAlpha(0x559977, m.panel_alpha);
+  // The panel's fill is more opaque than its fade so the captions read on any ground.
+  const Colour fill = WithAlpha(0x161616, std::min(255, m.panel_alpha * 3 / 2));
+  const Colour border = WithAlpha(0x559977, m.panel_alpha);
   d.DrawBox(kMedalRow, fill, border, 4);
   d.DrawBox(kCaptionBox, fill, border, 4);
   if (m.panel_alpha == 0 && m.content_alpha == 0) return;
 
   const int c = m.caption;
   const int ca = m.content_alpha;
-  d.TextOut(6, std::string(LevelCaption(c)) + ":", 73, 248, WithAlpha(0x559977, ca), 0);
-  d.TextOut(6, RankName(c), 73, 269, WithAlpha(0x4444ff, ca), 0);
-  d.TextOut(6, g.state.profile_name + "'s Awards", 250, 271, WithAlpha(0x559977, ca), 0);
+  d.TextOut(6, std::string(LevelCaption(c)) + ":", 76, 254, WithAlpha(palette::kLabel, ca), 0);
+  d.TextOut(6, RankName(c), 76, 273, WithAlpha(palette::kRank, ca), 0);
+  d.TextOut(6, g.state.profile_name + "'s Awards", 250, 280, WithAlpha(palette::kLabel, ca), 0);
   const Colour shadow = std::min<Colour>(0x20ffffff, WithAlpha(0xffffff, ca));
   for (int j = 0; j < kMaxRank; ++j) {
-    const float x = static_cast<float>(70 * j + 30);
+    const Rect slot = SlotRect(j);
+    const float x = static_cast<float>(slot.left), y = static_cast<float>(slot.top);
     if (j < rank) {
-      d.DrawSpriteColored(sheet, x + 3, 298, 8 + j, shadow, 37);
-      d.DrawSpriteColored(sheet, x + 4, 299, 8 + j, shadow, 37);
+      d.DrawSpriteScaledColored(sheet, x + 2, y + 2, 8 + j, kSlotScale, shadow, 37);
+      d.DrawSpriteScaledColored(sheet, x + 3, y + 3, 8 + j, kSlotScale, shadow, 37);
       const float lift = j + 1 == c ? 2.0f : 0.0f;
-      d.DrawSpriteColored(sheet, x - lift, 295 - lift, 8 + j, WithAlpha(0xffffff, ca), 5);
+      d.DrawSpriteScaledColored(sheet, x - lift, y - lift, 8 + j, kSlotScale, WithAlpha(0xffffff, ca), 5);
     } else {
-      d.DrawSpriteColored(sheet, x, 295, j, std::min<Colour>(0x90ffffff, WithAlpha(0xffffff, m.panel_alpha)), 7);
+      d.DrawSpriteScaledColored(sheet, x, y, j, kSlotScale,
+                                std::min<Colour>(0x90ffffff, WithAlpha(0xffffff, m.panel_alpha)), 7);
     }
   }
 }

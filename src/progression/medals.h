@@ -2,6 +2,8 @@
 // Ranks a profile earns by completing story maps, and the main menu's medal panel.
 #include <string>
 
+#include "engine/rect.h"
+
 struct Game;
 
 inline constexpr int kMaxRank = 8;
@@ -20,6 +22,10 @@ const char* LevelCaption(int level);
 const char* AwardLine(int level);
 // The rank a completed story map earns (exact file name, case kept), or -1.
 int RankOfMap(const std::string& name);
+
+// Where medal slot i (0..7) is drawn and hovered: side by side, inside the panel.
+Rect MedalSlotRect(int i);
+inline constexpr Rect kMedalRowRect{40, 270, 620, 465};
 
 void MedalPanelStep(Game& g);
 void DrawMedalPanel(Game& g);

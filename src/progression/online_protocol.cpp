@@ -10,13 +10,53 @@ std::string SpacesToUnderscores(std::string text) {
   return text;
 }
 
+namespace {
+
+// Bytes taken by the UTF-8 letter at `at`: 1..4 for a well-formed one, 0 when
+// the byte starts none (a stray continuation, an overlong form, a surrogate,
+// a code point past U+10FFFF or a sequence cut short).
+size_t Utf8LetterLength(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xbf;  // allowed range of the second byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    if (lead == 0xe0) low = 0xa0;   // overlong
+    if (lead == 0xed) high = 0x9f;  // surrogates
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    if (lead == 0xf0) low = 0x90;   // overlong
+    if (lead == 0xf4) high = 0x8f;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xbf) return 0;
+  return length;
+}
+
+bool KeptInName(char c) {
+  return c == ' ' || c == '!' || c == '-' || c == ':' || c == '[' || c == ']' || c == '_' || (c >= '0' && c <= '9') ||
+         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
 std::string CleanOnlineName(const std::string& name) {
-  std::string out = name.substr(0, std::min(name.size(), kMaxOnlineName));
-  for (char& c : out) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    const bool kept = c == ' ' || c == '!' || c == '-' || c == ':' || c == '[' || c == ']' || c == '_' ||
-                      (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-    if (!kept) c = ' ';
+  // Letter by letter: "Zoë" is three letters and gives one blank for the "ë".
+  // A byte that starts no letter counts as one letter of its own.
+  std::string out;
+  size_t at = 0;
+  while (at < name.size() && out.size() < kMaxOnlineName) {
+    const size_t length = Utf8LetterLength(name, at);
+    out += length == 1 && KeptInName(name[at]) ? name[at] : ' ';
+    at += length == 0 ? 1 : length;
   }
   return out;
 }

@@ -10,7 +10,8 @@ namespace online {
 
 // Every space becomes "_"; nothing else changes.
 std::string SpacesToUnderscores(std::string text);
-// The first 19 characters, with anything outside space ! - 0-9 : A-Z a-z [ ] _ made a space.
+// The first 19 letters (UTF-8 code points), each one outside space ! - 0-9 : A-Z a-z [ ] _
+// made one space. A byte that is not valid UTF-8 counts as a letter. The result is ASCII.
 std::string CleanOnlineName(const std::string& name);
 inline constexpr size_t kMaxOnlineName = 19;
 // The check value the server recomputes: score x factor + addend, in 32 bits.

@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "progression/internet_scores.h"
 #include "progression/medals.h"
+#include "shell/palette.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void DrawAwardOverlay(Game& g) {
   Text(g, 0, std::string("You have received the^&rank of ") + RankName(r.award_rank) + " and the^&corresponding award!",
        x + 153, y + 122, Faded(kPanelText, aa));
   Text(g, 0, AwardLine(r.award_rank), x + 153, y + 192, Faded(kPanelText, aa));
-  Text(g, 0, "Press any key to continue", x + 140, y + 252, Faded(0x0000aa, aa));
+  Text(g, 0, "Press any key to continue", x + 140, y + 252, Faded(palette::kNotice, aa));
 }
 
 void NextMission(Game& g) {
@@ -160,8 +161,9 @@ bool Clicked(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x
 
 }  // namespace
 
-void AwardPoints(Game& g, int32_t points, bool monster, bool wall, double x, double y) {
+void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y) {
   if (!Scoring(g) || !g.players.p[1].present) return;
+  const bool wall = source == PointsFor::Wall, monster = source != PointsFor::Bonus;
   const int n = g.particles ? g.particles->CountMonsterPopups(wall) : 0;
   points *= ComboFactor(n);
   SpawnScorePopup(g, x + 5, y + 5, points, monster, wall, ComboColour(n));
@@ -211,7 +213,7 @@ void ResetMissionCounters(Game& g) {
 }
 
 void MissionClockStep(Game& g) {
-  if (g.results.open) return;
+  if (g.results.open || PilotFallen(g)) return;  // the clock stopped with the recorded result
   MissionCounters& c = g.counters;
   if (++c.clock_ticks < 71) return;
   c.clock_ticks = 0;
@@ -225,15 +227,21 @@ int32_t ShownScore(const Game& g) { return g.score.Score - g.mission.snapshot_sc
 void DrawScoreDisplay(Game& g) {
   if (!Scoring(g)) return;
   EngineDevice& d = g.device;
-  d.TextOutGradient(3, "Score: " + std::to_string(ShownScore(g)), 610, 8, 0xff00ff00, 0xff6060f0, 15, 4);
-  if (g.score.PendingPoints != 0)
-    d.TextOutGradient(3, "#$FF0000FF +" + std::to_string(g.score.PopupSum), 690, 30, 0xff00ff00, 0xff6060f0, 15, 4);
+  const std::string score = "Score: " + std::to_string(ShownScore(g));
+  const std::string pending = "+" + std::to_string(g.score.PopupSum);
+  // On its own dark plate, like the clock: the ground under it is often light sand.
+  int right = 610 + d.TextWidth(3, score);
+  if (g.score.PendingPoints != 0) right = std::max(right, 694 + d.TextWidth(3, pending));
+  d.DrawBox({604, 5, right + 8, g.score.PendingPoints != 0 ? 52 : 29}, palette::kTextPlate, palette::kTextPlateBorder,
+            4);
+  d.TextOutGradient(3, score, 610, 8, palette::kHudTop, palette::kHudBottom, 15, 4);
+  if (g.score.PendingPoints != 0) d.TextOut(3, pending, 694, 30, palette::kHudPending, 4);
   if (!g.particles) return;
   // "^$" thrice: the combo count stands out at about twice the size.
   const int kills = g.particles->CountMonsterPopups(false);
-  if (kills > 1) d.TextOut(3, "^$^$^$X" + std::to_string(kills) + "!", 690, 41, 0xff0000ff, 4);
+  if (kills > 1) d.TextOutOutlined(3, "^$^$^$X" + std::to_string(kills) + "!", 690, 54, 0xff0000ff, 4);
   const int walls = g.particles->CountMonsterPopups(true);
-  if (walls > 1) d.TextOut(3, "^$^$^$X" + std::to_string(walls) + "!", 690, 64, 0xff00ffff, 4);
+  if (walls > 1) d.TextOutOutlined(3, "^$^$^$X" + std::to_string(walls) + "!", 690, 77, 0xff00ffff, 4);
 }
 
 const char* DifficultyName(int d) {
@@ -277,6 +285,11 @@ bool ParseBestTable(const std::string& text, BestTable& table) {
     whole = whole && ok;
     table[static_cast<size_t>(i)] = row;
   }
+  // A row left empty for damage, or a hand-edited order, must not put a worse
+  // result above a better one: the new row finds its place by rank.
+  std::stable_sort(table.begin(), table.end(), [](const TInternetScoresCell& a, const TInternetScoresCell& b) {
+    return a.score != b.score ? a.score > b.score : a.seconds < b.seconds;
+  });
   return whole;
 }
 
@@ -356,6 +369,8 @@ void OpenResultsPanel(Game& g, bool failed, bool record, const std::string& next
   r.online_mission_button = Box(430, 260, 175, 20);
   r.online_menu_button = Box(430, 395, 175, 20);
   r.online_offered = MissionOnlineMap(g).offered();
+  r.online_message.clear();
+  r.death_beat = 0;
   const int award = r.pending_award;
   r.pending_award = 0;
   if (!record) return;
@@ -376,8 +391,17 @@ void ShowBestTable(Game& g, const std::string& map_file) {
   g.results.open = true;
 }
 
+void BeginDeathBeat(Game& g) {
+  OpenResultsPanel(g, true, true, {});
+  g.results.death_beat = kDeathBeatTicks;
+}
+
+bool PilotFallen(const Game& g) { return g.results.death_beat > 0; }
+
 void ResultsPanelStep(Game& g) {
   ResultsPanel& r = g.results;
+  // The pilot's fall plays out before the failed panel fades in.
+  if (r.death_beat > 0 && --r.death_beat == 0) r.open = true;
   if (!r.open) return;
   if (r.award_phase) {
     if (r.firework_delay > 0) --r.firework_delay;
@@ -440,6 +464,7 @@ void DrawResultsPanel(Game& g) {
     if (r.online_offered)
       DrawButton(g, r.online_menu_button, "Send/Show online score", 8, r.online_sent ? alpha / 3 : alpha);
     Text(g, 0, std::string("Difficulty mode: ") + DifficultyName(static_cast<int>(g.state.difficulty)), 194, 423, text);
+    if (!r.online_message.empty()) Text(g, 6, r.online_message, 400, 424, Faded(palette::kNotice, alpha));
     DrawBestTable(g, 20, 120);
     return;
   }
@@ -473,8 +498,14 @@ void DrawResultsPanel(Game& g) {
   Text(g, 3, "Total score", x + 24, y + 142, text);
   Text(g, 3, std::to_string(c.Total()), x + 360, y + 142, text);
   DrawBestTable(g, 20, 200);
-  if (!r.failed)
-    Text(g, 0, "Progress of the game will be saved only on the next mission.", x + 25, y + 380, Faded(0x0000aa, alpha));
+  // One line under the table: what the online button brought, else the note on saving.
+  if (!r.online_message.empty())
+    Text(g, 6, r.online_message, x + 25, y + 381, Faded(palette::kNotice, alpha));
+  else if (!r.failed)
+    Text(g, 0, "Progress of the game will be saved only on the next mission.", x + 25, y + 380,
+         Faded(palette::kNotice, alpha));
+  // The fireworks go up behind the award, never over its text.
+  if (g.particles) g.particles->DrawInSlot(g, DrawSlot::ResultsPanel);
   if (r.award_alpha > 0) DrawAwardOverlay(g);
   d.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0, 4);
 }

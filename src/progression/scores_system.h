@@ -51,6 +51,10 @@ struct ResultsPanel {
   bool online_sent = false;
   bool online_offered = false;  // the map takes online scores: the online button shows
   int pending_award = 0;        // a rank raised just before the panel opens
+  // What became of the last online request, one line shown in the panel (the details go to the log).
+  std::string online_message;
+  // Ticks left of the pause between player 1's death and the failed panel; the result is already recorded.
+  int death_beat = 0;
   Rect exit_button{}, quit_button{}, retry_button{}, next_button{}, online_mission_button{}, online_menu_button{};
 };
 
@@ -58,9 +62,11 @@ struct ResultsPanel {
 inline constexpr int32_t kWallPoints = 5;
 inline constexpr int32_t kGiantEndPoints = 5000;
 
-// Points for a kill (monster), a wall (monster and wall) or a bonus (neither),
-// at a world position. Quick kills multiply by the live monster popups.
-void AwardPoints(Game& g, int32_t points, bool monster, bool wall, double x, double y);
+// What earned the points: each counts in its own mission counter, and a wall's
+// popup combines only with other walls'.
+enum class PointsFor : uint8_t { Bonus, Kill, Wall };
+// Points at a world position. Quick kills multiply by the live monster popups.
+void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y);
 void CountUpStep(Game& g);
 void FlushPendingScore(Game& g);
 void ResetScore(Game& g);
@@ -75,6 +81,11 @@ void DrawScoreDisplay(Game& g);
 // raised by RaiseRank just before starts the award phase of a recorded result.
 void OpenResultsPanel(Game& g, bool failed, bool record, const std::string& next_map);
 void ResultsPanelStep(Game& g);
+// Player 1 fell: the result is recorded now, the failed panel opens after a short beat.
+void BeginDeathBeat(Game& g);
+// True from player 1's death until the failed panel opens: nothing may win the mission meanwhile.
+bool PilotFallen(const Game& g);
+inline constexpr int kDeathBeatTicks = 80;
 void DrawResultsPanel(Game& g);
 void ResultsPanelClick(Game& g);
 // The main menu's best-table view of the map at `map_file`.

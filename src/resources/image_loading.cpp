@@ -196,14 +196,14 @@ const SlotSpec kFinalScene[] = {
 constexpr ImageSpec kSalivaDrop = Img("data\\graph\\other\\saliva.tga", 16, 16, kOther, 7);
 constexpr ImageSpec kEmber = Img("data\\graph\\other\\ember_small.tga", 32, 32, kOther, 7);
 
-const KindSheetSpec kEnemy1[] = {
+const KindSheetSpec kWandererSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy1\\go_up.ajpg", 48, 48, 256, 256)},
     {S::GoDown, Img("data\\graph\\enemy1\\go_down.ajpg", 48, 48, 256, 256)},
     {S::GoLeft, Img("data\\graph\\enemy1\\go_left.ajpg", 48, 48, 256, 256)},
     {S::GoRight, Img("data\\graph\\enemy1\\go_right.ajpg", 48, 48, 256, 256)},
     {S::Dead, Img("data\\graph\\enemy1\\dead_1.ajpg", 48, 48, 64, 64)},
 };
-const KindSheetSpec kEnemy2[] = {
+const KindSheetSpec kShootingRobotSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy2\\go_up.ajpg", 64, 64, 256, 256)},
     {S::GoDown, Img("data\\graph\\enemy2\\go_down.ajpg", 64, 64, 256, 256)},
     {S::GoLeft, Img("data\\graph\\enemy2\\go_left.ajpg", 64, 64, 256, 256)},
@@ -216,7 +216,7 @@ const KindSheetSpec kEnemy2[] = {
     // the shot the robot fires, one pattern per direction (particle kind 11)
     {S::Fire, Img("data\\graph\\enemy2\\fire.ajpg", 64, 64, 128, 128)},
 };
-const KindSheetSpec kEnemy3[] = {
+const KindSheetSpec kSalivaSpitterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy3\\go_up.ajpg", 64, 64, 256, 512)},
     {S::GoDown, Img("data\\graph\\enemy3\\go_down.ajpg", 64, 64, 256, 512)},
     {S::GoLeft, Img("data\\graph\\enemy3\\go_left.ajpg", 64, 64, 256, 512)},
@@ -229,7 +229,7 @@ const KindSheetSpec kEnemy3[] = {
     {S::Saliva, Img("data\\graph\\enemy3\\saliva.ajpg", 16, 16)},
     {S::SalivaDrop, kSalivaDrop},
 };
-const KindSheetSpec kEnemy4[] = {
+const KindSheetSpec kFireRayHunterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy4\\go_up.ajpg", 64, 64, 512, 256)},
     {S::GoDown, Img("data\\graph\\enemy4\\go_down.ajpg", 64, 64, 512, 256)},
     {S::GoLeft, Img("data\\graph\\enemy4\\go_left.ajpg", 64, 64, 512, 256)},
@@ -240,28 +240,28 @@ const KindSheetSpec kEnemy4[] = {
     {S::FireRight, Img("data\\graph\\enemy4\\fire_right.ajpg", 64, 64, 512, 256)},
     {S::Dead, Img("data\\graph\\enemy4\\dead_1.ajpg", 64, 64)},
 };
-const KindSheetSpec kEnemy5[] = {
+const KindSheetSpec kHunterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy5\\go_up.ajpg", 48, 48, 512, 256)},
     {S::GoDown, Img("data\\graph\\enemy5\\go_down.ajpg", 48, 48, 512, 256)},
     {S::GoLeft, Img("data\\graph\\enemy5\\go_left.ajpg", 48, 48, 512, 256)},
     {S::GoRight, Img("data\\graph\\enemy5\\go_right.ajpg", 48, 48, 512, 256)},
     {S::Dead, Img("data\\graph\\enemy5\\dead_1.ajpg", 48, 48, 64, 64)},
 };
-const KindSheetSpec kEnemy6[] = {
+const KindSheetSpec kBroodlingSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy6\\go_up.ajpg", 64, 64, 256, 256)},
     {S::GoDown, Img("data\\graph\\enemy6\\go_down.ajpg", 64, 64, 256, 256)},
     {S::GoLeft, Img("data\\graph\\enemy6\\go_left.ajpg", 64, 64, 256, 256)},
     {S::GoRight, Img("data\\graph\\enemy6\\go_right.ajpg", 64, 64, 256, 256)},
     {S::Dead, Img("data\\graph\\enemy6\\dead_1.ajpg", 64, 64)},
 };
-const KindSheetSpec kEnemy7[] = {
+const KindSheetSpec kToughHunterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy7\\go_up.ajpg", 96, 96, 512, 512)},
     {S::GoDown, Img("data\\graph\\enemy7\\go_down.ajpg", 96, 96, 512, 512)},
     {S::GoLeft, Img("data\\graph\\enemy7\\go_left.ajpg", 96, 96, 512, 512)},
     {S::GoRight, Img("data\\graph\\enemy7\\go_right.ajpg", 96, 96, 512, 512)},
     {S::Dead, Img("data\\graph\\enemy7\\dead_1.ajpg", 96, 96, 128, 128)},
 };
-const KindSheetSpec kEnemy8[] = {
+const KindSheetSpec kEmberSpitterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy8\\go_up.ajpg", 64, 64, 256, 512)},
     {S::GoDown, Img("data\\graph\\enemy8\\go_down.ajpg", 64, 64, 256, 512)},
     {S::GoLeft, Img("data\\graph\\enemy8\\go_left.ajpg", 64, 64, 256, 512)},
@@ -273,14 +273,14 @@ const KindSheetSpec kEnemy8[] = {
     {S::FireRight, Img("data\\graph\\enemy8\\fire_right.ajpg", 64, 64, 256, 256)},
     {S::Ember, kEmber},
 };
-const KindSheetSpec kEnemy9[] = {
+const KindSheetSpec kBroodMotherSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy9\\go_up.ajpg", 128, 128, 512, 512)},
     {S::GoDown, Img("data\\graph\\enemy9\\go_down.ajpg", 128, 128, 512, 512)},
     {S::GoLeft, Img("data\\graph\\enemy9\\go_left.ajpg", 128, 128, 512, 512)},
     {S::GoRight, Img("data\\graph\\enemy9\\go_right.ajpg", 128, 128, 512, 512)},
     {S::Dead, Img("data\\graph\\enemy9\\dead_1.ajpg", 128, 128)},
 };
-const KindSheetSpec kEnemy10[] = {
+const KindSheetSpec kMineLayerSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy10\\go_up.ajpg", 96, 96, 512, 512)},
     {S::GoDown, Img("data\\graph\\enemy10\\go_down.ajpg", 96, 96, 512, 512)},
     {S::GoLeft, Img("data\\graph\\enemy10\\go_left.ajpg", 96, 96, 512, 512)},
@@ -292,7 +292,7 @@ const KindSheetSpec kEnemy10[] = {
     {S::Dead, Img("data\\graph\\enemy10\\dead_1.ajpg", 96, 96, 128, 128)},
     {S::Mine, Img("data\\graph\\enemy10\\mine.ajpg", 96, 96, 128, 128)},
 };
-const KindSheetSpec kEnemy11[] = {
+const KindSheetSpec kFlameCasterSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy11\\go_up.ajpg", 96, 96, 512, 512)},
     {S::GoDown, Img("data\\graph\\enemy11\\go_down.ajpg", 96, 96, 512, 512)},
     {S::GoLeft, Img("data\\graph\\enemy11\\go_left.ajpg", 96, 96, 512, 512)},
@@ -303,11 +303,11 @@ const KindSheetSpec kEnemy11[] = {
     {S::FireRight, Img("data\\graph\\enemy11\\fire_right.ajpg", 96, 96, 512, 512)},
     {S::Dead, Img("data\\graph\\enemy11\\dead_1.ajpg", 96, 96, 128, 128)},
 };
-const KindSheetSpec kEnemy12[] = {
+const KindSheetSpec kSegmentedCrawlerSheets[] = {
     {S::Body, Img("data\\graph\\enemy12\\body.ajpg", 64, 64, 256, 256)},
     {S::Head, Img("data\\graph\\enemy12\\head.ajpg", 64, 64, 256, 256)},
 };
-const KindSheetSpec kEnemy13[] = {
+const KindSheetSpec kBomberSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy13\\go_up.ajpg", 54, 72, 256, 512)},
     {S::GoDown, Img("data\\graph\\enemy13\\go_down.ajpg", 54, 72, 256, 512)},
     {S::GoLeft, Img("data\\graph\\enemy13\\go_left.ajpg", 54, 72, 256, 512)},
@@ -322,7 +322,7 @@ const KindSheetSpec kEnemy13[] = {
     {S::Dead, Img("data\\graph\\enemy13\\dead.ajpg", 90, 90, 128, 128)},
     {S::Bomb, Img("data\\graph\\enemy13\\bomb.tga", 48, 48, 128, 256, kOther)},
 };
-const KindSheetSpec kEnemy15[] = {
+const KindSheetSpec kSpittingBossSheets[] = {
     {S::Calm, Img("data\\graph\\enemy15\\calm.ajpg", 256, 256, 1024, 1024)},
     {S::Fire, Img("data\\graph\\enemy15\\fire.ajpg", 256, 256, 1024, 1024)},
     {S::Death, Img("data\\graph\\enemy15\\death.ajpg", 256, 256, 1024, 1024)},
@@ -330,7 +330,7 @@ const KindSheetSpec kEnemy15[] = {
     {S::Saliva, Img("data\\graph\\enemy3\\saliva.ajpg", 16, 16)},
     {S::SalivaDrop, kSalivaDrop},
 };
-const KindSheetSpec kEnemy16[] = {
+const KindSheetSpec kRevivingGiantSheets[] = {
     {S::GoUp, Img("data\\graph\\enemy16\\go_up.ajpg", 192, 192, 1024, 1024)},
     {S::GoDown, Img("data\\graph\\enemy16\\go_down.ajpg", 192, 192, 1024, 1024)},
     {S::GoLeft, Img("data\\graph\\enemy16\\go_left.ajpg", 192, 192, 1024, 1024)},
@@ -447,21 +447,21 @@ std::span<const MonsterKind> SurvivalKinds() { return kSurvivalKinds; }
 
 std::span<const KindSheetSpec> KindImageTable(MonsterKind kind) {
   switch (kind) {
-    case K::Wanderer: return kEnemy1;
-    case K::ShootingRobot: return kEnemy2;
-    case K::SalivaSpitter: return kEnemy3;
-    case K::FireRayHunter: return kEnemy4;
-    case K::Hunter: return kEnemy5;
-    case K::Broodling: return kEnemy6;
-    case K::ToughHunter: return kEnemy7;
-    case K::EmberSpitter: return kEnemy8;
-    case K::BroodMother: return kEnemy9;
-    case K::MineLayer: return kEnemy10;
-    case K::FlameCaster: return kEnemy11;
-    case K::SegmentedCrawler: return kEnemy12;
-    case K::Bomber: return kEnemy13;
-    case K::SpittingBoss: return kEnemy15;
-    case K::RevivingGiant: return kEnemy16;
+    case K::Wanderer: return kWandererSheets;
+    case K::ShootingRobot: return kShootingRobotSheets;
+    case K::SalivaSpitter: return kSalivaSpitterSheets;
+    case K::FireRayHunter: return kFireRayHunterSheets;
+    case K::Hunter: return kHunterSheets;
+    case K::Broodling: return kBroodlingSheets;
+    case K::ToughHunter: return kToughHunterSheets;
+    case K::EmberSpitter: return kEmberSpitterSheets;
+    case K::BroodMother: return kBroodMotherSheets;
+    case K::MineLayer: return kMineLayerSheets;
+    case K::FlameCaster: return kFlameCasterSheets;
+    case K::SegmentedCrawler: return kSegmentedCrawlerSheets;
+    case K::Bomber: return kBomberSheets;
+    case K::SpittingBoss: return kSpittingBossSheets;
+    case K::RevivingGiant: return kRevivingGiantSheets;
   }
   return {};
 }
@@ -551,6 +551,9 @@ bool LoadFonts(Game& g) {
     const FontData* font = FindFont(fonts, named.name);
     if (!font) return FontError(g, std::string("no font \"") + named.name + "\" in " + named.file);
     PutFont(g, named.slot, *font);
+    // The big display face rides in the titles' archive; without it the titles' face stands in.
+    if (named.slot == 4)
+      PutFont(g, kBigDisplayFont, FindFont(fonts, "Exocet_big.font") ? *FindFont(fonts, "Exocet_big.font") : *font);
   }
   return true;
 }

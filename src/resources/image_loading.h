@@ -141,6 +141,8 @@ int LoadImageSlot(Game& g, SpriteImage& slot, const ImageSpec& spec);
 void CreateImageSlots(Game& g);
 void LoadStartupImages(Game& g);
 // Fatal on failure: shows "Loading font error: " and asks the program to end. False then.
+// Font slot of the big display face, for a word that fills the screen ("GO!").
+inline constexpr int kBigDisplayFont = 7;
 bool LoadFonts(Game& g);
 void LoadSystemImages(Game& g);
 // Skipped while the same map restarts (GameState::restart_same_map).

@@ -53,6 +53,10 @@ struct GameState {
   bool start_as_from_menu = false;
   std::string profile_name;
   int32_t mouse_x = 400, mouse_y = 300;
+  // Where the window last saw the pointer while `paused` held it still (-1: it did
+  // not move); taken over when the pause ends, so the next click lands there.
+  // Input waiting to act, like a key not yet polled: outside the state checksum.
+  int32_t paused_mouse_x = -1, paused_mouse_y = -1;
   bool left_down = false, right_down = false, middle_down = false;
   bool left_clicked = false;
   bool wheel_up = false, wheel_down = false, double_click = false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -130,6 +131,8 @@ std::string XdgFolder(const char* name, const char* fallback) {
 }
 
 // Links every shipped file into `mirror`; the user's own files stay as they are.
+// What a game run in the shipped folder wrote there (a build folder played in) is
+// that player's, not shipped: it is not linked.
 bool MirrorData(const fs::path& shipped, const fs::path& mirror, std::string& problem) {
   std::error_code ec;
   fs::create_directories(mirror, ec);
@@ -139,8 +142,13 @@ bool MirrorData(const fs::path& shipped, const fs::path& mirror, std::string& pr
   }
   for (auto it = fs::recursive_directory_iterator(shipped, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const fs::path target = mirror / fs::relative(it->path(), shipped, ec);
+    const fs::path relative = fs::relative(it->path(), shipped, ec);
     if (ec) break;
+    if (IsWrittenByGame(relative.generic_string())) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    const fs::path target = mirror / relative;
     if (it->is_directory(ec)) {
       fs::create_directories(target, ec);
       continue;
@@ -166,6 +174,45 @@ bool MirrorData(const fs::path& shipped, const fs::path& mirror, std::string& pr
 
 }  // namespace
 
+bool InsideDataFolders(const PathRoots& roots, const std::string& real_path) {
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(real_path, ec);
+  if (ec) return false;
+  auto under = [&](const std::string& folder) {
+    if (folder.empty()) return false;
+    std::error_code root_ec;
+    const fs::path root = fs::weakly_canonical(folder, root_ec);
+    if (root_ec) return false;
+    const auto [r, f] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return r == root.end();
+  };
+  return under(roots.data_dir) || under(roots.shipped_dir);
+}
+
+bool IsWrittenByGame(const std::string& relative) {
+  const size_t slash = relative.find_last_of('/');
+  const std::string name = LowerAscii(slash == std::string::npos ? relative : relative.substr(slash + 1));
+  auto ends = [&](const char* tail) { return name.ends_with(tail); };
+  auto starts = [&](const char* head) { return name.starts_with(head); };
+  if (name == "profiles.list" || name == "current_profile" || name == "configkey.ini" || name == "replays" ||
+      name == "screenshots" || starts("gamecfg.ini.") || starts("gdata.bin.") || ends(".tmp") ||
+      IsTemporaryFileName(name))
+    return true;
+  // Per-map records beside a map ("Map_001.map.best.1"), best tables.
+  if (name.find(".map.") != std::string::npos) return true;
+  const size_t best = name.rfind(".best.");
+  return best != std::string::npos && best + 6 < name.size() &&
+         name.find_first_not_of("0123456789", best + 6) == std::string::npos;
+}
+
+bool UseUserFolder(PathRoots& roots, const std::string& user_dir, std::string& problem) {
+  if (!MirrorData(roots.data_dir, user_dir + "/data", problem)) return false;
+  roots.shipped_dir = roots.data_dir;
+  roots.user_dir = user_dir;
+  roots.data_dir = user_dir + "/data";
+  return true;
+}
+
 bool ChooseRoots(const std::string& program_dir, PathRoots& roots, std::string& log_path, std::string& problem) {
   roots.program_dir = program_dir;
   roots.data_dir = program_dir + "/data";
@@ -182,9 +229,7 @@ bool ChooseRoots(const std::string& program_dir, PathRoots& roots, std::string& 
       stat(roots.data_dir.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || access(roots.data_dir.c_str(), W_OK) != 0);
   if (!IsDir(roots.data_dir) || (!shared && !read_only)) return true;
 
-  roots.user_dir = XdgFolder("XDG_DATA_HOME", "/.local/share") + "/ferrodune";
-  if (!MirrorData(roots.data_dir, roots.user_dir + "/data", problem)) return false;
-  roots.data_dir = roots.user_dir + "/data";
+  if (!UseUserFolder(roots, XdgFolder("XDG_DATA_HOME", "/.local/share") + "/ferrodune", problem)) return false;
   const std::string state = XdgFolder("XDG_STATE_HOME", "/.local/state") + "/ferrodune";
   std::error_code ec;
   fs::create_directories(state, ec);

@@ -10,7 +10,13 @@ struct PathRoots {
   // The folder the game writes into beside the data folder (screenshots): the
   // program's folder, or the user's when an installed game's folder is read-only.
   std::string user_dir;
+  // The shipped data folder when the data folder is a user's that links to it.
+  std::string shipped_dir;
 };
+
+// True when `real_path` (a file or a link) lies in the data folder, or is a link
+// from the user's data folder to the shipped one: what a listing may show.
+bool InsideDataFolders(const PathRoots& roots, const std::string& real_path);
 
 // Resolves `game_path` (relative, "\" or "/" separators). Each existing
 // component is matched case-insensitively (an exact match wins); components
@@ -34,6 +40,19 @@ bool WriteWholeFile(const std::string& real_path, const std::string& bytes);
 
 // Lower-cased copy (ASCII).
 std::string LowerAscii(std::string s);
+
+// True for a file (path relative to the data folder, "/" separators) that a game
+// writes into its data folder as it is played: profiles, settings, key bindings,
+// progress, best tables, temporaries, the user's replays and screenshots. None of
+// them is shipped, and none is linked into a user's folder.
+bool IsWrittenByGame(const std::string& relative);
+
+// The game works in `user_dir` from now on: its data folder becomes `user_dir`/data,
+// which links every shipped file of `roots.data_dir` (refreshed here); a write
+// replaces a link with the user's own file, and the shipped folder is never written.
+// Files the user's data folder already holds (the user's own, or links a caller put
+// there) stay. False with `problem` when the folder cannot be made.
+bool UseUserFolder(PathRoots& roots, const std::string& user_dir, std::string& problem);
 
 // The roots for the program in `program_dir`. Its data folder is the one beside
 // it (a build, an unpacked folder) or, installed, `../share/ferrodune/data`.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/gamepad.h"
+#include "formats/file_aside.h"
 #include "shell/paths.h"
 
 namespace {
@@ -101,7 +102,10 @@ std::string IniFile::Text() const {
   return out;
 }
 
-bool IniFile::Save() const { return WriteWholeFile(path_, Text()); }
+bool IniFile::Save() const {
+  // A file that Load could not take (a FIFO, one over the cap) is the player's: never written over.
+  return ProbeFileInTheWay(path_, kMaxIniFileBytes) == FileReadStatus::Ok && WriteWholeFile(path_, Text());
+}
 
 IniFile::Section* IniFile::FindSection(const std::string& name) {
   for (Section& s : sections_)
@@ -237,27 +241,54 @@ bool WriteKeyBindings(const std::string& path, const KeyBindings& keys) {
 
 std::string ProfileSettingsPath(const std::string& profile) { return "data\\gamecfg.ini." + profile; }
 
-ProfileSettings ReadProfileSettings(const IniFile& ini, bool minimal_default) {
-  ProfileSettings s;
-  s.fullscreen = ini.ReadBool("display", "fullscreen", false);
-  // Files from before the window modes say only "fullscreen": that is the desktop one.
-  const int mode = ini.ReadInteger("display", "window_mode", s.fullscreen ? 1 : 0);
-  s.window_mode = s.fullscreen ? (mode == 2 ? 2 : 1) : 0;
-  s.sharp_scaling = ini.ReadBool("display", "sharp_scaling", false);
-  s.vsync = ini.ReadBool("display", "vsync", true);
-  s.depth = ini.ReadInteger("display", "depth", 32);
-  s.minimal_effects = ini.ReadBool("display", "minimal_effects", minimal_default);
-  s.brightness = ClampLook(ini.ReadInteger("display", "brightness", 100));
-  s.contrast = ClampLook(ini.ReadInteger("display", "contrast", 100));
-  s.enable_sound = ini.ReadBool("sound", "enable_sound", true);
-  s.enable_music = ini.ReadBool("sound", "enable_music", true);
-  s.sound_volume = ini.ReadInteger("sound", "sound_volume", 85);
-  s.music_volume = ini.ReadInteger("music", "music_volume", 60);
-  s.enable_blood = ini.ReadInteger("game", "enable_blood", 1);
-  s.difficulty = ini.ReadInteger("game", "diffictly", 0);
-  s.record_replays = ini.ReadBool("game", "record_replays", false);
-  s.online = ReadOnlineSettings(ini);
-  return s;
+namespace {
+
+// Files from before the window modes say only "fullscreen": that is the desktop
+// one; an unticked full screen is a window whatever the mode says.
+int WindowModeOf(const Settings& s) { return s.fullscreen ? (s.window_mode == 2 ? 2 : 1) : 0; }
+
+}  // namespace
+
+Settings::Settings() {
+  for (const SettingRow& row : kSettingRows) SetSettingValue(*this, row, row.def);
+}
+
+const SettingRow* ConsoleSettingRow(std::string_view command) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.console != ConsoleForm::None && command == row.name) return &row;
+  return nullptr;
+}
+
+int SettingValue(const Settings& s, const SettingRow& row) {
+  return row.type == SettingType::Bool ? (s.*row.flag ? 1 : 0) : s.*row.number;
+}
+
+void SetSettingValue(Settings& s, const SettingRow& row, int value) {
+  if (row.type == SettingType::Bool)
+    s.*row.flag = value != 0;
+  else
+    s.*row.number = row.out_of_range == OutOfRange::Clamp ? std::clamp(value, row.min, row.max) : value;
+}
+
+void ResetSessionSettings(Settings& s) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.saved == kNotSaved) SetSettingValue(s, row, row.def);
+}
+
+void ReadProfileSettings(const IniFile& ini, Settings& s, uint8_t groups) {
+  for (const SettingRow& row : kSettingRows)
+    if (row.saved & groups) SetSettingValue(s, row, ini.ReadInteger(row.section, row.key, row.def));
+  s.window_mode = WindowModeOf(s);
+  if (groups == kSaveAll) s.online = ReadOnlineSettings(ini);  // the whole file: the score server too
+}
+
+void WriteProfileSettings(IniFile& ini, const Settings& s, uint8_t groups) {
+  for (const SettingRow& row : kSettingRows) {
+    if (!(row.saved & groups)) continue;
+    if ((row.saved & kSaveOnceSet) && SettingValue(s, row) == row.def && !ini.Get(row.section, row.key)) continue;
+    const int value = row.number == &Settings::window_mode ? WindowModeOf(s) : SettingValue(s, row);
+    ini.WriteInteger(row.section, row.key, value);
+  }
 }
 
 OnlineSettings ReadOnlineSettings(const IniFile& ini) {
@@ -271,23 +302,4 @@ OnlineSettings ReadOnlineSettings(const IniFile& ini) {
   // Never so short that a real server cannot answer, never so long that the panel hangs.
   o.timeout_ms = std::clamp(ini.ReadInteger("online", "timeout_ms", o.timeout_ms), 500, 30000);
   return o;
-}
-
-void WriteDisplayChoice(IniFile& ini, const ProfileSettings& s) {
-  ini.WriteBool("display", "fullscreen", s.fullscreen);
-  ini.WriteInteger("display", "window_mode", s.fullscreen ? (s.window_mode == 2 ? 2 : 1) : 0);
-  ini.WriteBool("display", "sharp_scaling", s.sharp_scaling);
-}
-
-void WriteProfileSettings(IniFile& ini, const ProfileSettings& s) {
-  ini.WriteBool("display", "fullscreen", s.fullscreen);
-  ini.WriteBool("display", "vsync", s.vsync);
-  ini.WriteInteger("display", "depth", s.depth);
-  ini.WriteBool("display", "minimal_effects", s.minimal_effects);
-  ini.WriteBool("sound", "enable_sound", s.enable_sound);
-  ini.WriteBool("sound", "enable_music", s.enable_music);
-  ini.WriteInteger("game", "enable_blood", s.enable_blood);
-  ini.WriteInteger("game", "diffictly", s.difficulty);
-  // Only once it was ever switched on: a fresh profile's file keeps its usual keys.
-  if (s.record_replays || ini.Get("game", "record_replays")) ini.WriteBool("game", "record_replays", s.record_replays);
 }

@@ -79,6 +79,8 @@ std::vector<ScriptProblem> CheckDialogScript(std::string_view text) {
       problem("unknown statement '" + s + "'");
       continue;
     }
+    if (s == "text" || s == "text+" || s == "text#" || s == "var")
+      for (const std::string& p : TextTokenProblems(lines[i])) problem(p);
     if (s == "}") {
       if (open_ifs.empty())
         in_block = false;

@@ -7,6 +7,7 @@
 #include "engine/scancodes.h"
 #include "formats/file_io.h"
 #include "game/game.h"
+#include "world/trigger_system.h"
 #include "world/trigger_text.h"
 
 namespace {
@@ -175,15 +176,15 @@ Flow Statement(Game& g, const std::string& raw, const std::vector<std::string>& 
   const std::string& s = w[0];
   if (s == "text") {
     d.text.clear();
-    AddText(d, RestAfter(raw, s));
+    AddText(d, FillKeyTokens(g, RestAfter(raw, s), d.player));
   } else if (s == "text+") {
-    AddText(d, w.size() > 1 && IsVariable(w[1]) ? Value(g, w[1]) : RestAfter(raw, s));
+    AddText(d, w.size() > 1 && IsVariable(w[1]) ? Value(g, w[1]) : FillKeyTokens(g, RestAfter(raw, s), d.player));
   } else if (s == "text#") {
-    AddText(d, w.size() > 1 && IsVariable(w[1]) ? " " + Value(g, w[1]) : RestAfter(raw, s));
+    AddText(d, w.size() > 1 && IsVariable(w[1]) ? " " + Value(g, w[1]) : FillKeyTokens(g, RestAfter(raw, s), d.player));
   } else if (s == "textclear") {
     d.text.clear();
   } else if (s == "var") {
-    FillFirstEmpty(d.answer_text, RestAfter(raw, s));
+    FillFirstEmpty(d.answer_text, FillKeyTokens(g, RestAfter(raw, s), d.player));
   } else if (s == "cmd") {
     FillFirstEmpty(d.answer_command, RestAfter(raw, s));
   } else if (s == "set") {
@@ -370,6 +371,7 @@ void RunDialog(Game& g, const std::string& command) {
   }
   if (first == "end_game") {
     CloseDialog(g);
+    if (PilotFallen(g)) return;  // the mission is already lost
     // As the trigger does: ending the game from the last map earns its rank.
     const std::string& map = g.mission.current_map;
     RaiseRank(g, map.substr(map.find_last_of("\\/") + 1));

@@ -105,7 +105,7 @@ void DestroyWall(Game& g, int index, bool scoring) {
     const int a = g.fx_rng.random(30), b = g.fx_rng.random(30), d = g.fx_rng.random(30), e = g.fx_rng.random(30);
     SpawnParticle(g, kind, CellWorldX(w.column) + 24 + a - b, CellWorldY(w.row) + 24 + d - e);
   }
-  if (scoring) AwardPoints(g, kWallPoints, true, true, CellWorldX(w.column), CellWorldY(w.row));
+  if (scoring) AwardPoints(g, kWallPoints, PointsFor::Wall, CellWorldX(w.column), CellWorldY(w.row));
 }
 
 void PruneWaypoints(Game& g) {

@@ -118,11 +118,13 @@ constexpr Rect CellScreenRect(int c, int r, int inset) {
   return Rect{kCellSize * c + inset - kArenaOffsetX, kCellSize * r + inset - kArenaOffsetY, kCellSize * c - inset + 40,
               kCellSize * r - inset + 36};
 }
-// Column or row holding a pixel coordinate (division truncating toward zero,
-// so callers test InGrid for negative positions themselves).
-constexpr int CellOf(int pixel) { return pixel / kCellSize; }
 // round() of the game: halves go to the even neighbour.
 int RoundHalfEven(double v);
+// The cell a thing stands in: the column (or row) whose corner is nearest to
+// the pixel, dividing toward zero, so callers test InGrid for negative positions.
+constexpr int CellOfPixel(int pixel) { return (pixel + kCellSize / 2) / kCellSize; }
+// The same for a world coordinate, rounded as the game rounds.
+inline int CellOf(double world) { return CellOfPixel(RoundHalfEven(world)); }
 
 // True when a corner of `rect` lies in the screen_rect of a solid cell, edges included.
 bool RectHitsSolid(const Game& g, const Rect& rect);

@@ -27,6 +27,7 @@ void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, i
   // A versus arena seats its pilots from its own starts and has no monsters.
   const bool arena_effect = code == 20 || code == 22 || code == 23;
   if (g.state.mode == GameMode::Versus && !arena_effect) return;
+  if (const MonsterKindInfo* placed = MonsterKindOfMapCode(code)) LoadMonsterPictures(g, placed->kind);
   switch (code) {
     case 1:
       p1_column = c;

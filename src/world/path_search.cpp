@@ -21,8 +21,8 @@ bool Inside(int c, int r) { return c >= 0 && c < 17 && r >= 0 && r < 13; }
 bool PlayerCell(const Game& g, int i, int& c, int& r) {
   const Player& p = g.players.p[i];
   if (!p.present) return false;
-  c = (RoundHalfEven(p.x) + 24) / 48;
-  r = (RoundHalfEven(p.y) + 24) / 48;
+  c = CellOf(p.x);
+  r = CellOf(p.y);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/gamepad.h"
+#include "engine/scancodes.h"
 #include "game/game.h"
 #include "monsters/boss_query.h"
 #include "world/trigger_text.h"
@@ -68,6 +70,36 @@ void DeleteWall(Game& g, const std::vector<std::string>& words) {
   if (words.size() > 2 && words[2] == "1") AddBlast(g, at.column, at.row, false, kMonsterOwner);
 }
 
+std::string BoundKey(int scan) {
+  const std::string name = KeyName(scan);
+  return scan == 0 || name.empty() ? "(unbound)" : name;
+}
+
+std::string TokenText(const Game& g, const TextToken& t, int reader) {
+  if (t.bonus >= 0) return std::string(ItemName(t.bonus));
+  if (t.monster >= 0) return std::string(kMonsterTokens[static_cast<size_t>(t.monster)].shown);
+  // "{key:...}" speaks to whoever reads it; "{key2:...}" always to player 2.
+  const int player = t.player == 2 ? 2 : reader;
+  const PlayerKeys& k = player == 2 ? g.keys.p2 : g.keys.p1;
+  const PadKeys& pad = g.keys.pads[player == 2 ? 1 : 0];
+  const bool on_pad = g.input.PadConnected(player);
+  switch (t.action) {
+    case KeyAction::Walk:
+      if (on_pad) return "the d-pad";
+      if (k.go_up == scan::kUp && k.go_left == scan::kLeft && k.go_down == scan::kDown && k.go_right == scan::kRight)
+        return "the arrow keys";
+      return BoundKey(k.go_up) + " " + BoundKey(k.go_left) + " " + BoundKey(k.go_down) + " " + BoundKey(k.go_right);
+    case KeyAction::GoLeft: return on_pad ? "d-pad left" : BoundKey(k.go_left);
+    case KeyAction::GoRight: return on_pad ? "d-pad right" : BoundKey(k.go_right);
+    case KeyAction::GoUp: return on_pad ? "d-pad up" : BoundKey(k.go_up);
+    case KeyAction::GoDown: return on_pad ? "d-pad down" : BoundKey(k.go_down);
+    case KeyAction::SetBomb: return on_pad ? PadButtonLabel(pad.push_bomb) : BoundKey(k.push_bomb);
+    case KeyAction::Detonate: return on_pad ? PadButtonLabel(pad.dist_bomb) : BoundKey(k.dist_bomb);
+    case KeyAction::Inventory: return BoundKey(k.inventory);
+  }
+  return {};
+}
+
 void RunLine(Game& g, const std::string& line, int player, int zone) {
   const std::vector<std::string> words = SplitWords(line);
   if (words.empty()) return;
@@ -89,6 +121,10 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
                            ? &g.map.triggers[static_cast<size_t>(zone)]
                            : nullptr;
 
+  // A fallen pilot's mission is lost: nothing ends it otherwise during the beat before the panel.
+  if (PilotFallen(g) &&
+      (name == "goto" || name == "gototra" || name == "goto_minigame2" || name == "exit_to_menu" || name == "end_game"))
+    return;
   if (name == "goto") {
     const std::string next = NextMapPath(g, text(), "single");
     if (next.empty()) return;
@@ -116,10 +152,10 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
   } else if (name == "dec_bomb_bonus") {
     p.bomb_limit = static_cast<uint8_t>(p.bomb_limit - NumberOrThrow(words[1]));
   } else if (name == "show_tip") {
-    tip.text = text();
+    tip.text = FillKeyTokens(g, text(), player);
     tip.timer = tip.delay;
   } else if (name == "set_tip_caption") {
-    tip.caption = text();
+    tip.caption = FillKeyTokens(g, text(), player);
   } else if (name == "deletewall") {
     DeleteWall(g, words);
   } else if (name == "pattern") {
@@ -197,6 +233,10 @@ void UpdateTriggers(Game& g) {
       RunTrigger(g, text, player, static_cast<int>(i));
     }
   }
+}
+
+std::string FillKeyTokens(const Game& g, std::string_view text, int player) {
+  return FillTextTokens(text, [&](const TextToken& t) { return TokenText(g, t, player); });
 }
 
 void ClearTips(Game& g) { g.tips = TipState{}; }

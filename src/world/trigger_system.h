@@ -3,6 +3,7 @@
 // a player steps in, and the tip box those texts fill.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Game;
 
@@ -22,6 +23,9 @@ void UpdateTriggers(Game& g);
 // Runs `text` for player 1 or 2; `zone` is the zone that fired (-1 for none).
 // A number that does not read as one throws, as any conversion fault would.
 void RunTrigger(Game& g, const std::string& text, int player, int zone);
+// The text with its key and item tokens filled for `player` ("{key:set_bomb}"
+// becomes "Space", or the pad's button while that player has a pad).
+std::string FillKeyTokens(const Game& g, std::string_view text, int player = 1);
 // Tip text, caption, timer, fade and delay back to a fresh map's.
 void ClearTips(Game& g);
 // The tip box of the status display, while a tip is set.

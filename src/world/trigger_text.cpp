@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "shell/paths.h"
+#include "world/map_fields.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ std::vector<std::string> CheckTriggerText(std::string_view text) {
         break;
       case TriggerArgs::Text: {
         const std::string arg = TriggerTextArgument(lines[n], words[0]);
+        if (name == "show_tip" || name == "set_tip_caption")
+          for (const std::string& p : TextTokenProblems(arg)) problem(p);
         if ((name == "goto" || name == "gototra") && !IsSafeDataName(arg))
           problem("map name '" + arg + "' leaves the maps folder");
         break;
@@ -170,4 +173,87 @@ bool TriggerTextLeavesMap(std::string_view text) {
     if (!words.empty() && IsExitInstruction(LowerAscii(words[0]))) return true;
   }
   return false;
+}
+
+namespace {
+
+// clang-format off
+constexpr std::array<std::string_view, kBonusChoices> kItemNames{
+    "extra bomb", "remote bomb", "fire", "",      "health pack", "extra life", "speed boots",
+    "kick boot",  "freeze",      "50 points", "100 points", "200 points", "stop bonus", "clock",
+    "lemon",      "",            "",          "",          "",           "",           ""};
+// clang-format on
+
+}  // namespace
+
+std::optional<TextToken> ParseTextToken(std::string_view inside) {
+  const size_t colon = inside.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = inside.substr(0, colon), name = inside.substr(colon + 1);
+  TextToken t;
+  if (kind == "key" || kind == "key2") {
+    t.player = kind == "key" ? 1 : 2;
+    for (const KeyActionName& k : kKeyActionNames)
+      if (k.name == name) {
+        t.action = k.action;
+        return t;
+      }
+    return std::nullopt;
+  }
+  if (kind == "monster") {
+    for (size_t i = 0; i < std::size(kMonsterTokens); ++i)
+      if (kMonsterTokens[i].token == name) {
+        t.monster = static_cast<int>(i);
+        return t;
+      }
+    return std::nullopt;
+  }
+  if (kind != "item" || name.empty()) return std::nullopt;
+  for (size_t i = 0; i < kBonusChoices; ++i)
+    if (name == kBonusChoiceNames[i] && !kItemNames[i].empty()) {
+      t.bonus = static_cast<int>(i);
+      return t;
+    }
+  return std::nullopt;
+}
+
+std::string_view ItemName(int bonus) {
+  return bonus >= 0 && bonus < kBonusChoices ? kItemNames[static_cast<size_t>(bonus)] : std::string_view{};
+}
+
+std::vector<std::string> TextTokenProblems(std::string_view text) {
+  std::vector<std::string> problems;
+  for (size_t i = text.find('{'); i != std::string_view::npos; i = text.find('{', i + 1)) {
+    const size_t close = text.find('}', i);
+    if (close == std::string_view::npos) {
+      problems.push_back("'{' without its '}'");
+      break;
+    }
+    const std::string_view inside = text.substr(i + 1, close - i - 1);
+    if (!ParseTextToken(inside)) problems.push_back("unknown token '{" + std::string(inside) + "}'");
+  }
+  return problems;
+}
+
+namespace {
+
+template <class F>
+std::vector<int> TokensOf(std::string_view text, F pick) {
+  std::vector<int> out;
+  for (size_t i = text.find('{'); i != std::string_view::npos; i = text.find('{', i + 1)) {
+    const size_t close = text.find('}', i);
+    if (close == std::string_view::npos) break;
+    if (const auto t = ParseTextToken(text.substr(i + 1, close - i - 1)); t && pick(*t) >= 0) out.push_back(pick(*t));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<int> ItemTokens(std::string_view text) {
+  return TokensOf(text, [](const TextToken& t) { return t.bonus; });
+}
+
+std::vector<int> MonsterTokens(std::string_view text) {
+  return TokensOf(text, [](const TextToken& t) { return t.monster; });
 }

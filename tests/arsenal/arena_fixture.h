@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "app/frame_loop.h"
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
 #include "test_support.h"
 
 class ArenaTest : public ::testing::Test {

@@ -126,6 +126,8 @@ TEST_F(BlastTest, PlayerOneLosesHealthThenALifeThenTheGame) {
   ExplodeBomb(g, Bomb(4, 6, 1));
   Tick();
   EXPECT_FALSE(P(1).present);
+  EXPECT_TRUE(PilotFallen(g));
+  Tick(kDeathBeatTicks);
   EXPECT_TRUE(g.results.open);
 }
 

@@ -30,16 +30,16 @@ TEST_F(FxTest, DroppingFadesInStaysAndFadesOut) {
 }
 
 TEST_F(FxTest, DroppingBringsThreeWormsOnlyWhileWormsAreOn) {
-  g.console.gfx_worms = 0;
+  g.settings.gfx_worms = false;
   AddDropping(g, 100, 100, 0);
   EXPECT_EQ(ActiveWorms(g), 0);
-  g.console.gfx_worms = 1;
+  g.settings.gfx_worms = true;
   AddDropping(g, 100, 100, 0);
   EXPECT_EQ(ActiveWorms(g), 3);
 }
 
 TEST_F(FxTest, FullPoolsEvictTheSlotTheIndexNames) {
-  g.console.gfx_worms = 0;
+  g.settings.gfx_worms = false;
   for (int i = 0; i < kDroppingSlots; ++i) AddDropping(g, i, 0, 0);
   AddDropping(g, 999, 0, 0);
   EXPECT_EQ(g.droppings.slots[0].x, 999);
@@ -47,7 +47,7 @@ TEST_F(FxTest, FullPoolsEvictTheSlotTheIndexNames) {
   AddDropping(g, 777, 0, 0);
   EXPECT_EQ(g.droppings.slots[1].x, 777);
 
-  g.console.gfx_worms = 1;
+  g.settings.gfx_worms = true;
   for (int i = 0; i < kWormSlots; ++i) AddWorm(g, i, 0, 100);
   AddWorm(g, 555, 0, 100);
   EXPECT_EQ(g.worms.slots[0].x, 555);

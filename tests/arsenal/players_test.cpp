@@ -1,6 +1,7 @@
 #include "arena_fixture.h"
 
-#include "game/game_window.h"
+#include "app/game_window.h"
+#include "world/trigger_system.h"
 
 namespace {
 
@@ -354,4 +355,36 @@ TEST(PlayerLook, PlayerTwoWearsItsOwnColours) {
     EXPECT_EQ(quads[0].texture, (down ? g.images.player_go_down : g.images.player_go_left).texture);
     EXPECT_EQ(quads[1].texture, (down ? g.images.player2_go_down : g.images.player2_go_left).texture);
   }
+}
+
+TEST_F(PlayerTest, PlayerOnesDeathGetsABeatBeforeTheFailedPanel) {
+  g.state.mode = GameMode::Survival;
+  g.mission.current_map = "data\\maps\\survival\\s.map";
+  g.state.map_file = g.mission.current_map;
+  Place(1, 3, 3);
+  P(1).lives = 0;
+  g.counters.ElapsedSeconds = 7;
+  g.counters.MonsterPoints = 10;
+  HurtPlayer(g, 1, 3);
+  PlayerHit(g, 1);
+  // The result is recorded at the fall; the panel waits.
+  EXPECT_FALSE(P(1).present);
+  EXPECT_FALSE(g.results.open);
+  EXPECT_TRUE(g.results.failed);
+  EXPECT_TRUE(PilotFallen(g));
+  EXPECT_EQ(g.best_table[0].seconds, 7);
+  // A trigger that would win the mission does nothing meanwhile.
+  RunTrigger(g, "exit_to_menu", 1, -1);
+  EXPECT_TRUE(g.results.failed);
+  EXPECT_FALSE(g.results.open);
+  Tick(kDeathBeatTicks - 1);
+  EXPECT_FALSE(g.results.open);
+  EXPECT_EQ(g.results.alpha, 0);
+  EXPECT_EQ(g.counters.ElapsedSeconds, 7);  // the clock stopped with the result
+  Tick();
+  EXPECT_TRUE(g.results.open);
+  EXPECT_FALSE(PilotFallen(g));
+  Tick(3);
+  EXPECT_GT(g.results.alpha, 0);  // and it fades in
+  EXPECT_TRUE(g.results.failed);
 }

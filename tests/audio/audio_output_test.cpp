@@ -112,4 +112,38 @@ TEST_F(NullOutputTest, EffectsNeverTakeAPausedThemesVoice) {
   EXPECT_EQ(out->State(menu), ChannelState::Paused);
 }
 
+// Hundreds of effects at once, more than there are voices: the theme and a
+// map's loop keep sounding, and each new effect takes the oldest effect's voice.
+TEST_F(NullOutputTest, ABurstOfEffectsStealsOnlyEffects) {
+  const SampleHandle theme = out->LoadSample(file, 1, kSampleLoop);
+  const SampleHandle point = out->LoadSample(file, 1, kSample3D);  // a sound point, made looping
+  const ChannelHandle music = out->GetChannel(theme, true);
+  out->Play(music, true);
+  const ChannelHandle loop = out->GetChannel(point, false);
+  out->SetLooping(loop, true);
+  out->Play(loop, false);
+  std::vector<SampleHandle> effects;
+  for (int i = 0; i < 22; ++i) effects.push_back(out->LoadSample(file, 10, kSample3D));
+  std::vector<ChannelHandle> played;
+  for (int round = 0; round < 10; ++round)
+    for (SampleHandle s : effects) {
+      played.push_back(out->GetChannel(s, false));
+      out->Play(played.back(), false);
+    }
+  EXPECT_EQ(out->State(music), ChannelState::Playing);
+  EXPECT_EQ(out->State(loop), ChannelState::Playing);
+  // The null output has 64 voices: the two loops and the newest 62 effects.
+  const size_t sounding = 62;
+  for (size_t i = 0; i < played.size(); ++i)
+    EXPECT_EQ(out->State(played[i]), i + sounding < played.size() ? ChannelState::Stopped : ChannelState::Playing)
+        << "effect " << i;
+  // A theme started after the burst still finds a voice, from an effect.
+  const SampleHandle titles = out->LoadSample(file, 1, kSampleLoop);
+  const ChannelHandle late = out->GetChannel(titles, true);
+  out->Play(late, true);
+  EXPECT_EQ(out->State(late), ChannelState::Playing);
+  EXPECT_EQ(out->State(music), ChannelState::Playing);
+  EXPECT_EQ(out->State(played[played.size() - sounding]), ChannelState::Stopped);
+}
+
 }  // namespace

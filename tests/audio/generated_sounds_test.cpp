@@ -10,6 +10,7 @@
 
 #include "audio/music_player.h"
 #include "audio/sound.h"
+#include "loudness.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ struct Decoded {
   bool ok = false;
   int channels = 0;
   double seconds = 0, peak = 0, rms = 0;
-  double seam = 0;  // largest jump from the last frame to the first, per channel
+  double loudness_db = 0;  // the loudest 300 ms
+  double seam = 0;         // largest jump from the last frame to the first, per channel
 };
 
 Decoded Decode(const std::string& path) {
@@ -38,6 +40,8 @@ Decoded Decode(const std::string& path) {
     sum += double{all[i]} * all[i];
   }
   d.rms = std::sqrt(sum / static_cast<double>(n * info.channels));
+  all.resize(static_cast<size_t>(n * info.channels));
+  d.loudness_db = Decibels(LoudestWindowRms(all, info.channels, info.samplerate));
   const size_t last = static_cast<size_t>((n - 1) * info.channels);
   for (int c = 0; c < info.channels; ++c)
     d.seam = std::max(d.seam, double{std::abs(all[last + static_cast<size_t>(c)] - all[static_cast<size_t>(c)])});
@@ -61,6 +65,21 @@ TEST(GeneratedSounds, EveryEffectOfTheTable) {
       EXPECT_LT(d.seam, 0.1) << "the loop clicks";
     }
   }
+}
+
+// One loudness for the whole set: an error beep as loud as a bomb, no pick-up
+// drowned by the robots' mutter.
+TEST(GeneratedSounds, EffectsShareOneLoudness) {
+  double quietest = 0, loudest = -100;
+  std::string quiet_file, loud_file;
+  for (const SoundTableRow& row : kSoundTable) {
+    const Decoded d = Decode(DataFile(std::string("sound/") + row.file));
+    ASSERT_TRUE(d.ok) << row.file;
+    if (quiet_file.empty() || d.loudness_db < quietest) quietest = d.loudness_db, quiet_file = row.file;
+    if (loud_file.empty() || d.loudness_db > loudest) loudest = d.loudness_db, loud_file = row.file;
+  }
+  EXPECT_LE(loudest - quietest, 3.0) << loud_file << " at " << loudest << " dB, " << quiet_file << " at " << quietest
+                                     << " dB";
 }
 
 TEST(GeneratedSounds, EveryTheme) {

@@ -2,8 +2,11 @@
 // at all with sound switched off.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "arsenal/arena_fixture.h"
 #include "audio/spy_output.h"
+#include "effects/particle_engine.h"
 
 namespace {
 
@@ -16,7 +19,7 @@ class SoundTest : public ArenaTest {
     g.sound.open_output = SpyOutput::Open;
     g.settings.enable_sound = true;
     g.settings.enable_music = false;
-    g.console.sound_volume = 150;  // 75 %
+    g.settings.sound_volume = 75;
   }
   SampleHandle Sample(SoundId id) const { return g.sound.samples[static_cast<size_t>(id)]; }
 };
@@ -53,6 +56,23 @@ TEST_F(SoundTest, PlacedEffectsSitAtTheCallersOffsetAtTheEffectVolume) {
   // A fire ray 160 pixels to the right, 80 to a unit.
   PlaySoundAt(g, SoundId::FireRayStart, 160 / kFireRayUnit, 0);
   EXPECT_FLOAT_EQ(spy.Newest(Sample(SoundId::FireRayStart))->x, 2.0f);
+}
+
+// The robot's shot is heard where it strikes, like the other combat sounds.
+TEST_F(SoundTest, ARobotShotHittingAWallIsPlacedWhereItHits) {
+  InitSound(g);
+  SpyOutput& spy = *SpyOutput::last;
+  Place(1, 12, 6);
+  const int index = SpawnParticle(g, ParticleKind::RobotFireShot, 48.0 * 4, 48.0 * 6);
+  ASSERT_GE(index, 0);
+  g.particles->list()[static_cast<size_t>(index)].pattern = 0;  // flying left, into the outer wall
+  for (int i = 0; i < 200 && spy.Newest(Sample(SoundId::LaserHit)) == nullptr; ++i) g.particles->UpdateParticles(g);
+  const SpyOutput::Channel* hit = spy.Newest(Sample(SoundId::LaserHit));
+  ASSERT_NE(hit, nullptr);
+  // About eleven cells left of player 1, 40 pixels to a unit.
+  EXPECT_LT(hit->x, -11.0f);
+  EXPECT_GT(hit->x, -15.0f);
+  EXPECT_LT(std::abs(hit->y), 1.0f);
 }
 
 TEST_F(SoundTest, IdsOutsideTheTableAreIgnored) {
@@ -101,7 +121,7 @@ TEST_F(SoundTest, MapLoopsFollowPlayerOneAndTheEffectVolume) {
   // The player walks 32 pixels towards it and turns the effects down: the
   // running loop follows both at once.
   g.players.p[1].x += 32;
-  g.console.sound_volume = 40;
+  g.settings.sound_volume = 20;
   UpdateAmbientSounds(g);
   EXPECT_FLOAT_EQ(loop->x, 8.0f);
   EXPECT_EQ(loop->volume, 20);

@@ -18,7 +18,7 @@ TEST_F(FxTest, ScorePopupFromAlpha254LivesExactly84Ticks) {
 
 TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
   g.map.rain_allowed = true;
-  g.console.rain_on = true;  // what the console's "rain" asks
+  g.settings.rain_on = true;  // what the console's "rain" asks
   std::vector<int> spawned(2001, 0);
   for (int tick = 0; tick < 2000; ++tick) {
     // Old drops are marked so that this tick's new ones can be told apart.
@@ -55,13 +55,13 @@ TEST_F(FxTest, RainAndFogNeedBothTheSwitchAndTheMap) {
                         {K::FogBank, true, 1, true},  {K::FogBank, false, 1, false},  {K::FogBank, true, 0, false}};
   for (const Case& c : cases) {
     g.map.rain_allowed = g.map.fog_allowed = c.map_allows;
-    g.console.gfx_rain = g.console.gfx_fog = c.sw;
+    g.settings.gfx_rain = g.settings.gfx_fog = c.sw;
     EXPECT_EQ(E().Spawn(g, c.kind, 0, 0) >= 0, c.spawns) << "kind " << KindNumber(c.kind);
   }
 }
 
 TEST_F(FxTest, MinimalEffectsRefuseTheExtrasButKeepCorpsesAndItems) {
-  g.console.gfx_fx_effects = 0;
+  g.settings.gfx_fx_effects = false;
   for (K kind : {K::WallRubble, K::BombShrapnel, K::Smoke, K::Flame, K::CrateSplinter, K::SecondBombShrapnel})
     EXPECT_EQ(E().Spawn(g, kind, 50, 50), -1) << KindNumber(kind);
   E().PickupFlash(g, 50, 50);
@@ -70,7 +70,7 @@ TEST_F(FxTest, MinimalEffectsRefuseTheExtrasButKeepCorpsesAndItems) {
   for (K kind : {K::WandererCorpse, K::FirePowerBonus, K::Gibs, K::FrostChunk})
     EXPECT_GE(E().Spawn(g, kind, 50, 50), 0) << KindNumber(kind);
 
-  g.console.gfx_fx_effects = 1;
+  g.settings.gfx_fx_effects = true;
   E().PickupFlash(g, 50, 50);
   EXPECT_EQ(Count(K::PickupRay), 11);
   EXPECT_EQ(Count(K::PickupSpark), 11);
@@ -81,7 +81,7 @@ TEST_F(FxTest, BloodAndChunkSwitchesRefuseTheirKinds) {
   for (K kind : {K::BloodStain, K::SlimeStain, K::SootStain, K::Gibs})
     EXPECT_EQ(E().Spawn(g, kind, 0, 0), -1) << KindNumber(kind);
   g.settings.enable_blood = 1;
-  g.console.gfx_chunks = 0;
+  g.settings.gfx_chunks = false;
   EXPECT_EQ(E().Spawn(g, K::WallRubble, 0, 0), -1);
   EXPECT_GE(E().Spawn(g, K::CrateSplinter, 0, 0), 0);
   // Kinds that do nothing, and numbers past the table, never enter the list.

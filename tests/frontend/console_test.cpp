@@ -4,8 +4,8 @@
 #include <random>
 #include <sstream>
 
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {
@@ -89,26 +89,25 @@ TEST(ConsoleParsing, IntegersAreWholeDecimalNumbersInRange) {
 TEST_F(ConsoleTest, SwitchesTakeZeroOrOneAndReportTheValue) {
   struct Case {
     const char* line;
-    int ConsoleState::*field;
-    int start, expected;
+    bool Settings::*field;
+    bool start, expected;
     const char* last_line;
     bool error;
   } cases[] = {
-      {"gfx_rain 7", &ConsoleState::gfx_rain, 0, 1, "gfx_rain is set to \"1\"", false},
-      {"gfx_fog x", &ConsoleState::gfx_fog, 1, 0, "gfx_fog is set to \"0\"", true},
-      {"gfx_shadows 0", &ConsoleState::gfx_shadows, 1, 0, "gfx_shadows is set to \"0\"", false},
-      {"GFX_Worms 0", &ConsoleState::gfx_worms, 1, 0, "gfx_worms is set to \"0\"", false},
-      {"gfx_smooth_animation -3", &ConsoleState::gfx_smooth_animation, 0, 1, "gfx_smooth_animation is set to \"1\"",
-       false},
-      {"gfx_chunks 99999999999999", &ConsoleState::gfx_chunks, 1, 0, "gfx_chunks is set to \"0\"", true},
-      {"gfx_chunks", &ConsoleState::gfx_chunks, 1, 1, "gfx_chunks is \"1\"", false},
-      {"gfx_fx_effects  0", &ConsoleState::gfx_fx_effects, 1, 1, "gfx_fx_effects is \"1\"", false},
+      {"gfx_rain 7", &Settings::gfx_rain, 0, 1, "gfx_rain is set to \"1\"", false},
+      {"gfx_fog x", &Settings::gfx_fog, 1, 0, "gfx_fog is set to \"0\"", true},
+      {"gfx_shadows 0", &Settings::gfx_shadows, 1, 0, "gfx_shadows is set to \"0\"", false},
+      {"GFX_Worms 0", &Settings::gfx_worms, 1, 0, "gfx_worms is set to \"0\"", false},
+      {"gfx_smooth_animation -3", &Settings::gfx_smooth_animation, 0, 1, "gfx_smooth_animation is set to \"1\"", false},
+      {"gfx_chunks 99999999999999", &Settings::gfx_chunks, 1, 0, "gfx_chunks is set to \"0\"", true},
+      {"gfx_chunks", &Settings::gfx_chunks, 1, 1, "gfx_chunks is \"1\"", false},
+      {"gfx_fx_effects  0", &Settings::gfx_fx_effects, 1, 1, "gfx_fx_effects is \"1\"", false},
   };
   for (const Case& c : cases) {
     g.console.output.clear();
-    g.console.*c.field = c.start;
+    g.settings.*c.field = c.start;
     ConsoleRun(g, c.line, true);
-    EXPECT_EQ(g.console.*c.field, c.expected) << c.line;
+    EXPECT_EQ(g.settings.*c.field, c.expected) << c.line;
     EXPECT_EQ(Newest(), c.last_line) << c.line;
     const std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), c.error ? 2u : 1u) << c.line;
@@ -120,12 +119,12 @@ TEST_F(ConsoleTest, SwitchesTakeZeroOrOneAndReportTheValue) {
 
 TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
   ConsoleRun(g, "sound_volume 40", false);
-  EXPECT_EQ(g.console.sound_volume, 80);
+  EXPECT_EQ(g.settings.sound_volume, 40);
   EXPECT_TRUE(g.console.output.empty());
   EXPECT_FALSE(FileExists(g.Path(ProfileSettingsPath("tester"))));
 
   ConsoleRun(g, "sound_volume 150", true);  // out of range: held at 100 %
-  EXPECT_EQ(g.console.sound_volume, 200);
+  EXPECT_EQ(g.settings.sound_volume, 100);
   EXPECT_EQ(Newest(), "sound_volume is set to \"100%\"");
   IniFile ini(g.Path(ProfileSettingsPath("tester")));
   ASSERT_TRUE(ini.Load());
@@ -133,14 +132,53 @@ TEST_F(ConsoleTest, VolumesPrintAndSaveOnlyWhenShown) {
   EXPECT_EQ(ini.ReadInteger("music", "music_volume", -1), 60);
 
   ConsoleRun(g, "music_volume loud", true);
-  EXPECT_EQ(g.console.music_volume, 120);
+  EXPECT_EQ(g.settings.music_volume, 60);
   EXPECT_EQ(Lines().end()[-2], std::string(kErr) + "convert string to integer value");
   EXPECT_EQ(Newest(), "music_volume is set to \"60%\"");
 
   ConsoleRun(g, "music_volume", true);
   EXPECT_EQ(Newest(), "music_volume is 60%");
   ConsoleRun(g, "music_volume -20", true);
-  EXPECT_EQ(g.console.music_volume, 0);
+  EXPECT_EQ(g.settings.music_volume, 0);
+}
+
+// Every settings row the console shows: typed, it sets the record, says so and
+// lands in the profile's file when the file keeps it; alone, it says the value.
+TEST_F(ConsoleTest, EverySettingRowRoundTripsThroughTheConsole) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.console == ConsoleForm::None) continue;
+    const int other = row.type == SettingType::Bool ? 1 - row.def : (row.def == row.max ? row.min : row.max);
+    const std::string shown = std::to_string(other) + (row.console == ConsoleForm::Percent ? "%" : "");
+    g.console.output.clear();
+    ConsoleRun(g, std::string(row.name) + " " + std::to_string(other), true);
+    EXPECT_EQ(SettingValue(g.settings, row), other) << row.name;
+    EXPECT_EQ(Lines(), std::vector<std::string>{std::string(row.name) + " is set to \"" + shown + "\""}) << row.name;
+    ConsoleRun(g, row.name, true);
+    const std::string said = std::string(row.name) + " is " +
+                             (row.console == ConsoleForm::Percent ? shown : "\"" + shown + "\"") +
+                             (row.console == ConsoleForm::Choice ? std::string(" (") + row.help + ")" : "");
+    EXPECT_EQ(Newest(), said);
+    if (row.saved == kNotSaved) continue;
+    IniFile ini(g.Path(ProfileSettingsPath("tester")));
+    ASSERT_TRUE(ini.Load()) << row.name;
+    EXPECT_EQ(ini.ReadInteger(row.section, row.key, -1), other) << row.name;
+  }
+}
+
+TEST_F(ConsoleTest, WindowModeRefusesWhatItDoesNotTakeAndSetsFullScreen) {
+  ConsoleRun(g, "vid_window_mode 2", true);
+  EXPECT_TRUE(g.settings.fullscreen);
+  for (const char* line : {"vid_window_mode 3", "vid_window_mode -1", "vid_window_mode big"}) {
+    ConsoleRun(g, line, true);
+    EXPECT_EQ(Newest(), std::string(kErr) + "vid_window_mode takes 0, 1 or 2") << line;
+    EXPECT_EQ(g.settings.window_mode, 2) << line;
+  }
+  ConsoleRun(g, "vid_window_mode 0", false);  // the game's own line: set, not saved
+  EXPECT_FALSE(g.settings.fullscreen);
+  IniFile ini(g.Path(ProfileSettingsPath("tester")));
+  ASSERT_TRUE(ini.Load());
+  EXPECT_EQ(ini.ReadInteger("display", "window_mode", -1), 2);
+  EXPECT_EQ(ini.ReadInteger("display", "fullscreen", -1), 1);
 }
 
 TEST_F(ConsoleTest, CommandsListsExactlyTheCommandsThatExist) {
@@ -248,13 +286,13 @@ TEST_F(ConsoleTest, TabCompletesListedCommandsOnly) {
 
 TEST_F(ConsoleTest, HiddenCommandsSetTheirFlags) {
   ConsoleRun(g, "rain", true);
-  EXPECT_TRUE(g.console.rain_on);
+  EXPECT_TRUE(g.settings.rain_on);
   EXPECT_EQ(Newest(), "Enjoy...");
   ConsoleRun(g, "brimel", true);
-  EXPECT_TRUE(g.console.blood_rain);
+  EXPECT_TRUE(g.settings.blood_rain);
   EXPECT_EQ(Newest(), "#$FF0000FFBLOOD WEATHER, sissy...");
   ConsoleRun(g, "weslotudran", true);
-  EXPECT_TRUE(g.console.droppings_on);
+  EXPECT_TRUE(g.settings.droppings_on);
   EXPECT_EQ(Newest(), "#$FF0000FFRealy?");
   ConsoleRun(g, "lendmeyourquietbrassrattles", true);
   EXPECT_EQ(Newest(), "Mmm... May be later? Try again.");
@@ -452,7 +490,7 @@ TEST_F(ConsoleTest, ScriptThatExecsItselfRunsOnce) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "execing loop.cfg"), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "gfx_rain is set to \"0\""), 1);
   EXPECT_EQ(Newest(), "execing loop.cfg");
-  EXPECT_EQ(g.console.gfx_fog, 0);
+  EXPECT_FALSE(g.settings.gfx_fog);
   EXPECT_TRUE(g.console.running_scripts.empty());
 }
 
@@ -513,9 +551,9 @@ TEST_F(ConsoleTest, BadScriptsHaveDefinedOutcomes) {
   std::string big;
   while (big.size() < 3 * 1024 * 1024) big += "gfx_rain 0\n";
   t.dir.Write("data/big.cfg", big);
-  g.console.gfx_rain = 1;
+  g.settings.gfx_rain = true;
   ConsoleExec(g, "big");
-  EXPECT_EQ(g.console.gfx_rain, 1);
+  EXPECT_TRUE(g.settings.gfx_rain);
   EXPECT_EQ(Newest(), std::string(kErr) + "big.cfg is too large for a script");
 
   // Binary bytes, a BOM, a line without an end and one very long line.
@@ -524,18 +562,18 @@ TEST_F(ConsoleTest, BadScriptsHaveDefinedOutcomes) {
   junk += "\n" + std::string(20000, 'z') + "\ngfx_chunks \x01\ngfx_worms 0";
   t.dir.Write("data/junk.cfg", junk);
   ConsoleExec(g, "junk");
-  EXPECT_EQ(g.console.gfx_fog, 0);
-  EXPECT_EQ(g.console.gfx_chunks, 0);  // the conversion error sets 0
-  EXPECT_EQ(g.console.gfx_worms, 0);
+  EXPECT_FALSE(g.settings.gfx_fog);
+  EXPECT_FALSE(g.settings.gfx_chunks);  // the conversion error sets 0
+  EXPECT_FALSE(g.settings.gfx_worms);
   EXPECT_EQ(Newest(), "execing junk.cfg");
 }
 
 TEST_F(ConsoleTest, AutoexecRunsAtStartAndKeepsItsSwitches) {
   t.dir.Write("data/autoexec.cfg", "gfx_shadows 0\ngfx_smooth_animation 1\n");
   InitConsole(g);
-  EXPECT_EQ(g.console.gfx_shadows, 0);
-  EXPECT_EQ(g.console.gfx_smooth_animation, 1);
-  EXPECT_EQ(g.console.gfx_rain, 1);
+  EXPECT_FALSE(g.settings.gfx_shadows);
+  EXPECT_TRUE(g.settings.gfx_smooth_animation);
+  EXPECT_TRUE(g.settings.gfx_rain);
   EXPECT_EQ(Newest(), "execing autoexec.cfg");
 }
 
@@ -567,7 +605,7 @@ TEST_F(ConsoleTest, LineEditorHistoryAndScrolling) {
   ConsoleKeyPress(g, static_cast<char>(0xe9));
   EXPECT_EQ(g.console.input, "gfx_rain 0");
   ConsoleKeyPress(g, '\r');
-  EXPECT_EQ(g.console.gfx_rain, 0);
+  EXPECT_FALSE(g.settings.gfx_rain);
   EXPECT_EQ(Lines().front(), "gfx_rain 0");  // the typed line is printed as typed
   EXPECT_TRUE(g.console.input.empty());
   Type("gfx_fog 00");

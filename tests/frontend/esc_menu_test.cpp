@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/game_window.h"
 #include "test_support.h"
 
 namespace {
@@ -89,8 +89,8 @@ TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
       g.esc_menu.selected = c.item;
       if (by_mouse) {
         // Inside the item's rectangle, edges included.
-        g.state.mouse_x = 320;
-        g.state.mouse_y = 245 + 23 * c.item + 22;
+        g.state.mouse_x = PauseMenuItemRect(c.item).left;
+        g.state.mouse_y = PauseMenuItemRect(c.item).bottom;
         g.state.left_down = true;
         EXPECT_FALSE(Step()) << c.item;
         EXPECT_FALSE(g.state.left_down);
@@ -151,11 +151,12 @@ TEST_F(EscMenuTest, ClicksGoToTheItemsAndNeverToTheGameBehind) {
   }
 }
 
-TEST_F(EscMenuTest, ThePointerSelectsTheItemItIsDrawnOn) {
-  // The rows each item's text covers in a frame of the menu.
-  const int drawn[4][2] = {{248, 262}, {273, 285}, {295, 312}, {318, 331}};
-  for (int i = 0; i < 4; ++i)
-    for (const int y : drawn[i]) {
+TEST_F(EscMenuTest, ThePointerSelectsTheItemWhoseBandItIsIn) {
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) {
+      EXPECT_LT(PauseMenuItemRect(i - 1).bottom, PauseMenuItemRect(i).top);
+    }
+    for (const int y : {PauseMenuItemRect(i).top, PauseMenuItemRect(i).bottom}) {
       g.esc_menu = EscMenuState{};
       g.esc_menu.open = true;
       g.esc_menu.selected = i == 0 ? 3 : 0;
@@ -164,20 +165,35 @@ TEST_F(EscMenuTest, ThePointerSelectsTheItemItIsDrawnOn) {
       Step();
       EXPECT_EQ(g.esc_menu.selected, i) << "y " << y;
     }
+  }
 }
 
-TEST_F(EscMenuTest, ThePointerSelectsWhenItMovesAndTheKeysWhenPressed) {
+TEST_F(EscMenuTest, TheLastDeviceUsedDecides) {
+  t.dir.Write("data/maps/m.map", "map");
+  g.mission.current_map = "data\\maps\\m.map";
   g.state.mouse_x = 400;
-  g.state.mouse_y = 257 + 23 * 1 + 5;  // on "Restart"
+  g.state.mouse_y = PauseMenuItemRect(1).top + 5;  // resting on "Restart"
   Step(scan::kEscape);
-  EXPECT_EQ(g.esc_menu.selected, 1);
-  Step(scan::kDown);
-  EXPECT_EQ(g.esc_menu.selected, 2);  // the resting pointer does not take it back
+  EXPECT_EQ(g.esc_menu.selected, 0);  // a pointer that has not moved is not used
+  Step(scan::kUp);
+  EXPECT_EQ(g.esc_menu.selected, 3);
   Step();
-  EXPECT_EQ(g.esc_menu.selected, 2);
+  EXPECT_EQ(g.esc_menu.selected, 3);
+  Step(scan::kEnter);
+  EXPECT_TRUE(g.state.transition_active);
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMainMenu);  // Exit, not Restart
+
+  // Once the pointer moves it selects again, until the next key.
+  g.state = GameState{};
+  g.state.screen = GameScreen::Mission;
+  g.state.mouse_x = 400;
+  g.state.mouse_y = PauseMenuItemRect(1).top + 5;
+  Step(scan::kEscape);
   g.state.mouse_y += 1;
   Step();
   EXPECT_EQ(g.esc_menu.selected, 1);
+  Step(scan::kDown);
+  EXPECT_EQ(g.esc_menu.selected, 2);
 }
 
 TEST_F(EscMenuTest, OptionsShortcutAndBack) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/frame_loop.h"
+#include "app/game_window.h"
 #include "engine/scancodes.h"
-#include "game/frame_loop.h"
-#include "game/game_window.h"
 #include "resources/image_loading.h"
 #include "test_support.h"
 
@@ -182,7 +184,7 @@ TEST_F(MainMenuTest, ButtonsAnswerAfterLeavingAMissionPlayerOneDiedIn) {
   p.health = 0;
   p.lives = 0;
   PlayerHit(g, 1);
-  ASSERT_TRUE(g.results.open);
+  ASSERT_TRUE(PilotFallen(g));
   ConsoleRun(g, "disconnect", false);  // the pause menu's Exit
   for (int i = 0; i < 100 && g.state.transition_active; ++i) AsphyreTimer1Process(g);
   ASSERT_EQ(g.state.screen, GameScreen::MainMenu);
@@ -232,4 +234,46 @@ TEST_F(MainMenuTest, ArrowKeysSkipAHiddenTraining) {
   g.input.SetKey(scan::kDown, true);
   AsphyreTimer1Process(g);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Story);
+}
+
+TEST_F(MainMenuTest, KeysReachOnlyTheWindowThatHasThem) {
+  for (const char* folder : {"single", "survival", "training"})
+    std::filesystem::create_directories(t.dir.path() + "/data/maps/" + folder);
+  g.select_map = std::make_unique<TFormSelectMap>();
+  g.select_map->RefreshLists(g);
+  g.state.mouse_x = g.state.mouse_y = 10;
+  auto press = [&](int scan) {
+    g.input.SetKey(scan, true);
+    AsphyreTimer1Process(g);
+    g.input.SetKey(scan, false);
+    for (int i = 0; i < 20; ++i) AsphyreTimer1Process(g);
+  };
+  // The buttons have the keys: Down, Down, Enter starts Story and leaves the map list alone.
+  press(scan::kDown);
+  press(scan::kDown);
+  EXPECT_EQ(g.select_map->selection(), 1);
+  press(scan::kEnter);
+  EXPECT_EQ(g.select_map->current_folder(), "data\\maps\\");
+  EXPECT_EQ(g.state.transition_target, TransitionTarget::ToMinigame1);
+
+  // Tab hands them to the map window: Down, Enter opens "survival" and presses no button.
+  g.state = GameState{};
+  g.state.mouse_x = g.state.mouse_y = 10;
+  press(scan::kTab);
+  EXPECT_EQ(g.main_menu.focus, MenuFocus::MapWindow);
+  press(scan::kDown);
+  press(scan::kEnter);
+  EXPECT_EQ(g.select_map->current_folder(), "data\\maps\\survival\\");
+  EXPECT_FALSE(g.state.transition_active);
+  // Up and Enter stay in the window too: no Quit.
+  press(scan::kUp);
+  press(scan::kEnter);
+  EXPECT_FALSE(g.platform.QuitRequested());
+
+  // A click on a button gives the keys back to the buttons; one into the window, to the window.
+  ClickInside(g.main_menu.options);
+  EXPECT_EQ(g.main_menu.focus, MenuFocus::Buttons);
+  g.state = GameState{};
+  ClickAt(g.select_map->FrameRect().left + 40, g.select_map->FrameRect().top + 20);
+  EXPECT_EQ(g.main_menu.focus, MenuFocus::MapWindow);
 }

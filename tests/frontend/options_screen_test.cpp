@@ -118,7 +118,7 @@ TEST_F(OptionsTest, BarsDragAndClamp) {
   Move(790, 10);  // the pointer may leave the handle while dragging
   Tick();
   EXPECT_EQ(bar.value, 200);
-  EXPECT_EQ(g.console.sound_volume, 200);
+  EXPECT_EQ(g.settings.sound_volume, 100);
   Move(0, 10);
   Tick();
   EXPECT_EQ(bar.value, 0);
@@ -132,7 +132,7 @@ TEST_F(OptionsTest, BarsDragAndClamp) {
   IniFile ini(g.Path(ProfileSettingsPath("tester")));
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.ReadInteger("sound", "sound_volume", -1), 30);
-  EXPECT_EQ(g.console.sound_volume, 60);
+  EXPECT_EQ(g.settings.sound_volume, 30);
 
   // Not grabbed: a held button elsewhere moves nothing.
   Move(bar.x + 150, bar.y + 30);
@@ -150,7 +150,7 @@ TEST_F(OptionsTest, AClickOnTheTrackSetsTheValueAndADragWritesOnceAtItsEnd) {
   std::filesystem::remove(file);
   Click(bar.x + 45, bar.y + 30);
   EXPECT_EQ(bar.value, 40);
-  EXPECT_EQ(g.console.music_volume, 40);
+  EXPECT_EQ(g.settings.music_volume, 20);
   Tick();
   EXPECT_FALSE(bar.dragging);
   IniFile ini(file);
@@ -166,7 +166,7 @@ TEST_F(OptionsTest, AClickOnTheTrackSetsTheValueAndADragWritesOnceAtItsEnd) {
     Tick();
     ASSERT_FALSE(FileExists(file)) << "written mid-drag at " << x;
   }
-  EXPECT_EQ(g.console.music_volume, 180);
+  EXPECT_EQ(g.settings.music_volume, 90);
   g.state.left_down = false;
   Tick();
   ASSERT_TRUE(ini.Load());

@@ -105,7 +105,7 @@ TEST_F(SelectMapTest, DamagedMapIsMarkedAndDoesNotStart) {
   EXPECT_FALSE(g.state.transition_active);
   // The menu's "Show score" on it says the map is damaged and opens no table.
   g.state.mouse_x = 700;
-  g.state.mouse_y = 250;
+  g.state.mouse_y = (kShowScoreButton.top + kShowScoreButton.bottom) / 2;
   EXPECT_TRUE(form.ShowScoreClick(g));
   EXPECT_FALSE(g.results.open);
   EXPECT_EQ(t.platform.messages.size(), 1u);

@@ -6,9 +6,8 @@ runner="$1"
 data="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Other tests write profile files into the shared folder meanwhile; one vanishing
-# mid-copy is no reason to fail, and what matters is checked below.
-cp -r "$data" "$work/data" 2>/dev/null || true
+# The data folder is only read: the game writes into the user folder here, whose
+# data/ links to the shipped files until the game writes its own.
 cd "$work"
 fail() { echo "$1"; exit 1; }
 
@@ -25,7 +24,7 @@ cat > console.txt <<'IN'
 85 text restart
 95 press 28
 IN
-"$runner" --data data --ticks 120 --input console.txt >/dev/null
+"$runner" --data "$data" --user "$work" --ticks 120 --input console.txt >/dev/null
 tr -d '\r' < log.txt > log.plain
 for want in '> clear' '> system' '> gfx_smooth_animation' 'gfx_rain 7' 'gfx_rain is set to "1"' \
             "Error : Could't load map in main menu."; do
@@ -45,9 +44,9 @@ cat > pause.txt <<'IN'
 130 press 200
 140 press 28
 IN
-line="$("$runner" --data data --ticks 115 --map 'data\maps\training\training_lvl_01.map' --input pause.txt)"
+line="$("$runner" --data "$data" --user "$work" --ticks 115 --map 'data\maps\training\training_lvl_01.map' --input pause.txt)"
 [[ "$line" == *"screen=Mission"* ]] || fail "not in the mission after Continue: $line"
-line="$("$runner" --data data --ticks 220 --map 'data\maps\training\training_lvl_01.map' --input pause.txt)"
+line="$("$runner" --data "$data" --user "$work" --ticks 220 --map 'data\maps\training\training_lvl_01.map' --input pause.txt)"
 [[ "$line" == *"screen=MainMenu"* ]] || fail "Exit did not lead to the main menu: $line"
 
 # Options from the main menu: bind player 1's bomb key to B (48), Escape saves.
@@ -58,7 +57,7 @@ cat > options.txt <<'IN'
 90 press 1
 IN
 rm -f data/configkey.ini
-line="$("$runner" --data data --ticks 110 --input options.txt)"
+line="$("$runner" --data "$data" --user "$work" --ticks 110 --input options.txt)"
 [[ "$line" == *"screen=Options"* ]] || fail "Escape left the options screen: $line"
 tr -d '\r' < data/configkey.ini | awk '/^\[player1\]/{p=1;next} /^\[/{p=0} p' | grep -qx 'push_bomb=48' ||
   fail "player 1's bomb key is not 48 in configkey.ini"

@@ -23,6 +23,7 @@ if command -v appstreamcli >/dev/null; then
   appstreamcli validate --no-net "$p/share/metainfo/org.ferrodune.Ferrodune.metainfo.xml" >"$work/as.txt" 2>&1 ||
     { cat "$work/as.txt"; fail "metainfo does not validate"; }
 fi
+[ -z "$(find "$p/share/ferrodune/data" -iname 'replay*')" ] || fail "the install carries replay maps or scripts"
 ls "$p/share/ferrodune/data" | grep -qE '^(profiles\.list|current_profile|gamecfg\.ini\..*)$' &&
   fail "the install carries a profile of the build folder"
 

@@ -5,10 +5,13 @@ set -uo pipefail
 runner="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 work="$(mktemp -d)"
 trap 'chmod -R u+rwX "$work"; rm -rf "$work"' EXIT
-cp -r "$2" "$work/data" 2>/dev/null || true  # other tests may be writing profile files there
+cp -r "$2" "$work/data"  # a real copy: the paths under test must lie inside it
 cd "$work"
 fail=0
 run() {  # run ARGS...: stdout without timings in $out, stderr in $err, exit code in $rc
+  # Each run a new player: what the last one wrote (profile, settings, keys) would change the line.
+  rm -f "$work/data"/gamecfg.ini.* "$work/data"/gdata.bin.* "$work/data"/configkey.ini \
+    "$work/data"/current_profile "$work/data"/profiles.list
   out="$("$runner" --data "$work/data" --ticks 60 "$@" 2>"$work/err" | tr ' ' '\n' |
     grep -v -E '^(mean_tick_us|max_tick_us|startup_ms)=' | paste -sd ' ')"
   rc=${PIPESTATUS[0]}

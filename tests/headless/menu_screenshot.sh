@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The main menu for 400 ticks: a summary line and an 800x600 PNG of the frame.
+# The data folder is only read: the game writes into a user folder of its own.
 set -euo pipefail
 runner="$1"
-out="$2/menu.png"
+data="$2"
+out="$3/menu.png"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 rm -f "$out"
-line="$(cd "$work" && "$runner" --ticks 400 --screenshot "$out")"
+line="$(cd "$work" && "$runner" --data "$data" --user "$work/user" --ticks 400 --screenshot "$out")"
 echo "$line"
 [[ "$line" == *"ticks=400 "* ]] || { echo "ran the wrong number of ticks"; exit 1; }
 [[ "$line" == *"screen=MainMenu"* ]] || { echo "not in the main menu"; exit 1; }

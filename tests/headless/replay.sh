@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # The same seed and the same input must end in the same state.
-# Each run plays on its own copy of the data folder: other tests write profiles
-# and settings into the shared one while this runs.
+# Each run is a new player: the data folder is only read, and the game writes
+# into a fresh user folder.
 set -euo pipefail
 runner="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-script="$2"
-data="$(dirname "$runner")/data"
+data="$2"
+script="$3"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 run() {
-  rm -rf "$work/data" && cp -r "$data" "$work/data" 2>/dev/null || true
-  rm -f "$work/data"/gamecfg.ini.* "$work/data"/gdata.bin.* "$work/data"/configkey.ini \
-    "$work/data"/current_profile "$work/data"/profiles.list
-  (cd "$work" && "$runner" --data "$work/data" --seed 7 --ticks 600 --input "$script") | tr ' ' '\n' |
+  rm -rf "$work/user"
+  (cd "$work" && "$runner" --data "$data" --user "$work/user" --seed 7 --ticks 600 --input "$script") | tr ' ' '\n' |
     grep -v -E '^(mean_tick_us|max_tick_us|startup_ms)='
 }
 first="$(run)"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 #include "interlude_fixture.h"
 
 namespace {

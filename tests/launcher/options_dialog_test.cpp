@@ -137,5 +137,7 @@ TEST(OptionsDialog, RecordReplaysRoundTripsAndSwitchesOff) {
   IniFile ini(f.dir.path() + "/data/gamecfg.ini.Pilot");
   ASSERT_TRUE(ini.Load());
   EXPECT_EQ(ini.Get("game", "record_replays"), "0");
-  EXPECT_FALSE(ReadProfileSettings(ini, true).record_replays);
+  Settings s;
+  ReadProfileSettings(ini, s);
+  EXPECT_FALSE(s.record_replays);
 }

@@ -58,7 +58,7 @@ TEST_F(SpawnerTest, EachKindLetsOutOnlyItsOwnMonsters) {
     std::set<K> kinds;  // the list kinds it may let out
   };
   const Case cases[] = {
-      {1, 0, {K::SalivaSpitter, K::Broodling}},  // Enemy8 shares the spitters' list
+      {1, 0, {K::SalivaSpitter, K::Broodling}},  // EmberSpitter shares the spitters' list
       {0, 1, {K::FireRayHunter, K::Bomber}},
       {0,
        0,

@@ -6,6 +6,8 @@
 
 #include "progression/internet_scores.h"
 #include "progression/online_protocol.h"
+#include "shell/log.h"
+#include "shell/paths.h"
 #include "test_support.h"
 
 namespace {
@@ -66,12 +68,31 @@ TEST(OnlineNames, CleanCutsAndBlanksWhatTheServerDoesNotTake) {
       {"Dr. Who?", "Dr  Who "},
       {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrs"},  // 25 characters cut to 19
       {"[Ace]_-:!9", "[Ace]_-:!9"},
-      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},          // no colour or line markup survives
-      {std::string("\x01z\x7f\xc3\xa9", 5), " z   "},  // each byte of a UTF-8 letter too
+      {"a#$FF0000FFb^&c", "a  FF0000FFb  c"},  // no colour or line markup survives
+      {std::string("\x01z\x7f", 3), " z "},
       {"", ""},
+      // One blank per letter, however many bytes it takes.
+      {"Zo\u00eb \u00dcnal", "Zo   nal"},
+      {"\u65e5\u672c", "  "},
+      {"a\U0001F600b", "a b"},
+      // The cut counts letters and never splits one: 18 ASCII letters, then "é" and more.
+      {"abcdefghijklmnopqr\u00e9xyz", "abcdefghijklmnopqr "},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9"
+       "\u00e9\u00e9Z",
+       std::string(19, ' ')},
+      // Invalid UTF-8: each byte that starts no letter is one letter of its own.
+      {std::string("a\xc3", 2), "a "},                 // cut short at the end
+      {std::string("\xc3z", 2), " z"},                 // lead byte without its tail
+      {std::string("\xc0\xaf!", 3), "  !"},            // overlong "/"
+      {std::string("\xed\xa0\x80x", 4), "   x"},       // a surrogate
+      {std::string("\xf4\x90\x80\x80y", 5), "    y"},  // past U+10FFFF
+      {std::string("\x80\xbf\xfe\xff", 4), "    "},    // stray and never-valid bytes
+      {std::string(30, '\xe2'), std::string(19, ' ')},
   };
   for (const Case& c : cases) EXPECT_EQ(online::CleanOnlineName(c.in), c.out) << c.in;
   EXPECT_EQ(online::SpacesToUnderscores(" a b "), "_a_b_");
+  online::RecordFields r{"Map_001", 10, "Zo\u00eb \u00dcnal", 5, 0, false};
+  EXPECT_NE(online::SendRecordUrl("http://s/", "t", 7, 1913, r).find("&name=Zo___nal&"), std::string::npos);
 }
 
 TEST(OnlineUrls, LowerCaseAllButTheNameAndAddTheCheckValue) {
@@ -164,24 +185,28 @@ TEST(OnlineScores, OnlyStoryAndSurvivalMapsThatAllowItSend) {
   }
 }
 
-TEST(OnlineScores, FailuresPrintWhyOpenTheConsoleAndKeepTheTable) {
+TEST(OnlineScores, FailuresShowInThePanelLeaveTheConsoleShutAndKeepTheTable) {
   struct Case {
     HttpReply send, fetch;
     bool sent;
     const char* error;
+    const char* shown;
   } cases[] = {
       {{false, 0, "", "timeout"},
        {false, 0, "", "timeout"},
        false,
-       "Unable to connect to game server to send records!"},
+       "Unable to connect to game server to send records!",
+       "No connection to the score server: could not get records."},
       {{true, 200, "ok"},
        {false, 500, "", "HTTP status 500"},
        true,
-       "Unable to connect to game server to get records!"},
+       "Unable to connect to game server to get records!",
+       "No connection to the score server: could not get records."},
       {{true, 200, "ok"},
        {true, 200, "a\nx\n1\n"},
        true,
-       "Bad scores file. Try again later or mail scores@ferrodune.org."},
+       "Bad scores file. Try again later or mail scores@ferrodune.org.",
+       "The score server sent a table we cannot read."},
   };
   for (const Case& c : cases) {
     OnlineGame t;
@@ -193,19 +218,24 @@ TEST(OnlineScores, FailuresPrintWhyOpenTheConsoleAndKeepTheTable) {
     t.Settle();
     EXPECT_EQ(t.g.results.online_sent, c.sent) << c.error;
     EXPECT_TRUE(t.ConsoleHas(c.error)) << c.error;
-    EXPECT_TRUE(t.g.console.open) << c.error;
+    EXPECT_FALSE(t.g.console.open) << c.error;  // the panel stays in sight
+    EXPECT_EQ(t.g.results.online_message, c.shown) << c.error;
     EXPECT_EQ(t.g.best_table[0].name, "mine") << c.error;
   }
   // A server that did not answer is not asked again within the same press.
   OnlineGame t;
+  t.g.log = std::make_unique<TLog>(t.g.log_path);
   t.http->answer = [](const std::string&) { return HttpReply{false, 0, "", "connect timeout"}; };
   SendBestTableOnline(t.g, MissionOnlineMap(t.g));
   SendResultOnline(t.g, MissionOnlineMap(t.g));
   t.Settle();
   EXPECT_EQ(t.http->urls.size(), 1u);
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FFPossibly reasons:"));
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FF - Firewall blocks Ferrodune application"));
-  EXPECT_TRUE(t.ConsoleHas("#$A00000FFTry again later or visit official site manually."));
+  // The reasons are in the log, not over the panel.
+  EXPECT_FALSE(t.ConsoleHas("#$A00000FFPossibly reasons:"));
+  std::string log;
+  ASSERT_TRUE(ReadWholeFile(t.g.log_path, log));
+  EXPECT_NE(log.find("connect timeout"), std::string::npos);
+  EXPECT_NE(log.find("a firewall blocks Ferrodune"), std::string::npos);
 }
 
 TEST(OnlineScores, PanelWaitsForARequestOffTheGameThread) {

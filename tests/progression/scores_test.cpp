@@ -67,7 +67,7 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
                         {90, 0xfeff0000}, {160, 0xfe0000ff}, {160, 0xfeffffff}};
   int32_t pending = 0;
   for (const Step& s : steps) {
-    AwardPoints(t.g, 10, true, false, 100, 100);
+    AwardPoints(t.g, 10, PointsFor::Kill, 100, 100);
     pending += s.points;
     EXPECT_EQ(t.LastPopup().life, s.points);
     EXPECT_EQ(t.LastPopup().colour, s.colour) << s.points;
@@ -77,11 +77,11 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
   EXPECT_EQ(t.g.counters.MonsterPoints, pending);
 
   // A bonus is multiplied by the live kill popups, but its own popup never counts.
-  AwardPoints(t.g, 5, false, false, 0, 0);
+  AwardPoints(t.g, 5, PointsFor::Bonus, 0, 0);
   EXPECT_EQ(t.g.counters.BonusPoints, 5 * 16);
   // Wall popups count among themselves only.
-  AwardPoints(t.g, kWallPoints, true, true, 0, 0);
-  AwardPoints(t.g, kWallPoints, true, true, 0, 0);
+  AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
+  AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
   EXPECT_EQ(t.g.counters.WallPoints, 5 + 5);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 6);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(true), 2);
@@ -89,10 +89,10 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
 
 TEST(Scores, PopupsExpireAndTheComboEnds) {
   ScoringGame t;
-  AwardPoints(t.g, 10, true, false, 0, 0);
+  AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
   for (int i = 0; i < 84; ++i) t.g.particles->UpdateParticles(t.g);
   EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 0);
-  AwardPoints(t.g, 10, true, false, 0, 0);
+  AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
   EXPECT_EQ(t.g.counters.MonsterPoints, 20);
 }
 
@@ -107,7 +107,7 @@ TEST(Scores, AwardsCountOnlyInStoryAndSurvivalWhilePlayerOneLives) {
         Case{GameMode::NoMap, true, 0}, Case{GameMode::Story, false, 0}}) {
     ScoringGame t(c.mode);
     t.g.players.p[1].present = c.alive;
-    AwardPoints(t.g, 10, true, false, 0, 0);
+    AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
     EXPECT_EQ(t.g.score.PendingPoints, c.want) << static_cast<int>(c.mode);
     EXPECT_EQ(t.g.particles->live_count(), c.want != 0 ? 1 : 0);
   }
@@ -222,6 +222,7 @@ TEST(BestTable, DamagedFileIsReportedOnceAndReplacedWhole) {
       {"garbage", std::string("\x01\x02\xff\n\n\n", 6), 0},
       {"negative score", "ann\r\n-5\r\n90\r\n", 0},
       {"too many lines", two + "extra\r\n", 2},
+      {"damaged row above a good one", "x\r\n-5\r\n1\r\ny\r\n700\r\n1\r\n", 1},
   };
   for (const Case& c : cases) {
     ScoringGame t;
@@ -234,6 +235,8 @@ TEST(BestTable, DamagedFileIsReportedOnceAndReplacedWhole) {
     int named = 0;
     for (const auto& row : parsed) named += row.score != 0 ? 1 : 0;
     EXPECT_EQ(named, c.kept + 1) << c.what;
+    const BestTable& shown = t.g.best_table;  // ranked, whatever order the damage left
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i - 1].score, shown[i].score) << c.what << " row " << i;
     t.Finish(90, 30);
     EXPECT_EQ(t.g.console.output.size(), 1u) << c.what << ": said once";
   }
@@ -328,16 +331,29 @@ TEST(Ranks, MedalPanelOpensOnTheButtonAndStaysOverTheMedals) {
   for (int i = 0; i < 50; ++i) MedalPanelStep(t.g);
   EXPECT_EQ(m.panel_alpha, 160);
   EXPECT_EQ(m.content_alpha, 200);
-  t.g.state.mouse_x = 30 + 73 + 10;
-  t.g.state.mouse_y = 300;  // over the second medal, inside the row
+  t.g.state.mouse_x = MedalSlotRect(1).left + 10;
+  t.g.state.mouse_y = MedalSlotRect(1).top + 10;  // over the second medal, inside the row
   MedalPanelStep(t.g);
   EXPECT_EQ(m.content_alpha, 201);
   EXPECT_EQ(m.caption, 2);
-  t.g.state.mouse_x = 30 + 73 * 5 + 10;  // an unearned slot: the caption stays the profile's
+  t.g.state.mouse_x = MedalSlotRect(5).left + 10;  // an unearned slot: the caption stays the profile's
   MedalPanelStep(t.g);
   EXPECT_EQ(m.caption, 3);
   t.g.state.mouse_x = 700;
   t.g.state.mouse_y = 100;
   MedalPanelStep(t.g);
   EXPECT_EQ(m.panel_alpha, 160 - 6);  // twice as fast away from both
+}
+
+TEST(Ranks, MedalSlotsSitSideBySideInsideThePanel) {
+  for (int i = 0; i < kMaxRank; ++i) {
+    const Rect r = MedalSlotRect(i);
+    EXPECT_GE(r.left, kMedalRowRect.left) << i;
+    EXPECT_LE(r.right, kMedalRowRect.right) << i;
+    EXPECT_GE(r.top, kMedalRowRect.top) << i;
+    EXPECT_LE(r.bottom, kMedalRowRect.bottom) << i;
+    if (i > 0) {
+      EXPECT_LT(MedalSlotRect(i - 1).right, r.left) << i;
+    }
+  }
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/frame_loop.h"
 #include "formats/bitmap.h"
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "formats/font_archive.h"
-#include "game/frame_loop.h"
 #include "resources/font_fixture.h"
 #include "resources/image_loading.h"
 #include "test_support.h"
@@ -141,8 +141,10 @@ TEST(GraphicsUnit, FontsFillTheirSlots) {
   WriteTestFonts(g);
   ASSERT_TRUE(LoadFonts(g));
   const auto& fonts = g.device.fonts();
-  ASSERT_EQ(fonts.size(), 7u);
-  const char* names[] = {"console.font", "", "", "arialblack.font", "Exocet.font", "Anonymous.font", "Verdana.font"};
+  ASSERT_EQ(fonts.size(), 8u);
+  // Without a big display face in the titles' archive, the titles' face stands in for it.
+  const char* names[] = {"console.font", "",           "", "arialblack.font", "Exocet.font", "Anonymous.font",
+                         "Verdana.font", "Exocet.font"};
   for (size_t i = 0; i < fonts.size(); ++i) EXPECT_EQ(fonts[i].metrics.name, names[i]) << i;
   EXPECT_EQ(fonts[3].metrics.glyphs['A'].advance, 5);
   EXPECT_FALSE(g.terminate);

@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
+#include "app/game_window.h"
 #include "arena_fixture.h"
 #include "engine/sdl/sdl_platform.h"
-#include "game/game_window.h"
 
 namespace {
 

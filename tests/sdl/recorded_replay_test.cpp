@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "app/game_window.h"
+#include "app/main_loop.h"
 #include "engine/sdl/sdl_backend.h"
 #include "engine/sdl/sdl_platform.h"
 #include "frontend/console.h"
 #include "frontend/screen_requests.h"
 #include "game/game.h"
-#include "game/game_window.h"
-#include "main_loop.h"
 #include "test_support.h"
 
 namespace {

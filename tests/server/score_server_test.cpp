@@ -124,6 +124,14 @@ TEST_P(ScoreServerTest, GameSendsItsResultAndShowsTheServerTable) {
   ASSERT_TRUE(longer.Settle());
   EXPECT_EQ(longer.g.best_table[2].name, "Abcdefghijklmnopqrs");
 
+  // A name sent uncleaned, by another client, is cleaned by letters all the same: one blank per letter.
+  const std::string raw =
+      Base() + "scores.php?map=map_004&scores=10&text=" + ServerConfig{}.token +
+      "&time=5&name=Zo%C3%AB%20%C3%9Cnal&diff=0&megaformula=" + std::to_string(online::CheckValue(10, 7, 1913));
+  EXPECT_EQ(Fetch(raw).body, "Record accepted, thank you!\r\n");
+  ASSERT_EQ(store_->Top("map_004", 0, 8).size(), 1u);
+  EXPECT_EQ(store_->Top("map_004", 0, 8)[0].name, "Zo___nal");
+
   // A Training map never sends.
   ClientGame training(Base(), GameMode::Training);
   EXPECT_FALSE(SendResultOnline(training.g, MissionOnlineMap(training.g)));
@@ -164,13 +172,16 @@ TEST_P(ScoreServerTest, TopEightKeepsEachNamesBestApartByModeAndDifficulty) {
       {"i", 14, 1, true, 0},   {"j", 15, 1, true, 0},   {"k", 5, 1, true, 0},
   };
   for (const Row& r : rows) Send({"Map_002", r.score, r.name, r.seconds, r.diff, r.story});
-  // Survival keeps its own row for the same name.
+  // Survival keeps its own record for the same name...
   EXPECT_EQ(Send({"Map_002", 1, "a", 1, 0, false}), "Record accepted, thank you!\r\n");
   EXPECT_EQ(Send({"Map_002", 1, "a", 1, 0, false}), "Record kept; your best here is not beaten.\r\n");
+  // ...but the table shows each name once, with its best of the two.
+  EXPECT_EQ(Send({"Map_002", 100, "b", 41, 0, false}), "Record accepted, thank you!\r\n");
+  EXPECT_EQ(Send({"Map_002", 20, "k", 1, 0, false}), "Record accepted, thank you!\r\n");
   const std::string table = Fetch(online::FetchTableUrl(Base(), "Map_002", 0)).body;
   EXPECT_EQ(table,
-            "b\r\n100\r\n40\r\na\r\n100\r\n50\r\nc\r\n70\r\n10\r\nj\r\n15\r\n1\r\ni\r\n14\r\n1\r\n"
-            "h\r\n13\r\n1\r\ng\r\n12\r\n1\r\nf\r\n11\r\n1\r\n");
+            "b\r\n100\r\n40\r\na\r\n100\r\n50\r\nc\r\n70\r\n10\r\nk\r\n20\r\n1\r\nj\r\n15\r\n1\r\n"
+            "i\r\n14\r\n1\r\nh\r\n13\r\n1\r\ng\r\n12\r\n1\r\n");
 }
 
 TEST_P(ScoreServerTest, ForgedRecordsAreRefusedAndLogged) {
@@ -283,7 +294,7 @@ TEST(OnlineClient, SilentServerTimesOutWithTheConsoleLines) {
   EXPECT_FALSE(t.g.results.online_sent);
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to send records!"));
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to get records!"));
-  EXPECT_TRUE(t.g.console.open);
+  EXPECT_FALSE(t.g.console.open);  // the failure shows in the results panel, which stays in sight
 }
 
 TEST(OnlineClient, HugeReplyIsCutOff) {

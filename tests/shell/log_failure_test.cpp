@@ -6,7 +6,7 @@
 
 #include <sys/resource.h>
 
-#include "game/game_window.h"
+#include "app/game_window.h"
 #include "resources/font_fixture.h"
 #include "shell/log.h"
 #include "shell/paths.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/log.h"
 #include "shell/paths.h"
 #include "test_support.h"
@@ -58,4 +60,31 @@ TEST(Log, SecondRunReplacesFirstAndLinesEndWithCrLf) {
   EXPECT_NE(text.find("#$A00000FFcoloured\r\n"), std::string::npos);  // markup kept as typed
   EXPECT_NE(text.find("Error : broken\r\n"), std::string::npos);
   EXPECT_NE(text.find(std::string(60, '-') + "\r\nLog ended: "), std::string::npos);
+}
+
+// A user folder over a build folder that was played in: the shipped files are
+// linked, the player's own files there are not, and listings may show links into
+// the shipped folder but never one leading elsewhere.
+TEST(Paths, UserFolderLinksOnlyShippedFilesAndListsLinksIntoThem) {
+  TempDir d;
+  d.Write("shipped/maps/single/Map_001.map", "map");
+  d.Write("shipped/system/fonts.fnt", "font");
+  for (const char* played : {"gamecfg.ini.Alice", "gdata.bin.Alice", "configkey.ini", "profiles.list",
+                             "current_profile", "maps/single/Map_001.map.best.1", "replays/x.replay"})
+    d.Write(std::string("shipped/") + played, "the player's");
+  d.Write("elsewhere.map", "not shipped");
+  PathRoots roots{d.path(), d.path() + "/shipped"};
+  std::string problem;
+  ASSERT_TRUE(UseUserFolder(roots, d.path() + "/user", problem)) << problem;
+  EXPECT_EQ(roots.data_dir, d.path() + "/user/data");
+  EXPECT_EQ(roots.shipped_dir, d.path() + "/shipped");
+  namespace fs = std::filesystem;
+  EXPECT_TRUE(fs::is_symlink(roots.data_dir + "/maps/single/Map_001.map"));
+  EXPECT_TRUE(fs::is_symlink(roots.data_dir + "/system/fonts.fnt"));
+  for (const char* played : {"gamecfg.ini.Alice", "gdata.bin.Alice", "configkey.ini", "profiles.list",
+                             "current_profile", "maps/single/Map_001.map.best.1", "replays"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(roots.data_dir + "/" + played))) << played;
+  EXPECT_TRUE(InsideDataFolders(roots, roots.data_dir + "/maps/single/Map_001.map"));
+  fs::create_symlink(d.path() + "/elsewhere.map", roots.data_dir + "/maps/single/out.map");
+  EXPECT_FALSE(InsideDataFolders(roots, roots.data_dir + "/maps/single/out.map"));
 }

@@ -133,27 +133,120 @@ TEST(ProfileSettings, WindowModeFollowsFullScreenAndOlderFiles) {
   for (const Case& c : cases) {
     IniFile ini;
     ini.Parse(std::string("[display]\n") + c.display);
-    const ProfileSettings s = ReadProfileSettings(ini, true);
+    Settings s;
+    ReadProfileSettings(ini, s);
     EXPECT_EQ(s.window_mode, c.mode) << c.display;
     EXPECT_EQ(s.sharp_scaling, c.sharp) << c.display;
     IniFile back;
-    WriteDisplayChoice(back, s);
-    const ProfileSettings again = ReadProfileSettings(back, true);
+    WriteProfileSettings(back, s, kSaveWindow);
+    Settings again;
+    ReadProfileSettings(back, again);
     EXPECT_EQ(again.window_mode, c.mode) << c.display;
     EXPECT_EQ(again.sharp_scaling, c.sharp) << c.display;
   }
 }
 
-TEST(ProfileSettings, DefaultsAndMinimalEffectsRule) {
+TEST(ProfileSettings, MissingKeysReadAsTheirDefaults) {
   IniFile ini;
   ini.Parse("[display]\r\ndepth=24\r\n");
-  const ProfileSettings game = ReadProfileSettings(ini, true);
-  const ProfileSettings dialog = ReadProfileSettings(ini, false);
+  Settings game;
+  game.sound_volume = 40;  // a script's value: the file's reading replaces it
+  game.gfx_shadows = false;
+  ReadProfileSettings(ini, game);
   EXPECT_TRUE(game.minimal_effects);
-  EXPECT_FALSE(dialog.minimal_effects);
   EXPECT_EQ(game.depth, 24);
   EXPECT_TRUE(game.vsync);
   EXPECT_EQ(game.sound_volume, 85);
   EXPECT_EQ(game.music_volume, 60);
   EXPECT_EQ(game.brightness, 100);
+  EXPECT_FALSE(game.gfx_shadows);  // the session's switches are not the file's
+}
+
+// Every row the file holds: a value other than its default goes out and comes
+// back, under the row's own section and key, in the file's value form.
+TEST(SettingRows, EverySavedRowRoundTripsThroughTheFile) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.saved == kNotSaved) continue;
+    Settings s;
+    const int other = row.type == SettingType::Bool ? 1 - row.def : (row.def == row.max ? row.min : row.max);
+    SetSettingValue(s, row, other);
+    if (row.number == &Settings::window_mode) s.fullscreen = true;  // a full-screen mode needs full screen
+    IniFile ini;
+    WriteProfileSettings(ini, s, kSaveAll);
+    EXPECT_EQ(ini.Get(row.section, row.key), std::to_string(other)) << row.name;
+    IniFile back;
+    back.Parse(ini.Text());
+    Settings again;
+    ReadProfileSettings(back, again);
+    EXPECT_EQ(SettingValue(again, row), other) << row.name;
+  }
+}
+
+TEST(SettingRows, OutOfRangeFileValuesClampOrStandAsBefore) {
+  struct Case {
+    const char* text;
+    int Settings::*field;
+    int want;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"[sound]\nsound_volume=150\n",   &Settings::sound_volume, 100},
+      {"[sound]\nsound_volume=-20\n",   &Settings::sound_volume, 0},
+      {"[music]\nmusic_volume=abc\n",   &Settings::music_volume, 60},  // not a number: the default
+      {"[display]\nbrightness=900\n",   &Settings::brightness,   200},
+      {"[display]\ncontrast=-4\n",      &Settings::contrast,     0},
+      {"[game]\ndiffictly=7\n",         &Settings::difficulty,   2},
+      {"[display]\ndepth=24\n",         &Settings::depth,        24},   // a 16-bit device, as written
+      {"[game]\nenable_blood=5\n",      &Settings::enable_blood, 5},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    IniFile ini;
+    ini.Parse(c.text);
+    Settings s;
+    ReadProfileSettings(ini, s);
+    EXPECT_EQ(s.*c.field, c.want) << c.text;
+  }
+  IniFile flags;
+  flags.Parse("[sound]\nenable_music=7\n");
+  Settings s;
+  ReadProfileSettings(flags, s);
+  EXPECT_TRUE(s.enable_music);  // any non-zero number is on
+}
+
+TEST(SettingRows, EachRowIsOneSettingWithItsDefault) {
+  const Settings fresh;
+  for (size_t i = 0; i < std::size(kSettingRows); ++i) {
+    const SettingRow& row = kSettingRows[i];
+    EXPECT_EQ(SettingValue(fresh, row), row.def) << row.name;
+    EXPECT_TRUE(row.help != nullptr && *row.help != '\0') << row.name;
+    EXPECT_LE(row.min, row.def) << row.name;
+    EXPECT_LE(row.def, row.max) << row.name;
+    EXPECT_EQ((row.section != nullptr), (row.saved != kNotSaved)) << row.name;
+    const SettingRow* by_field = row.type == SettingType::Bool ? FindSettingRow(row.flag) : FindSettingRow(row.number);
+    EXPECT_EQ(by_field, &row) << row.name << ": two rows on one field";
+    for (size_t j = 0; j < i; ++j) EXPECT_STRNE(kSettingRows[j].name, row.name);
+  }
+  // Only the rows the file never holds go back to their defaults with the session.
+  Settings s;
+  s.gfx_rain = false;
+  s.droppings_on = true;
+  s.music_volume = 10;
+  ResetSessionSettings(s);
+  EXPECT_TRUE(s.gfx_rain);
+  EXPECT_FALSE(s.droppings_on);
+  EXPECT_EQ(s.music_volume, 10);
+}
+
+// A new file keeps the keys and order the launcher always wrote; a flag that
+// was never on stays out of it.
+TEST(SettingRows, ALauncherWriteOfANewFileKeepsItsKeys) {
+  Settings s;
+  s.vsync = false;
+  s.minimal_effects = false;
+  IniFile ini;
+  WriteProfileSettings(ini, s, kSaveLauncher);
+  EXPECT_EQ(ini.Text(),
+            "[display]\r\nfullscreen=0\r\nvsync=0\r\ndepth=32\r\nminimal_effects=0\r\n"
+            "[sound]\r\nenable_sound=1\r\nenable_music=1\r\n[game]\r\nenable_blood=1\r\ndiffictly=0\r\n");
 }

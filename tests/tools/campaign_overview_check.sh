@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The committed docs/campaign.md is what mapcheck writes from the story map sources now:
-#   campaign_overview_check.sh MAPCHECK DOC SOURCE.toml...
+#   campaign_overview_check.sh MAPCHECK DATA_DIR DOC SOURCE.toml...
+# (the data folder holds the dialog scripts whose lines introduce creatures)
 set -euo pipefail
-mapcheck="${1:?mapcheck}" doc="${2:?doc}"
-shift 2
+mapcheck="${1:?mapcheck}" data="${2:?data}" doc="${3:?doc}"
+shift 3
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-"$mapcheck" --overview "$work/campaign.md" "$@"
+"$mapcheck" --overview "$work/campaign.md" --plot "$work/campaign_curve.png" --data "$data" "$@"
 diff -u "$doc" "$work/campaign.md" || {
   echo "docs/campaign.md is stale: cmake --build <build> --target campaign_overview"
   exit 1

@@ -7,11 +7,11 @@ scriptc="${1:?scriptc}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-printf 'block main\ntext hi\nfly away\nif $a\n}\ncmd goto elsewhere\n' >"$work/bad.txt"
+printf 'block main\ntext hi\nfly away\nif $a\n}\ncmd goto elsewhere\ntext press {key:jump}\n' >"$work/bad.txt"
 if "$scriptc" compile "$work/bad.txt" "$work/bad.out" 2>"$work/err"; then
   echo "a bad script passed"; exit 1
 fi
-for want in "bad.txt:1: block never closed" "bad.txt:3: unknown statement 'fly'" "bad.txt:6: no block 'elsewhere'"; do
+for want in "bad.txt:1: block never closed" "bad.txt:3: unknown statement 'fly'" "bad.txt:6: no block 'elsewhere'" "bad.txt:7: unknown token '{key:jump}'"; do
   grep -qF "$want" "$work/err" || { echo "missing: $want"; cat "$work/err"; exit 1; }
 done
 [ ! -e "$work/bad.out" ] || { echo "a bad script was written"; exit 1; }

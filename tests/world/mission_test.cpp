@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 #include "map_fixture.h"
 #include "progression/profile_map_system.h"
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "frontend/developer_hooks.h"
@@ -96,6 +98,38 @@ TEST(TriggerText, CheckerNamesTheLine) {
   }
 }
 
+TEST(TriggerText, TokensAreKnownKeysAndItems) {
+  struct Case {
+    const char* text;
+    const char* problem;  // empty: the text passes
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"{key:set_bomb} lays a bomb, {key2:detonate} fires", ""},
+      {"a {item:dist_bomb} and {key:walk}",                 ""},
+      {"no tokens at all",                                  ""},
+      {"{key:jump} jumps",                                  "unknown token '{key:jump}'"},
+      {"{item:wreck}",                                      "unknown token '{item:wreck}'"},
+      {"{Space}",                                           "unknown token '{Space}'"},
+      {"press {key:set_bomb",                               "'{' without its '}'"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const auto problems = TextTokenProblems(c.text);
+    if (*c.problem == 0) {
+      EXPECT_TRUE(problems.empty()) << c.text;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.text;
+      EXPECT_EQ(problems[0], c.problem);
+    }
+  }
+  // The compiler refuses a tip with an unknown token and names its line.
+  const auto bad = CheckTriggerText("set_tip_caption 'Bombs'\r\nshow_tip 'Press {key:space}'");
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0], "line 2: unknown token '{key:space}'");
+  EXPECT_EQ(ItemTokens("take the {item:dist_bomb} and the {item:fire_plus}"), (std::vector<int>{1, 2}));
+}
+
 // The zone is tested only on a tick that starts with the countdown at 0; it drops 100 a tick.
 TEST(Triggers, RearmTiming) {
   struct Case {
@@ -161,6 +195,43 @@ TEST(Triggers, InstructionEffects) {
   const int before = g.particles->CountKind(ParticleKind::AttentionMark);
   t.Run("show_banner (4:4)");
   EXPECT_EQ(g.particles->CountKind(ParticleKind::AttentionMark), before + 1);
+}
+
+TEST(Triggers, TipsNameTheBoundKeys) {
+  TriggerGame t;
+  Game& g = t.g;
+  t.Run("show_tip '{key:set_bomb} lays a bomb, {key:detonate} fires, walk with {key:walk}.'");
+  EXPECT_EQ(g.tips.text, "Space lays a bomb, Alt fires, walk with the arrow keys.");
+  g.keys.p1.push_bomb = 44;  // Z
+  g.keys.p1.go_up = 17, g.keys.p1.go_left = 30, g.keys.p1.go_down = 31, g.keys.p1.go_right = 32;
+  t.Run(
+      "set_tip_caption '{key:set_bomb}'\r\nshow_tip '{key:set_bomb} lays a bomb, walk with {key:walk}; "
+      "{item:dist_bomb}'");
+  EXPECT_EQ(g.tips.caption, "Z");
+  EXPECT_EQ(g.tips.text, "Z lays a bomb, walk with W A S D; remote bomb");
+  g.keys.p1.push_bomb = 0;
+  t.Run("show_tip '{key:set_bomb}'");
+  EXPECT_EQ(g.tips.text, "(unbound)");
+}
+
+// The first map teaches the bomb key the player bound, not a fixed one.
+TEST(Triggers, FirstMapsBombTipSaysTheBoundKey) {
+  std::ifstream in(std::string(FERRODUNE_TEST_DATA) + "/maps/single/Map_001.map", std::ios::binary);
+  ASSERT_TRUE(in) << "the data build writes Map_001";
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MapGame t;
+  t.dir.Write("data/maps/single/Map_001.map", bytes);
+  ASSERT_TRUE(t.Read("data\\maps\\single\\Map_001.map"));
+  t.g.keys.p1.push_bomb = 44;  // Z
+  bool taught = false;
+  for (const TriggerZone& z : t.g.map.triggers) {
+    if (z.text.find("show_space") == std::string::npos) continue;
+    RunTrigger(t.g, z.text, 1, -1);
+    EXPECT_EQ(t.g.tips.text.rfind("Z ", 0), 0u) << t.g.tips.text;
+    EXPECT_EQ(t.g.tips.text.find("Space"), std::string::npos) << t.g.tips.text;
+    taught = true;
+  }
+  EXPECT_TRUE(taught);
 }
 
 TEST(Triggers, TipFadesInWhileShownThenOut) {

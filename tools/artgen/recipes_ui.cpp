@@ -73,10 +73,8 @@ void Keycap(cairo_t* cr, double x, double y, double w, double h) {
 void KeyHint(Ctx& c) {
   cairo_t* cr = c.cr;
   if (c.Str("keys", "arrows") == "space") {
+    // A blank cap: the game writes the bound key on it.
     Keycap(cr, 2, 1, 196, 37);
-    TextPath(cr, "SPACE", 100, 17, 16, true);
-    SetRgb(cr, Rgb{1.0, 0.85, 0.55});
-    cairo_fill(cr);
     return;
   }
   struct K {
@@ -681,13 +679,17 @@ void MenuScrollThumb(Ctx& c) {
 
 // The map selection window. The game places it so that its list area, title,
 // scroll buttons and the "Show score" button land on the wells drawn here.
+// The "Select map" window: title bar, list well, scroll groove, and the
+// "Show score" plate low enough to sit under the scroll-down button and high
+// enough that the frame ends clear of the menu's top button.
 void MenuWindow(Ctx& c) {
   cairo_t* cr = c.cr;
-  auto body = [](cairo_t* t) { RoundedRect(t, 4, 4, 229, 272, 10); };
+  constexpr double kBottom = 258;
+  auto body = [](cairo_t* t) { RoundedRect(t, 4, 4, 229, kBottom - 4, 10); };
   body(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 4, 0, 276);
-  AddStop(p, 0, Rgb{0.16, 0.13, 0.13}, 0.92);
-  AddStop(p, 1, Rgb{0.06, 0.05, 0.06}, 0.92);
+  cairo_pattern_t* p = cairo_pattern_create_linear(0, 4, 0, kBottom);
+  AddStop(p, 0, Rgb{0.16, 0.13, 0.13}, 0.95);
+  AddStop(p, 1, Rgb{0.06, 0.05, 0.06}, 0.95);
   cairo_set_source(cr, p);
   cairo_fill_preserve(cr);
   cairo_pattern_destroy(p);
@@ -697,15 +699,15 @@ void MenuWindow(Ctx& c) {
   SetRgb(cr, kRim);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
-  // title bar
+  // title bar: dark enough for a light caption
   RoundedRect(cr, 10, 10, 188, 24, 5);
-  FillVertical(cr, 10, 34, Rgb{0.4, 0.2, 0.1}, Rgb{0.18, 0.08, 0.05}, 1, true);
+  FillVertical(cr, 10, 34, Rgb{0.24, 0.12, 0.07}, Rgb{0.12, 0.06, 0.04}, 1, true);
   SetRgb(cr, Shade(kRim, 1.2));
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   // list well
   RoundedRect(cr, 14, 51, 188, 158, 4);
-  SetRgb(cr, Rgb{0.02, 0.03, 0.03}, 0.9);
+  SetRgb(cr, Rgb{0.02, 0.03, 0.03}, 0.97);
   cairo_fill_preserve(cr);
   SetRgb(cr, Rgb{0.3, 0.18, 0.12});
   cairo_set_line_width(cr, 1.2);
@@ -723,18 +725,18 @@ void MenuWindow(Ctx& c) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   // "Show score" plate and a status strip
-  Plate(cr, 116, 244, 106, 26, 5, 1.0);
-  RoundedRect(cr, 14, 244, 94, 26, 5);
+  Plate(cr, 116, 230, 106, 22, 5, 1.0);
+  RoundedRect(cr, 14, 230, 94, 22, 5);
   SetRgb(cr, Rgb{0.02, 0.03, 0.03}, 0.9);
   cairo_fill(cr);
   for (int i = 0; i < 5; ++i) {
-    cairo_arc(cr, 26 + i * 17, 257, 3.5, 0, 2 * M_PI);
+    cairo_arc(cr, 26 + i * 17, 241, 3.5, 0, 2 * M_PI);
     const bool on = i < 3;
     SetRgb(cr, on ? Rgb{0.3, 0.9, 0.45} : Rgb{0.1, 0.25, 0.15});
     cairo_fill(cr);
   }
   for (double x : {12.0, 225.0})
-    for (double y : {12.0, 269.0}) Rivet(cr, x, y, 2.2);
+    for (double y : {12.0, kBottom - 7}) Rivet(cr, x, y, 2.2);
 }
 
 void MenuButton(Ctx& c) {

@@ -1,6 +1,7 @@
 // audiostat FILE [FROM_S TO_S]: length, and peak and RMS per channel (in dBFS
-// too) of a sound file or a stretch of it; for the recording script and for
-// checking what the data build made.
+// too) of a sound file or a stretch of it, and the loudness of the stretch
+// (its loudest 300 ms); for the recording script and for checking what the
+// data build made.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "loudness.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 4) {
@@ -39,8 +42,11 @@ int main(int argc, char** argv) {
       sum += v * v;
     }
     const double rms = to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
-    auto db = [](double v) { return v > 0 ? 20 * std::log10(v) : -999.0; };
-    std::printf("channel=%d peak=%.4f peak_db=%.1f rms=%.4f rms_db=%.1f\n", c, peak, db(peak), rms, db(rms));
+    std::printf("channel=%d peak=%.4f peak_db=%.1f rms=%.4f rms_db=%.1f\n", c, peak, Decibels(peak), rms,
+                Decibels(rms));
   }
+  const std::vector<float> stretch(all.begin() + from * ch, all.begin() + to * ch);
+  const double loud = LoudestWindowRms(stretch, ch, info.samplerate);
+  std::printf("loudness=%.4f loudness_db=%.1f\n", loud, Decibels(loud));
   return 0;
 }

@@ -769,10 +769,22 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
               {"map", "campaign", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint",
                "trigger", "sound", "start"});
   if (const toml::table* c = SubTable(rd, root, "campaign")) {
-    rd.OnlyKeys(*c, "[campaign]", {"chapter", "introduces"});
+    rd.OnlyKeys(*c, "[campaign]", {"chapter", "introduces", "guards"});
     CampaignNotes read;
     read.chapter = rd.Text(*c, "[campaign]", "chapter", "", kCampaignNoteLength);
     read.introduces = rd.Text(*c, "[campaign]", "introduces", "", kCampaignNoteLength);
+    if (const toml::node* g = c->get("guards")) {
+      const toml::array* list = g->as_array();
+      if (list == nullptr) rd.Fail("[campaign]", "'guards' must be a list of [column, row] cells");
+      for (const toml::node& e : *list) {
+        const toml::array* cell = e.as_array();
+        const auto col = cell != nullptr && cell->size() == 2 ? (*cell)[0].value<int64_t>() : std::nullopt;
+        const auto row = cell != nullptr && cell->size() == 2 ? (*cell)[1].value<int64_t>() : std::nullopt;
+        if (!col || !row || *col < 0 || *col >= kMapColumns || *row < 0 || *row >= kMapRows)
+          rd.Fail("[campaign]", "'guards' must be a list of [column, row] cells inside the arena");
+        read.guards.emplace_back(static_cast<int>(*col), static_cast<int>(*row));
+      }
+    }
     if (notes != nullptr) *notes = read;
   }
   MapFileData d;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world/map_file.h"
@@ -16,6 +17,9 @@ struct MapSourceError : std::runtime_error {
 struct CampaignNotes {
   std::string chapter;     // the chapter's name, e.g. "Rust Canyon"
   std::string introduces;  // what the map shows the player for the first time
+  // Monsters (by their grid cell) whose role is to guard a place rather than hunt
+  // the pilot: the checker does not ask them to reach the pilot's area.
+  std::vector<std::pair<int, int>> guards;
 };
 inline constexpr size_t kCampaignNoteLength = 120;
 

@@ -1,16 +1,21 @@
-// mapcheck: the data build's test of every map (tools/mapcheck/map_check.h).
-//   mapcheck [--strict-chain] [--data DIR] [--stamp FILE] MAP...
-//   mapcheck --overview OUT.md SOURCE.toml...
-// A MAP is a source (.toml) or a compiled map (.map). Every problem prints as
-// "map:cell: rule: what"; any that is not a warning makes the exit status 1.
-// --data names the data folder the maps' files are looked up in (without it
-// no file is checked); --stamp is written once every map has passed.
+// mapcheck: the data build's test of every map (tools/mapcheck/map_check.h)
+// and of the story as a whole (campaign.h).
+//   mapcheck [--strict-chain] [--data DIR] [--stamp FILE] [--warn-rule RULE]... MAP...
+//   mapcheck --overview OUT.md [--plot OUT.png] [--data DIR] SOURCE.toml...
+// A MAP is a source (.toml) or a compiled map (.map); only sources name their
+// guards. Every problem prints as "map:cell: rule: what"; any that is not a
+// warning makes the exit status 1. The story maps among them (in file-name
+// order) are checked as one campaign. --data names the data folder the maps'
+// files are looked up in (without it no file or dialog is read); --stamp is
+// written once every map has passed.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "campaign.h"
 #include "formats/crypt_lib.h"
 #include "map_check.h"
 #include "map_source.h"
@@ -66,17 +71,38 @@ bool LoadMap(const std::string& path, MapFileData& d, CampaignNotes* notes) {
 // Whole or not at all, as every file we write.
 bool WriteFile(const std::string& path, const std::string& text) { return WriteWholeFile(path, text); }
 
-int Overview(const std::string& out, const std::vector<std::string>& sources) {
-  std::vector<OverviewMap> maps;
-  for (const std::string& path : sources) {
-    OverviewMap m;
-    if (!LoadMap(path, m.data, &m.notes)) return 1;
-    const std::string base = BaseName(path);
-    m.file = base.substr(0, base.rfind('.')) + ".map";
+std::string MapName(const std::string& path) {
+  const std::string base = BaseName(path);
+  return base.substr(0, base.rfind('.'));
+}
+
+// The story maps among `paths`, in playing order, with their figures; false when one does not load.
+bool LoadCampaign(const std::vector<std::string>& paths, const MapCheckOptions& o, std::vector<CampaignMap>& maps,
+                  std::vector<std::pair<std::string, MapFinding>>* findings) {
+  for (const std::string& path : paths) {
+    CampaignMap m;
+    if (!LoadMap(path, m.data, &m.notes)) return false;
+    if (m.data.header.kind != 1) continue;
+    m.name = MapName(path);
     maps.push_back(std::move(m));
   }
-  if (!WriteFile(out, CampaignOverview(std::move(maps)))) {
+  std::sort(maps.begin(), maps.end(), [](const CampaignMap& a, const CampaignMap& b) { return a.name < b.name; });
+  auto found = CheckCampaign(maps, o);
+  if (findings != nullptr) *findings = std::move(found);
+  return true;
+}
+
+int Overview(const std::string& out, const std::string& plot, const MapCheckOptions& o,
+             const std::vector<std::string>& sources) {
+  std::vector<CampaignMap> maps;
+  if (!LoadCampaign(sources, o, maps, nullptr)) return 1;
+  const std::string plot_name = plot.empty() ? "" : BaseName(plot);
+  if (!WriteFile(out, CampaignOverview(maps, plot_name))) {
     std::fprintf(stderr, "mapcheck: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  if (!plot.empty() && !PlotCampaign(maps, plot)) {
+    std::fprintf(stderr, "mapcheck: cannot write %s\n", plot.c_str());
     return 1;
   }
   return 0;
@@ -84,8 +110,8 @@ int Overview(const std::string& out, const std::vector<std::string>& sources) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: mapcheck [--strict-chain] [--data DIR] [--stamp FILE] MAP...\n"
-               "       mapcheck --overview OUT.md SOURCE.toml...\n");
+               "usage: mapcheck [--strict-chain] [--data DIR] [--stamp FILE] [--warn-rule RULE]... MAP...\n"
+               "       mapcheck --overview OUT.md [--plot OUT.png] [--data DIR] SOURCE.toml...\n");
   return 2;
 }
 
@@ -94,7 +120,8 @@ int Usage() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   MapCheckOptions o;
-  std::string data, stamp, overview;
+  std::string data, stamp, overview, plot;
+  std::vector<std::string> warn_rules;  // rules reported as warnings while the maps catch up
   std::vector<std::string> maps;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -107,13 +134,16 @@ int main(int argc, char** argv) {
       stamp = args[++i];
     else if (a == "--overview" && has_value)
       overview = args[++i];
+    else if (a == "--plot" && has_value)
+      plot = args[++i];
+    else if (a == "--warn-rule" && has_value)
+      warn_rules.push_back(args[++i]);
     else if (a.starts_with("--"))
       return Usage();
     else
       maps.push_back(a);
   }
   if (maps.empty()) return Usage();
-  if (!overview.empty()) return Overview(overview, maps);
 
   PathRoots roots;
   if (!data.empty()) {
@@ -127,23 +157,38 @@ int main(int argc, char** argv) {
       return IsSafeDataName(game_path) && ReadFile(ResolvePath(roots, game_path), text);
     };
   }
+  if (!overview.empty()) return Overview(overview, plot, o, maps);
 
   int failed = 0;
   for (const std::string& path : maps) {
     MapFileData d;
-    if (!LoadMap(path, d, nullptr)) {
+    CampaignNotes notes;
+    if (!LoadMap(path, d, &notes)) {
       ++failed;
       continue;
     }
-    const std::string base = BaseName(path);
-    const std::string name = base.substr(0, base.rfind('.'));
+    const std::string name = MapName(path);
     bool bad = false;
+    o.guards = notes.guards;
     o.carries_bombs = d.header.kind == 1 && LowerAscii(name) != "map_001";
-    for (const MapFinding& f : CheckMap(d, o)) {
+    for (MapFinding f : CheckMap(d, o)) {
+      f.warning = f.warning || std::find(warn_rules.begin(), warn_rules.end(), f.rule) != warn_rules.end();
       std::fprintf(stderr, "%s%s\n", f.warning ? "warning: " : "", FormatFinding(name, f).c_str());
       bad = bad || !f.warning;
     }
     failed += bad ? 1 : 0;
+  }
+  // The story as one campaign: the order in which the player meets the creatures.
+  std::vector<CampaignMap> story;
+  std::vector<std::pair<std::string, MapFinding>> findings;
+  if (!LoadCampaign(maps, o, story, &findings)) ++failed;
+  std::string last;
+  for (auto& [name, f] : findings) {
+    f.warning = std::find(warn_rules.begin(), warn_rules.end(), f.rule) != warn_rules.end();
+    std::fprintf(stderr, "%s%s\n", f.warning ? "warning: " : "", FormatFinding(name, f).c_str());
+    if (f.warning) continue;
+    failed += name != last ? 1 : 0;
+    last = name;
   }
   if (failed > 0) {
     std::fprintf(stderr, "mapcheck: %d of %zu map(s) failed\n", failed, maps.size());

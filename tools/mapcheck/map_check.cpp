@@ -1,8 +1,10 @@
 #include "map_check.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
+#include "campaign.h"
 #include "kind_names.h"
 #include "monsters/game_classes.h"
 #include "shell/paths.h"
@@ -96,7 +98,7 @@ std::vector<TriggerLine> Lines(const std::string& text) {
 
 // Reachable cells with every trigger the walk touches fired: a pressure plate
 // that opens a wall opens it for the rest of the walk.
-CellSet Walk(Arena a, const MapFileData& d, int c0, int r0, bool bombs) {
+CellSet Walk(Arena a, const MapFileData& d, int c0, int r0, bool bombs, Arena* walked = nullptr) {
   for (;;) {
     const CellSet reach = Flood(a, c0, r0, bombs);
     bool opened = false;
@@ -111,7 +113,10 @@ CellSet Walk(Arena a, const MapFileData& d, int c0, int r0, bool bombs) {
         opened = true;
       }
     }
-    if (!opened) return reach;
+    if (!opened) {
+      if (walked != nullptr) *walked = a;
+      return reach;
+    }
   }
 }
 
@@ -142,16 +147,85 @@ bool LaysAnything(const BonusPermission& b) {
   return false;
 }
 
+// The cells whose triggers (or dialogs ending the game) lead on.
+CellSet ExitCells(const MapFileData& d, const MapCheckOptions& o, bool& has_exit) {
+  CellSet exits{};
+  has_exit = false;
+  for (const TriggerZone& z : d.triggers) {
+    if (!TriggerTextLeavesMap(z.text)) continue;
+    has_exit = true;
+    ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
+  }
+  // A dialog may end the game too.
+  for (const ScriptZone& z : d.script_zones) {
+    std::string text;
+    if (!o.read_script || !o.read_script("data\\scripts\\" + z.script, text)) continue;
+    if (text.find("cmd end_game") == std::string::npos) continue;
+    has_exit = true;
+    ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
+  }
+  return exits;
+}
+
+std::optional<std::pair<int, int>> Player1Start(const MapFileData& d) {
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (d.cell(c, r).object_code == kPlayer1Start) return std::pair{c, r};
+  return std::nullopt;
+}
+
+// Steps from any `from` cell over cells `open`, breadth first; -1 where none reaches.
+using Steps = std::array<std::array<int, kMapRows>, kMapColumns>;
+template <class Open>
+Steps StepsFrom(const std::vector<std::pair<int, int>>& from, Open open) {
+  Steps steps;
+  for (auto& col : steps) col.fill(-1);
+  std::vector<std::pair<int, int>> queue;
+  for (const auto& [c, r] : from)
+    if (Inside(c, r) && steps[c][r] < 0) {
+      steps[c][r] = 0;
+      queue.emplace_back(c, r);
+    }
+  constexpr int kDc[4] = {0, 0, 1, -1}, kDr[4] = {-1, 1, 0, 0};
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const auto [c, r] = queue[i];
+    for (int k = 0; k < 4; ++k) {
+      const int cc = c + kDc[k], rr = r + kDr[k];
+      if (!Inside(cc, rr) || steps[cc][rr] >= 0 || !open(cc, rr)) continue;
+      steps[cc][rr] = steps[c][r] + 1;
+      queue.emplace_back(cc, rr);
+    }
+  }
+  return steps;
+}
+
+// What a text statement of a dialog shows: the rest of the line after the statement.
+void DialogShownLines(const std::string& script, std::vector<std::string>& out) {
+  size_t pos = 0;
+  while (pos < script.size()) {
+    size_t end = script.find('\n', pos);
+    if (end == std::string::npos) end = script.size();
+    const std::string line = script.substr(pos, end - pos);
+    const std::vector<std::string> words = SplitWords(line);
+    if (!words.empty() && (words[0] == "text" || words[0] == "text+" || words[0] == "text#" || words[0] == "var"))
+      out.push_back(line);
+    pos = end + 1;
+  }
+}
+
 class Checker {
  public:
   Checker(const MapFileData& d, const MapCheckOptions& o) : d_(d), o_(o), arena_(d) {}
 
   std::vector<MapFinding> Run() {
     CheckCells();
-    if (d_.header.kind == kVersusMapKind)
+    if (d_.header.kind == kVersusMapKind) {
       CheckArena();
-    else
+    } else {
       CheckWayOut();
+      CheckHunters();
+    }
+    CheckTipItems();
     CheckFiles();
     return std::move(out_);
   }
@@ -194,21 +268,8 @@ class Checker {
   void CheckWayOut() {
     const int kind = d_.header.kind;
     const bool story = kind == 1, survival = kind == 3;
-    CellSet exits{};
     bool has_exit = false;
-    for (const TriggerZone& z : d_.triggers) {
-      if (!TriggerTextLeavesMap(z.text)) continue;
-      has_exit = true;
-      ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
-    }
-    // A dialog may end the game too.
-    for (const ScriptZone& z : d_.script_zones) {
-      std::string text;
-      if (!o_.read_script || !o_.read_script("data\\scripts\\" + z.script, text)) continue;
-      if (text.find("cmd end_game") == std::string::npos) continue;
-      has_exit = true;
-      ForZoneCells(z.x, z.y, z.width, z.height, [&](int c, int r) { exits[c][r] = true; });
-    }
+    const CellSet exits = ExitCells(d_, o_, has_exit);
     if (story && !has_exit) Add(-1, -1, "no-exit", "no trigger leads on (goto, gototra, goto_minigame2, end_game)");
 
     CellSet reach_all{};
@@ -317,6 +378,68 @@ class Checker {
     return false;
   }
 
+  // A monster that hunts must come within its search of the pilot's way (player
+  // 1's shortest way out, or every cell the pilot reaches where there is no way
+  // out); one that stands still, or a named guard, need not. It walks where
+  // triggers on the way have opened the arena and through the walls the pilot's
+  // bombs on the way break (those on it and beside it); a bomber blasts its own.
+  void CheckHunters() {
+    const std::optional<std::pair<int, int>> start = Player1Start(d_);
+    if (!start) return;
+    Arena walked = arena_;
+    const CellSet reach = Walk(arena_, d_, start->first, start->second, true, &walked);
+    std::vector<std::pair<int, int>> area = WayOut(d_, o_);
+    if (area.empty())
+      for (int c = 0; c < kMapColumns; ++c)
+        for (int r = 0; r < kMapRows; ++r)
+          if (reach[c][r]) area.emplace_back(c, r);
+    CellSet blasted{};
+    for (const auto& [c, r] : area)
+      for (int dc = -1; dc <= 1; ++dc)
+        for (int dr = -1; dr <= 1; ++dr)
+          if (Inside(c + dc, r + dr) && (dc == 0 || dr == 0)) blasted[c + dc][r + dr] = true;
+    const Steps walking = StepsFrom(area, [&](int c, int r) { return !walked.Blocks(c, r, blasted[c][r]); });
+    const Steps blasting = StepsFrom(area, [&](int c, int r) { return !walked.Blocks(c, r, true); });
+    for (int c = 0; c < kMapColumns; ++c)
+      for (int r = 0; r < kMapRows; ++r) {
+        const MonsterKindInfo* k = MonsterKindOfMapCode(d_.cell(c, r).object_code);
+        // One standing in a wall is a cell-holds finding already.
+        if (k == nullptr || k->speed[0] <= 0 || d_.cell(c, r).solid != 0) continue;
+        if (std::find(o_.guards.begin(), o_.guards.end(), std::pair{c, r}) != o_.guards.end()) continue;
+        const KindWeight& w = WeightOf(k->kind);
+        const Steps& to_area = w.breaks_walls ? blasting : walking;
+        // A big monster stands on its top-left cell; it hunts from any cell of its footprint.
+        int steps = -1;
+        const int n = k->footprint / 48;
+        for (int dc = 0; dc < n; ++dc)
+          for (int dr = 0; dr < n; ++dr)
+            if (Inside(c + dc, r + dr) && to_area[c + dc][r + dr] >= 0)
+              steps = steps < 0 ? to_area[c + dc][r + dr] : std::min(steps, to_area[c + dc][r + dr]);
+        const std::string who = KindName(k->kind);
+        if (steps < 0)
+          Add(c, r, "hunter-reach", who + " hunts, but no walk leads from it to the pilot's way (or name it a guard)");
+        else if (w.search > 0 && steps > w.search)
+          Add(c, r, "hunter-reach",
+              who + " stands " + std::to_string(steps) + " steps from the pilot's way and looks only " +
+                  std::to_string(w.search) + " (move it closer, or name it a guard)");
+      }
+  }
+
+  // A tip that names an item promises it: the map must lay one somewhere.
+  void CheckTipItems() {
+    for (const std::string& text : ShownTexts(d_, o_))
+      for (int item : ItemTokens(text)) {
+        bool held = false;
+        for (int c = 0; c < kMapColumns && !held; ++c)
+          for (int r = 0; r < kMapRows && !held; ++r) {
+            const BonusPermission& b = d_.bonus_at(c, r);
+            held = b.lay != 0 && b.allowed[static_cast<size_t>(item)] != 0;
+          }
+        if (!held)
+          Add(-1, -1, "tip-item", "a tip promises a " + std::string(ItemName(item)) + " the map does not hold");
+      }
+  }
+
   bool HasMinigameExit() const {
     for (const TriggerZone& z : d_.triggers)
       for (const TriggerLine& l : Lines(z.text))
@@ -403,6 +526,47 @@ class Checker {
 }  // namespace
 
 std::vector<MapFinding> CheckMap(const MapFileData& d, const MapCheckOptions& o) { return Checker(d, o).Run(); }
+
+std::vector<std::string> ShownTexts(const MapFileData& d, const MapCheckOptions& o) {
+  std::vector<std::string> out;
+  for (const TriggerZone& z : d.triggers)
+    for (const TriggerLine& l : Lines(z.text))
+      if (l.name == "show_tip" || l.name == "set_tip_caption") out.push_back(TriggerTextArgument(l.line, l.words[0]));
+  for (const ScriptZone& z : d.script_zones) {
+    std::string text;
+    if (o.read_script && o.read_script("data\\scripts\\" + z.script, text)) DialogShownLines(text, out);
+  }
+  return out;
+}
+
+std::vector<std::pair<int, int>> WayOut(const MapFileData& d, const MapCheckOptions& o) {
+  const std::optional<std::pair<int, int>> start = Player1Start(d);
+  bool has_exit = false;
+  const CellSet exits = ExitCells(d, o, has_exit);
+  if (!start || !has_exit) return {};
+  const CellSet reach = Walk(Arena(d), d, start->first, start->second, true);
+  const Steps steps = StepsFrom({*start}, [&](int c, int r) { return reach[c][r]; });
+  std::optional<std::pair<int, int>> best;
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (exits[c][r] && steps[c][r] >= 0 && (!best || steps[c][r] < steps[best->first][best->second])) best = {c, r};
+  if (!best) return {};
+  // Back from the exit along falling step counts.
+  std::vector<std::pair<int, int>> way{*best};
+  constexpr int kDc[4] = {0, 0, 1, -1}, kDr[4] = {-1, 1, 0, 0};
+  while (steps[way.back().first][way.back().second] > 0) {
+    const auto [c, r] = way.back();
+    for (int k = 0; k < 4; ++k) {
+      const int cc = c + kDc[k], rr = r + kDr[k];
+      if (Inside(cc, rr) && steps[cc][rr] == steps[c][r] - 1) {
+        way.emplace_back(cc, rr);
+        break;
+      }
+    }
+  }
+  std::reverse(way.begin(), way.end());
+  return way;
+}
 
 std::string FormatFinding(const std::string& map_name, const MapFinding& f) {
   const std::string cell = f.column < 0 ? "-" : CellText(f.column, f.row);

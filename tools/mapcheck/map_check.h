@@ -4,6 +4,7 @@
 // Reads only the map's records and the data folder; no game runs.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "world/map_file.h"
@@ -27,7 +28,18 @@ struct MapCheckOptions {
   // first: it opens only once its predecessor is completed, and the carry-over
   // brings the bombs), so the way out may need bombs without a free bomb_plus.
   bool carries_bombs = false;
+  // Monsters (by grid cell) the source names as guards; every other monster that
+  // walks hunts, and must be able to reach the pilot's way.
+  std::vector<std::pair<int, int>> guards;
 };
+
+// The texts a player reads on the map: tips and captions of its triggers, and the
+// shown lines (text, text+, text#, var) of the dialog scripts its zones open.
+std::vector<std::string> ShownTexts(const MapFileData& d, const MapCheckOptions& o);
+
+// Player 1's shortest way out, start first, with every breakable wall blasted and
+// every door a trigger on the way opens; empty when there is none.
+std::vector<std::pair<int, int>> WayOut(const MapFileData& d, const MapCheckOptions& o);
 
 // Every problem of the map, in grid order, then the named files.
 std::vector<MapFinding> CheckMap(const MapFileData& d, const MapCheckOptions& o);

@@ -1,15 +1,13 @@
 #pragma once
-// docs/campaign.md: one line per story map, read from the map sources.
+// docs/campaign.md and its curve: one line per story map, from the map sources
+// and the figures the campaign check derives from them.
 #include <string>
 #include <vector>
 
-#include "map_source.h"
+#include "campaign.h"
 
-struct OverviewMap {
-  std::string file;  // "Map_004.map"
-  MapFileData data;
-  CampaignNotes notes;
-};
-
-// The whole document, maps in file-name order; only story maps are listed.
-std::string CampaignOverview(std::vector<OverviewMap> maps);
+// The whole document, maps in playing order; `plot` names the curve picture
+// beside it (empty: none).
+std::string CampaignOverview(const std::vector<CampaignMap>& maps, const std::string& plot);
+// The threat of each map as a PNG: chapter bands, introductions marked.
+bool PlotCampaign(const std::vector<CampaignMap>& maps, const std::string& path);

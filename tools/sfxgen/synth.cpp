@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "loudness.h"
+
 namespace sfx {
 namespace {
 
@@ -77,6 +79,8 @@ bool ParseRecipe(const std::string& text, Recipe& out, std::string& error) {
     double unused = 0;
     if (key == "length") {
       ok = static_cast<bool>(in >> out.length) && out.length > 0 && out.length <= 30;
+    } else if (key == "loudness") {
+      ok = static_cast<bool>(in >> out.loudness_db) && out.loudness_db < 0 && out.loudness_db > -60;
     } else if (key == "peak") {
       ok = static_cast<bool>(in >> out.peak) && out.peak > 0 && out.peak < 1;
     } else if (key == "loop") {
@@ -207,8 +211,10 @@ std::vector<float> Render(const Recipe& r) {
   mix.resize(body);
   double peak = 0;
   for (double v : mix) peak = std::max(peak, std::abs(v));
-  std::vector<float> out(mix.size());
-  const double scale = peak > 0 ? r.peak / peak : 0;
+  std::vector<float> out(mix.begin(), mix.end());
+  const double loud = LoudestWindowRms(out, 1, r.rate);
+  double scale = loud > 0 ? std::pow(10.0, r.loudness_db / 20) / loud : 0;
+  if (peak * scale > r.peak) scale = r.peak / peak;
   for (size_t i = 0; i < mix.size(); ++i) out[i] = static_cast<float>(mix[i] * scale);
   return out;
 }

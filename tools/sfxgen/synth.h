@@ -28,7 +28,10 @@ struct Layer {
 struct Recipe {
   double length = 1;
   int rate = 44100;
-  double peak = 0.8;     // the mix is scaled so its peak is this (under full scale)
+  // Every effect is scaled to one loudness (the RMS of its loudest 300 ms, in
+  // dBFS), so none stands out of the set; its peak stays under the ceiling.
+  double loudness_db = -18;
+  double peak = 0.95;
   double loop_fade = 0;  // seconds: the tail is folded over the head for a seamless loop
   std::vector<Layer> layers;
 };

@@ -39,7 +39,8 @@ void RasterBackend::EndScene() {
 }
 
 void RasterBackend::Present() {
-  if (frame_.TakeNeedsPresent() && raster_ != nullptr) ShowFrame();
+  const bool new_picture = frame_.TakeNeedsPresent();
+  if ((new_picture || OutputChanged()) && raster_ != nullptr) ShowFrame();
 }
 
 bool RasterBackend::ReadPixels(std::vector<uint32_t>& argb) {

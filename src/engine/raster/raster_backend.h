@@ -38,8 +38,12 @@ class RasterBackend : public RenderBackend {
   bool SaveScreenshot(const std::string& path);
 
  protected:
-  // Once per frame that differs from the last; offscreen the picture stays in the buffer.
+  // Once per frame that differs from the last, or when the place it is shown in
+  // changed (OutputChanged); offscreen the picture stays in the buffer.
   virtual void ShowFrame() {}
+  // True when the picture must be shown again though it is the same: a window
+  // that was resized holds none of it yet.
+  virtual bool OutputChanged() const { return false; }
   virtual bool offscreen() const { return true; }
   const SoftRaster* raster() const { return raster_.get(); }
 

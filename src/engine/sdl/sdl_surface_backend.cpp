@@ -24,6 +24,16 @@ class SdlSurfaceBackend final : public RasterBackend {
 
   // The finished picture goes straight into the window's own pixels, scaled
   // into its place when the window is not 800x600; the rest stays black.
+  // A resize (or a new place from the platform) leaves the window's pixels
+  // blank or cut: the same picture goes up again at once, not when it next changes.
+  bool OutputChanged() const override {
+    if (presentation_ == nullptr) return false;
+    if (presentation_->out_w == 0 || presentation_->out_h == 0) return true;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return w != presentation_->out_w || h != presentation_->out_h;
+  }
+
   void ShowFrame() override {
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) return;

@@ -1,9 +1,0 @@
-#pragma once
-// F12: the picture as the player sees it, saved as PNG.
-#include <string>
-
-struct Game;
-
-// Saves the last presented frame under the user's folder ("screenshots/")
-// and says where in the console. Returns the file written, empty on failure.
-std::string TakeScreenshot(Game& g);
