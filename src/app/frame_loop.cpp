@@ -5,11 +5,13 @@
 
 #include "app/replay.h"
 #include "app/screenshot.h"
+#include "bots/bot_pilot.h"
 #include "engine/gamepad.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "game/game.h"
 #include "shell/palette.h"
+#include "versus/versus_rules.h"
 
 namespace {
 
@@ -21,6 +23,11 @@ bool MissionTick(Game& g) {
 
   ResultsPanelStep(g);
   if (g.results.alpha > 96) return false;  // frozen behind the results panel
+  const bool versus = s.mode == GameMode::Versus;
+  if (versus && VersusHolds(g)) {
+    VersusTick(g);  // the arena stands still between rounds
+    return true;
+  }
   if (s.arrow_hint > 0) --s.arrow_hint;
   if (s.space_hint > 0) --s.space_hint;
   if (g.dialog.open) {
@@ -36,6 +43,7 @@ bool MissionTick(Game& g) {
   UpdateWorms(g);
   UpdateBombs(g);
   UpdateScriptZones(g);
+  UpdateBots(g);  // a bot's hands reach its pilot like keys do
   UpdatePlayers(g);
   UpdateAmbientSounds(g);
 
@@ -80,6 +88,7 @@ bool MissionTick(Game& g) {
   if (InventoryPanelOpen(g)) InventoryStep(g);
   CountUpStep(g);
   UpdateSpawners(g);
+  if (versus) VersusTick(g);  // after everything that can take a pilot out this tick
   if (s.tick_parity && s.title_timer > 0) --s.title_timer;
   return true;
 }

@@ -5,6 +5,7 @@
 #include "app/frame_loop.h"
 #include "app/replay.h"
 #include "game/game.h"
+#include "versus/versus_rules.h"
 
 GameScreen ScreenForTarget(TransitionTarget t) {
   switch (t) {
@@ -79,6 +80,10 @@ void EnterMission(Game& g, GameScreen leaving) {
     AbandonMission(g);
     return;
   }
+  if (s.mode == GameMode::Versus)
+    StartVersusRound(g);
+  else
+    EndVersusMatch(g);
   LoadMissionImages(g);  // skipped on a restart, which keeps the mission's images
   s.restart_same_map = false;
   ClearMouseButtons(g);
@@ -129,6 +134,7 @@ void SwitchScreen(Game& g) {
         ClearMouseButtons(g);
       }
       if (leaving != GameScreen::MainMenu) UnloadMission(g);
+      EndVersusMatch(g);
       if (from_game) ToggleMenuMusic(g);
       s.screen = GameScreen::MainMenu;
       break;

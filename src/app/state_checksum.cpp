@@ -179,6 +179,46 @@ void HashSteering(Fnv& h, const Steering& s) {
   for (const int k : s.key_order) h(k);
 }
 
+// A versus match: its setup and standing, and the pilots only versus seats (3 and 4)
+// with every pilot's hands; nothing of it exists outside a match.
+void HashVersus(Fnv& h, const Game& g) {
+  const VersusMatch& m = g.versus;
+  const VersusSetup& s = m.setup;
+  for (const VersusSeat& seat : s.seats)
+    h(static_cast<int>(seat.kind)), h(seat.pad), h(static_cast<int>(seat.skill)), h(seat.name), h(seat.colour);
+  h(s.arena), h(s.arena_seed), h(s.rounds_to_win), h(s.round_seconds);
+  for (const bool on : s.items) h(on);
+  h(static_cast<int>(m.phase)), h(m.round), h(m.round_ticks), h(m.rings_closed), h(m.beat_ticks);
+  h(m.round_winner), h(m.match_winner), h(m.draws);
+  for (int i = 1; i <= kMaxPilots; ++i) {
+    const PilotTally& t = m.tally[static_cast<size_t>(i)];
+    h(m.alive[static_cast<size_t>(i)]), h(t.wins), h(t.kills), h(t.self_kills), h(t.deaths), h(t.items);
+    const PlayersState& ps = g.players;
+    h(ps.command[i].held), h(ps.command[i].pressed), h(ps.pad_of[i]), h(ps.hit_by[i]);
+    if (i <= 2) continue;  // players 1 and 2 are hashed with every mission
+    HashPlayer(h, ps.p[i]);
+    for (const uint8_t k : ps.queue[i]) h(k);
+    h(ps.look_column[i]), h(ps.look_row[i]);
+  }
+  for (const VersusStart& st : g.map.starts) h(st.column), h(st.row);
+}
+
+bool AnyBot(const Game& g) {
+  for (const BotMind& m : g.bots.mind)
+    if (m.on) return true;
+  return false;
+}
+
+void HashBots(Fnv& h, const BotsState& b) {
+  for (size_t i = 0; i < b.mind.size(); ++i) {
+    const BotMind& m = b.mind[i];
+    h(m.on), h(m.skill), h(m.think_in), h(m.intent), h(m.goal_column), h(m.goal_row), h(m.next_column);
+    h(m.next_row), h(m.lay_bomb), h(m.detonate), h(m.held), h(b.path_length[i]), h(b.path_step[i]);
+    for (int k = 0; k < b.path_length[i] && k < kBotPathCells; ++k)
+      h(b.path[i][static_cast<size_t>(k)].first), h(b.path[i][static_cast<size_t>(k)].second);
+  }
+}
+
 void HashInterludes(Fnv& h, const Game& g) {
   const SpaceshipMinigame& a = g.minigame1;
   h(a.ship.x), h(a.ship.y), h(a.ship.health), h(a.ship.shown_health), h(a.ship.destroyed);
@@ -241,6 +281,8 @@ uint64_t StateChecksum(const Game& g) {
   HashMonsters(h, g.monsters);
   HashSpawners(h, g.spawners);
   HashMonsterExtras(h, g);
+  if (g.versus.active()) HashVersus(h, g);
+  if (AnyBot(g)) HashBots(h, g.bots);
   // Only while one runs: the rest of the time their leftovers change nothing.
   const GameScreen on = g.state.screen;
   if (on == GameScreen::Minigame1 || on == GameScreen::Minigame2 || on == GameScreen::FinalScene) HashInterludes(h, g);

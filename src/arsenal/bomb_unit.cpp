@@ -60,7 +60,7 @@ void DrawOneBomb(Game& g, BombImage image, double x, double y, int frame, Colour
 }  // namespace
 
 int StageReload(const Game& g, int owner) {
-  if (owner != 1 && owner != 2) return 30;
+  if (!IsPilot(owner)) return 30;
   const Player& p = g.players.p[owner];
   int n = 40;
   if (p.bomb_limit == 4) n += 5;
@@ -128,7 +128,7 @@ void UpdateBombs(Game& g) {
     // Solid once neither player's box touches the bomb's inset cell.
     const Rect inset{RoundHalfEven(b.x), RoundHalfEven(b.y) - 4, RoundHalfEven(b.x) + 32, RoundHalfEven(b.y) + 28};
     bool touched = false;
-    for (int p = 1; p <= 2; ++p)
+    for (int p = 1; p <= kMaxPilots; ++p)
       if (g.players.p[p].present && RectsTouch(inset, g.players.p[p].body_rect)) touched = true;
     const int c = CornerCell(b.x), r = CornerCell(b.y);
     if (!touched && InGrid(c, r)) CellAt(g, c, r).solid = 1;
@@ -262,8 +262,10 @@ void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker) {
   sp.variant = b.frame;
   sp.colour = b.colour;
   sp.flag = b.remote ? 2 : 0;
-  // Player 2's and the monsters' bombs travel as monster bombs.
-  sp.extra1 = (b.owner == 2 || b.owner == kMonsterOwner) ? kMonsterOwner : kicker;
+  // Player 2's and the monsters' bombs travel as monster bombs; in versus a bomb
+  // stays its layer's, so the blast is credited to whoever laid it.
+  const bool versus = g.state.mode == GameMode::Versus;
+  sp.extra1 = ((b.owner == 2 && !versus) || b.owner == kMonsterOwner) ? kMonsterOwner : versus ? b.owner : kicker;
   sp.extra2 = kicker_power;
   SpawnParticle(g, ParticleKind::SlidingBomb, b.x, b.y);
 }

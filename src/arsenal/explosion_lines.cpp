@@ -114,8 +114,9 @@ void UpdateBlasts(Game& g) {
     HitPoolByBlast(g, MonsterKind::ShootingRobot, b.hit_rect, b.owner);
     HitMinesByBlast(g, b.hit_rect);
     if (b.from_wall) continue;
-    for (int p = 1; p <= 2; ++p) {
+    for (int p = 1; p <= kMaxPilots; ++p) {
       if (!g.players.p[p].present || !RectsTouch(g.players.p[p].core_rect, b.hit_rect)) continue;
+      g.players.hit_by[p] = static_cast<uint8_t>(b.owner);  // a versus kill is credited to the bomb's owner
       HurtPlayer(g, p, g.players.default_health);
       PlayerHit(g, p);
     }

@@ -38,8 +38,12 @@ void LayBonusesAtStart(Game& g, int c, int r) {
   const BonusPermission& perm = g.map.bonus_at(c, r);
   std::array<int, kBonusChoiceCount> allowed{};
   int n = 0;
+  // A versus match lays only the items its players left on offer.
+  const bool versus = g.state.mode == GameMode::Versus;
   for (int choice = 0; choice < kBonusChoiceCount; ++choice)
-    if (perm.allowed[static_cast<size_t>(choice)] == 1) allowed[static_cast<size_t>(n++)] = choice;
+    if (perm.allowed[static_cast<size_t>(choice)] == 1 &&
+        (!versus || g.versus.setup.items[static_cast<size_t>(choice)]))
+      allowed[static_cast<size_t>(n++)] = choice;
   if (n == 0) return;
   // Which bonus lies where is part of play: the game stream decides.
   LayChoice(g, allowed[static_cast<size_t>(g.rng.random(n))], c, r);

@@ -36,19 +36,32 @@ PadButton PadOf(int facing) {
   }
 }
 
-// Player i's key for `facing`, or its pad's direction.
+bool Versus(const Game& g) { return g.state.mode == GameMode::Versus; }
+
+// Player i's key for `facing`, its pad's direction, or its bot's.
 bool WalkDown(const Game& g, const Player& p, int i, int facing) {
-  return KeyDown(g, KeyOf(p, facing)) || g.input.PadDown(i, PadOf(facing));
+  return KeyDown(g, KeyOf(p, facing)) || g.input.PadDown(g.players.pad_of[i], PadOf(facing)) ||
+         (g.players.command[i].held & (1 << facing)) != 0;
 }
 bool WalkPressed(const Game& g, const Player& p, int i, int facing) {
-  return KeyPressed(g, KeyOf(p, facing)) || g.input.PadPressed(i, PadOf(facing));
+  return KeyPressed(g, KeyOf(p, facing)) || g.input.PadPressed(g.players.pad_of[i], PadOf(facing)) ||
+         (g.players.command[i].pressed & (1 << facing)) != 0;
 }
 bool PadButtonDown(const Game& g, int i, int button) {
-  return button >= 0 && g.input.PadDown(i, static_cast<PadButton>(button));
+  return button >= 0 && g.input.PadDown(g.players.pad_of[i], static_cast<PadButton>(button));
 }
 bool PadButtonPressed(const Game& g, int i, int button) {
-  return button >= 0 && g.input.PadPressed(i, static_cast<PadButton>(button));
+  return button >= 0 && g.input.PadPressed(g.players.pad_of[i], static_cast<PadButton>(button));
 }
+
+// The pad bindings player i uses: its pad's, or player 1's for a pilot without one.
+const PadKeys& PadKeysOf(const Game& g, int i) {
+  const int pad = g.players.pad_of[i];
+  return g.keys.pads[static_cast<size_t>(pad >= 1 && pad <= 2 ? pad - 1 : 0)];
+}
+
+// Player 2 of a mission wears its own sheet; every versus pilot wears player 1's, tinted.
+bool SecondSheet(const Game& g, int i) { return i == 2 && !Versus(g); }
 
 uint8_t ClampKey(int scan) { return static_cast<uint8_t>(scan > 0 && scan < 256 ? scan : 0); }
 
@@ -187,15 +200,15 @@ void LayBombs(Game& g, int i, bool pressed, bool second_request, double distance
   }
 }
 
-void Animate(Player& p, int i) {
+void Animate(Player& p, bool second_sheet) {
   if (!p.moving) return;
   if (p.frame_delay > 0) {
     --p.frame_delay;
     return;
   }
   ++p.frame;
-  if (p.frame > (i == 1 ? 16 : 23)) p.frame = 0;
-  p.frame_delay = i == 1 ? 2 : 1;
+  if (p.frame > (second_sheet ? 23 : 16)) p.frame = 0;
+  p.frame_delay = second_sheet ? 1 : 2;
 }
 
 // The wall scan: kicks bombs, undoes moves into walls and slides round corners.
@@ -281,10 +294,14 @@ void UpdateOne(Game& g, int i) {
     break;
   }
 
-  const PadKeys& pad = g.keys.pads[static_cast<size_t>(i - 1)];
-  bool detonate = KeyPressed(g, p.key_detonate) || PadButtonPressed(g, i, pad.dist_bomb);
-  bool bomb_held = KeyDown(g, p.key_bomb) || PadButtonDown(g, i, pad.push_bomb);
-  bool bomb_pressed = KeyPressed(g, p.key_bomb) || PadButtonPressed(g, i, pad.push_bomb);
+  const PadKeys& pad = PadKeysOf(g, i);
+  const PilotCommand& cmd = ps.command[i];
+  bool detonate = KeyPressed(g, p.key_detonate) || PadButtonPressed(g, i, pad.dist_bomb) ||
+                  (cmd.pressed & PilotCommand::kDetonate) != 0;
+  bool bomb_held =
+      KeyDown(g, p.key_bomb) || PadButtonDown(g, i, pad.push_bomb) || (cmd.held & PilotCommand::kBomb) != 0;
+  bool bomb_pressed =
+      KeyPressed(g, p.key_bomb) || PadButtonPressed(g, i, pad.push_bomb) || (cmd.pressed & PilotCommand::kBomb) != 0;
   bool second_request = false;
   if (i == 1) {
     if (key_moved) {
@@ -302,7 +319,7 @@ void UpdateOne(Game& g, int i) {
   if (detonate) Detonate(g, i);
   if (bomb_held) LayBombs(g, i, bomb_pressed, second_request, distance);
 
-  Animate(p, i);
+  Animate(p, SecondSheet(g, i));
   UpdatePlayerRects(g, i);
   WallScan(g, i, old_x, old_y);
 
@@ -328,8 +345,9 @@ const SpriteImage& Sheet(const Game& g, bool player2, uint8_t facing) {
   }
 }
 
-void DrawOnePlayer(Game& g, const Player& p) {
-  const SpriteImage& s = Sheet(g, &p == &g.players.p[2], p.sprite);
+void DrawOnePlayer(Game& g, int i) {
+  const Player& p = g.players.p[i];
+  const SpriteImage& s = Sheet(g, SecondSheet(g, i), p.sprite);
   const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
   if (g.settings.gfx_smooth_animation) {
@@ -343,7 +361,7 @@ void DrawOnePlayer(Game& g, const Player& p) {
 // Status colours fade out while a player walks near the corner they sit in.
 Colour Faded(const Game& g, Colour c, Point corner) {
   double d = 1e9;
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= kMaxPilots; ++i) {
     const Player& p = g.players.p[i];
     if (p.present) d = std::min(d, Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, corner));
   }
@@ -407,7 +425,7 @@ void PlayerHit(Game& g, int i) {
       SpawnParticle(g, ParticleKind::Gibs, p.x + 10 + FxRandom(g, 30) - FxRandom(g, 10),
                     p.y + 10 + FxRandom(g, 30) - FxRandom(g, 10));
     ConsolePrint(g, "Player " + std::to_string(i) + " die");
-    if (p.present && i == 1) {
+    if (p.present && i == 1 && !Versus(g)) {
       // The mission is lost: its result is recorded now, and after a short beat
       // for the fall the failed panel ends it.
       BeginDeathBeat(g);
@@ -440,13 +458,29 @@ void PlayerHit(Game& g, int i) {
       lost(3);
     }
   }
-  if (i == 1) p.invulnerable = kInvulnerableAfterLife;
+  // In versus every pilot gets the same grace, or pilot 1 would have an edge.
+  if (i == 1 || Versus(g)) p.invulnerable = kInvulnerableAfterLife;
+}
+
+// The keyboard layout a pilot uses: player i's in missions, its seat's in versus.
+const PlayerKeys* KeysOf(const Game& g, int i) {
+  if (!Versus(g)) return i == 1 ? &g.keys.p1 : i == 2 ? &g.keys.p2 : nullptr;
+  switch (g.versus.setup.seats[static_cast<size_t>(i - 1)].kind) {
+    case SeatKind::Keyboard1: return &g.keys.p1;
+    case SeatKind::Keyboard2: return &g.keys.p2;
+    default: return nullptr;
+  }
 }
 
 void RefreshPlayerKeys(Game& g) {
-  for (int i = 1; i <= 2; ++i) {
-    const PlayerKeys& k = i == 1 ? g.keys.p1 : g.keys.p2;
+  for (int i = 1; i <= kMaxPilots; ++i) {
     Player& p = g.players.p[i];
+    const PlayerKeys* layout = KeysOf(g, i);
+    if (layout == nullptr) {
+      p.key_left = p.key_right = p.key_up = p.key_down = p.key_bomb = p.key_detonate = p.key_inventory = 0;
+      continue;
+    }
+    const PlayerKeys& k = *layout;
     p.key_left = ClampKey(k.go_left);
     p.key_right = ClampKey(k.go_right);
     p.key_up = ClampKey(k.go_up);
@@ -471,7 +505,7 @@ void ResetPlayerValues(Game& g, int i) {
 }
 
 void PlacePlayer(Game& g, int i, int column, int row) {
-  if (i != 1 && i != 2) return;
+  if (!IsPilot(i)) return;
   if (!InGrid(column, row)) {
     ConsoleError(g, "Player " + std::to_string(i) + " start lies outside the arena.");
     return;
@@ -484,7 +518,7 @@ void PlacePlayer(Game& g, int i, int column, int row) {
   p.x = 48.0 * column;
   p.y = 48.0 * row;
   p.sprite = kFaceDown;
-  p.frame = static_cast<int16_t>(i == 1 ? 4 : 5);
+  p.frame = static_cast<int16_t>(SecondSheet(g, i) ? 5 : 4);
   p.frame_delay = 0;
   p.colour = 0xffffffff;
   p.draw_dx = 0;
@@ -496,8 +530,8 @@ void PlacePlayer(Game& g, int i, int column, int row) {
   p.line_timer = 0;
   p.bomb_cooldown = 0;
   p.moving = false;
-  if (i == 2) {
-    ResetPlayerValues(g, 2);
+  if (i >= 2) {
+    ResetPlayerValues(g, i);
     p.remote_stock = 0;
   }
   RefreshPlayerKeys(g);
@@ -516,24 +550,24 @@ void ClearArsenal(Game& g) {
 }
 
 void UpdatePlayers(Game& g) {
-  for (int i = 1; i <= 2; ++i)
+  for (int i = 1; i <= kMaxPilots; ++i)
     if (g.players.p[i].present) UpdateOne(g, i);
 }
 
 bool RectTouchesCreature(const Game& g, const Rect& r) {
-  for (int i = 1; i <= 2; ++i)
+  for (int i = 1; i <= kMaxPilots; ++i)
     if (g.players.p[i].present && RectsTouch(g.players.p[i].body_rect, r)) return true;
   return MonsterTouchesRect(g, r);
 }
 
 void DrawPlayers(Game& g) {
-  const Player& a = g.players.p[1];
-  const Player& b = g.players.p[2];
-  // The player further up the screen is drawn first.
-  const bool b_first = b.present && a.present && b.y < a.y;
-  if (b_first) DrawOnePlayer(g, b);
-  if (a.present) DrawOnePlayer(g, a);
-  if (b.present && !b_first) DrawOnePlayer(g, b);
+  // The player further up the screen is drawn first; on a tie the lower number.
+  std::array<int, kMaxPilots> order{};
+  int n = 0;
+  for (int i = 1; i <= kMaxPilots; ++i)
+    if (g.players.p[i].present) order[static_cast<size_t>(n++)] = i;
+  std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) { return g.players.p[a].y < g.players.p[b].y; });
+  for (int k = 0; k < n; ++k) DrawOnePlayer(g, order[static_cast<size_t>(k)]);
 }
 
 void DrawStatus(Game& g) {

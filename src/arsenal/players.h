@@ -6,6 +6,7 @@
 
 #include "engine/colour.h"
 #include "engine/rect.h"
+#include "shell/pilots.h"
 
 struct Game;
 
@@ -44,11 +45,30 @@ struct Player {
   int32_t haste_timer = 0;
 };
 
+// A pilot's hands besides its keys and pad: what a bot presses. Bit `1 << facing`
+// walks that way; the other two lay and detonate.
+struct PilotCommand {
+  static constexpr uint8_t kBomb = 1 << 4;
+  static constexpr uint8_t kDetonate = 1 << 5;
+  uint8_t held = 0;
+  uint8_t pressed = 0;  // went down this tick
+};
+
+inline constexpr int kPilotSlots = kMaxPilots + 1;  // indexed 1..4; slot 0 unused
+
+// Who is a player: the blast owners 1..4 (13 is the monsters').
+constexpr bool IsPilot(int owner) { return owner >= 1 && owner <= kMaxPilots; }
+
 struct PlayersState {
-  std::array<Player, 3> p{};  // 1 and 2; slot 0 unused
+  std::array<Player, kPilotSlots> p{};  // 1 and 2 in missions, up to 4 in versus
   // The four most recently pressed direction keys per player, newest first.
-  std::array<std::array<uint8_t, 4>, 3> queue{};
-  std::array<int, 3> look_column{}, look_row{};
+  std::array<std::array<uint8_t, 4>, kPilotSlots> queue{};
+  std::array<int, kPilotSlots> look_column{}, look_row{};
+  std::array<PilotCommand, kPilotSlots> command{};
+  // The pad each pilot answers (0: none); in missions player i plays pad i.
+  std::array<uint8_t, kPilotSlots> pad_of{0, 1, 2, 3, 4};
+  // The owner of the last blast that hurt each pilot; 0 for the closing arena.
+  std::array<uint8_t, kPilotSlots> hit_by{};
   int default_health = kDefaultHealth;
   // Player 1's mouse walking and the mouse's bomb and detonate requests.
   bool mouse_walk = false;

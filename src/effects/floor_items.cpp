@@ -22,7 +22,7 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
   const BonusLook& b = Info(p.kind).bonus;
   const Rect box = ItemBox(p.x, p.y);
   bool taken = false;
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= kMaxPilots; ++i) {
     if (!PlayerAlive(g, i)) continue;
     Player& pl = g.players.p[static_cast<size_t>(i)];
     if (!RectsTouch(pl.core_rect, box)) continue;
@@ -51,6 +51,7 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
         break;
       default: break;  // the score items only score
     }
+    if (g.versus.active()) ++g.versus.tally[static_cast<size_t>(i)].items;
     engine.PickupFlash(g, p.x + 16, p.y + 16);
     PlaySoundFlat(g, sound);
     AwardPoints(g, b.points, PointsFor::Bonus, p.x, p.y);

@@ -76,7 +76,8 @@ void TFormSelectMap::RefreshLists(Game& g) {
     const std::string name = it->path().filename().string();
     if (!PlainName(name)) continue;
     if (it->is_directory(type_ec)) {
-      if (!(AtRoot() && name == "default")) folders_.push_back(name);
+      // Versus arenas are chosen on the versus setup screen, not played as missions.
+      if (!(AtRoot() && (name == "default" || name == "versus"))) folders_.push_back(name);
     } else if (it->is_regular_file(type_ec) && LowerAscii(it->path().extension().string()) == ".map") {
       if (story && !IsMissionUnlocked(g, current_ + name)) continue;
       files_.push_back(name);

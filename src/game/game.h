@@ -12,6 +12,7 @@
 #include "arsenal/worms.h"
 #include "audio/music_player.h"
 #include "audio/sound.h"
+#include "bots/bot_state.h"
 #include "effects/particle_engine.h"
 #include "engine/device.h"
 #include "engine/frame_timer.h"
@@ -43,6 +44,7 @@
 #include "shell/random.h"
 #include "shell/replay_state.h"
 #include "shell/settings.h"
+#include "versus/versus_match.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -109,6 +111,8 @@ struct Game {
   SpawnerList spawners;
   MonsterPools pools;      // Wanderer and ShootingRobot
   MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
+  VersusMatch versus;      // seats, rules and standing of a versus match
+  BotsState bots;          // the computer pilots' plans
 
   SoundState sound;
   MusicPlayer music;

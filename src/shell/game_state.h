@@ -26,7 +26,7 @@ enum class TransitionTarget : uint8_t {
   ToFinalScene = 6
 };
 
-enum class GameMode : uint8_t { NoMap = 0, Story = 1, Training = 2, Survival = 3 };
+enum class GameMode : uint8_t { NoMap = 0, Story = 1, Training = 2, Survival = 3, Versus = 4 };
 
 enum class Difficulty : int32_t { Normal = 0, Hard = 1, Nightmare = 2 };
 

@@ -92,6 +92,7 @@ struct MapGrid {
   std::vector<TriggerZone> triggers;
   std::vector<SoundPoint> sound_points;
   std::vector<DestructibleWall> dest_walls;
+  std::vector<VersusStart> starts;  // pilot n begins on starts[n - 1] (versus arenas)
 
   SpriteImage background;  // 800 x 600 pattern
   SpriteImage tile_set;    // 48 x 48 patterns

@@ -97,7 +97,7 @@ constexpr Field Hidden(const char* lost) {
 // Stored, and set in a source some other way than by a key of its own.
 constexpr Field Elsewhere() { return Field{}; }
 
-inline constexpr std::array<const char*, 4> kMapKindNames{"none", "story", "training", "survival"};
+inline constexpr std::array<const char*, 5> kMapKindNames{"none", "story", "training", "survival", "versus"};
 // Bonus choices by index; the unnamed ones lay nothing.
 // clang-format off
 inline constexpr std::array<const char*, kBonusChoices> kBonusChoiceNames{
@@ -135,6 +135,11 @@ void VisitFields(V& v, R& h) {
   v.Text(Key("tile_set").Always(), h.tile_set, kMapFileNameLength);
   v.Int(Key("rain").Bool().Always(), h.rain_allowed);
   v.Int(Key("fog").Bool().Always(), h.fog_allowed);
+}
+
+template <class V, RecordOf<VersusStart> R>
+void VisitFields(V& v, R& s) {
+  v.Pair(Key("cell").Range(0, 16).Required(), s.column, s.row);
 }
 
 template <class V, RecordOf<DevelBlock> R>

@@ -271,6 +271,8 @@ MapDecodeStatus DecodeMapFile(std::span<const uint8_t> bytes, MapFileData& out, 
       if (!ReadList(r, count, kTriggerZoneSize, out.triggers, ReadRecord<TriggerZone>)) return overrun();
     } else if (tag == "sound") {
       if (!ReadList(r, count, kSoundPointSize, out.sound_points, ReadRecord<SoundPointRecord>)) return overrun();
+    } else if (tag == "start") {
+      if (!ReadList(r, count, kVersusStartSize, out.starts, ReadRecord<VersusStart>)) return overrun();
     } else if (tag == "devel") {
       if (r.left() < static_cast<size_t>(kDevelPayloadSize)) return overrun();
       out.has_devel = true;
@@ -303,6 +305,7 @@ std::vector<uint8_t> EncodeMapFile(const MapFileData& d) {
   WriteList(w, "waypo", d.waypoints, kWaypointSize, WriteRecord<Waypoint>);
   WriteList(w, "trigg", d.triggers, kTriggerZoneSize, WriteRecord<TriggerZone>);
   WriteList(w, "sound", d.sound_points, kSoundPointSize, WriteRecord<SoundPointRecord>);
+  WriteList(w, "start", d.starts, kVersusStartSize, WriteRecord<VersusStart>);
   if (d.has_devel) {
     BeginSection(w, "devel", 1, kDevelPayloadSize);
     WriteRecord(w, d.devel);

@@ -31,7 +31,8 @@ struct MapFileData {
   std::vector<Waypoint> waypoints;
   std::vector<TriggerZone> triggers;
   std::vector<SoundPointRecord> sound_points;
-  int unknown_sections = 0;  // skipped by their length
+  std::vector<VersusStart> starts;  // versus arenas only
+  int unknown_sections = 0;         // skipped by their length
 
   FileCell& cell(int c, int r) { return cells[static_cast<size_t>(c * kFileRows + r)]; }
   const FileCell& cell(int c, int r) const { return cells[static_cast<size_t>(c * kFileRows + r)]; }
@@ -63,5 +64,5 @@ bool HasMapMagic(std::span<const uint8_t> bytes);
 MapDecodeStatus DecodeMapFile(std::span<const uint8_t> bytes, MapFileData& out, const MapHeaderCheck& check = {});
 
 // Writes unscrambled map bytes: walls, bonus, textu, scenr, scrip, waypo, trigg,
-// sound, devel (sections without content are left out, except walls).
+// sound, start, devel (sections without content are left out, except walls).
 std::vector<uint8_t> EncodeMapFile(const MapFileData& data);

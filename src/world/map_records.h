@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/pilots.h"
+
 inline constexpr int kMapColumns = 17;
 inline constexpr int kMapRows = 13;
 // The file keeps one spare column and one spare row that never reach the arena.
@@ -34,6 +36,8 @@ inline constexpr int kTriggerZoneSize = 281;
 inline constexpr int kSoundPointSize = 280;
 inline constexpr int kDevelPayloadSize = 40;
 inline constexpr int kWaypointLinks = 10;
+inline constexpr int kVersusStartSize = 2;
+inline constexpr uint8_t kVersusMapKind = 4;  // the header's kind of a versus arena
 
 // One grid position as the map file describes it.
 struct FileCell {
@@ -56,7 +60,7 @@ struct BonusPermission {
 // The 129-byte header at the start of the walls section.
 struct MapHeader {
   uint16_t reserved = 0;
-  uint8_t kind = 0;  // GameMode: 1 Story, 2 Training, 3 Survival, 0 none
+  uint8_t kind = 0;  // GameMode: 1 Story, 2 Training, 3 Survival, 4 Versus, 0 none
   std::string title = "unknown";
   std::string title2;  // kept, never shown
   std::string background;
@@ -64,6 +68,14 @@ struct MapHeader {
   uint8_t rain_allowed = 0;
   uint8_t fog_allowed = 0;
   friend bool operator==(const MapHeader&, const MapHeader&) = default;
+};
+
+// Where pilot n (the n-th record) begins a versus round. Only versus arenas
+// carry them; the other maps keep their starts in the object codes.
+struct VersusStart {
+  uint8_t column = 0;
+  uint8_t row = 0;
+  friend bool operator==(const VersusStart&, const VersusStart&) = default;
 };
 
 // The 40-byte devel section.

@@ -63,9 +63,10 @@ void ResetMap(Game& g) {
   m.kind = GameMode::NoMap;
   m.rain_allowed = m.fog_allowed = m.online_allowed = false;
   m.pathfinder = 0;
+  m.starts.clear();
 }
 
-GameMode ModeOfKind(uint8_t kind) { return kind <= 3 ? static_cast<GameMode>(kind) : GameMode::NoMap; }
+GameMode ModeOfKind(uint8_t kind) { return kind <= kVersusMapKind ? static_cast<GameMode>(kind) : GameMode::NoMap; }
 
 // Keeps the first `limit` records of a list; the console names what was cut.
 template <class T>
@@ -119,6 +120,8 @@ void ApplyMapData(Game& g, const MapFileData& d) {
       for (int r = 0; r < kMapRows; ++r) m.file_cell(c, r) = d.cell(c, r);
   }
   if (d.has_bonus) m.bonus = d.bonus;
+  m.starts.assign(d.starts.begin(),
+                  d.starts.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(d.starts.size(), kMaxPilots)));
   if (d.has_devel) {
     m.online_allowed = d.devel.online_allowed() != 0;
     m.pathfinder = d.devel.pathfinder();

@@ -24,6 +24,9 @@ void SpawnMapParticle(Game& g, ParticleKind kind, double x, double y) { SpawnPar
 void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, int& p2_column, int& p2_row) {
   using K = MonsterKind;
   const double x = 48.0 * c, y = 48.0 * r;
+  // A versus arena seats its pilots from its own starts and has no monsters.
+  const bool arena_effect = code == 20 || code == 22 || code == 23;
+  if (g.state.mode == GameMode::Versus && !arena_effect) return;
   if (const MonsterKindInfo* placed = MonsterKindOfMapCode(code)) LoadMonsterPictures(g, placed->kind);
   switch (code) {
     case 1:

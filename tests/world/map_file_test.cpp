@@ -44,6 +44,7 @@ MapFileData FullMap() {
   d.triggers.push_back(
       TriggerZone{1, 700, 500, 48, 48, 0, 0, "end_mission 'Well done' 'data\\maps\\single\\Map_002.map'"});
   d.sound_points.push_back(SoundPointRecord{200, 300, "wind.wav", 3, 0, 0, 0});
+  d.starts = {VersusStart{1, 1}, VersusStart{15, 11}};
   return d;
 }
 
@@ -68,7 +69,7 @@ TEST(MapFile, RecordSizesAndRoundTrip) {
   const MapFileData d = FullMap();
   const std::vector<uint8_t> bytes = EncodeMapFile(d);
   const size_t expected = 13 + (12 + 1641) + (12 + 5544) + (12 + 73) + (12 + 253) + (12 + 148) + (12 + 32) +
-                          (12 + 281) + (12 + 280) + (12 + 40);
+                          (12 + 281) + (12 + 280) + (12 + 2 * 2) + (12 + 40);
   EXPECT_EQ(bytes.size(), expected);
   MapFileData back;
   const MapDecodeStatus st = DecodeMapFile(bytes, back);

@@ -79,6 +79,10 @@ TEST(MapSource, ShippedMapsRoundTrip) {
     const MapFileData again = ParseMapSource(WriteMapSource(decoded, &dropped), "decompiled");
     EXPECT_TRUE(dropped.empty()) << e.path();
     EXPECT_EQ(EncodeMapFile(again), bytes) << e.path();
+    if (d.header.kind == kVersusMapKind) {
+      EXPECT_GE(d.starts.size(), 2u) << e.path();  // versus pilots start with a bomb of their own
+      continue;
+    }
     // Every map leaves player 1 a bomb to pick up: the limit starts at 0.
     bool p1 = false, free_bomb = false;
     for (int c = 0; c < 17; ++c)
@@ -125,4 +129,37 @@ TEST(MapSource, MistakesNameTheirPlace) {
   std::string text = good + "\n[[trigger]]\ncells = [1, 1, 1, 1]\ntext = '''\n" + std::string(200, 'a') + "\n" +
                      std::string(53, 'b') + "\n'''\n";
   EXPECT_THROW(ParseMapSource(text, "t.toml"), MapSourceError);
+}
+
+TEST(MapSource, VersusStartsReadBackAndTheirMistakesAreNamed) {
+  std::string versus = WriteMapSource(RingMap(2));
+  versus.replace(versus.find("kind = \"training\""), 17, "kind = \"versus\"");
+  auto with = [&](const std::string& base, std::initializer_list<const char*> cells) {
+    std::string t = base;
+    for (const char* c : cells) t += std::string("\n[[start]]\ncell = ") + c + "\n";
+    return t;
+  };
+  const MapFileData d = ParseMapSource(with(versus, {"[1, 1]", "[15, 11]", "[1, 11]"}), "v.toml");
+  ASSERT_EQ(d.starts.size(), 3u);
+  EXPECT_EQ(d.starts[1], (VersusStart{15, 11}));
+  EXPECT_EQ(ParseMapSource(WriteMapSource(d), "again.toml").starts, d.starts);
+  struct Case {
+    const char* what;
+    std::string text, message;
+  };
+  const std::vector<Case> cases = {
+      {"starts on a training map", with(WriteMapSource(RingMap(2)), {"[1, 1]", "[2, 1]"}), "only versus maps"},
+      {"one start", with(versus, {"[1, 1]"}), "needs 2 to 4 starts"},
+      {"five starts", with(versus, {"[1, 1]", "[2, 1]", "[3, 1]", "[4, 1]", "[5, 1]"}), "needs 2 to 4 starts"},
+      {"row outside", with(versus, {"[1, 1]", "[1, 13]"}), "row must lie in 0..12"},
+      {"shared cell", with(versus, {"[1, 1]", "[1, 1]"}), "shares its cell with start 1"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseMapSource(c.text, "v.toml");
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const MapSourceError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
 }

@@ -732,6 +732,21 @@ void ReadGrid(const Reader& rd, const toml::table& root, MapFileData& d) {
   }
 }
 
+// Versus arenas seat two to four pilots, each on a cell of its own; other maps seat nobody this way.
+void CheckStarts(const Reader& rd, const MapFileData& d) {
+  const bool versus = d.header.kind == kVersusMapKind;
+  if (!versus && !d.starts.empty()) rd.Fail("[[start]]", "only versus maps have pilot starts");
+  if (!versus) return;
+  if (d.starts.size() < 2 || d.starts.size() > static_cast<size_t>(kMaxPilots))
+    rd.Fail("[[start]]", "a versus map needs 2 to " + std::to_string(kMaxPilots) + " starts");
+  for (size_t i = 0; i < d.starts.size(); ++i) {
+    const VersusStart& s = d.starts[i];
+    if (s.row >= kMapRows) rd.Fail(Where("start", i), "'cell' row must lie in 0..12");
+    for (size_t k = 0; k < i; ++k)
+      if (d.starts[k] == s) rd.Fail(Where("start", i), "shares its cell with start " + std::to_string(k + 1));
+  }
+}
+
 }  // namespace
 
 char ObjectSymbol(int code) {
@@ -752,7 +767,7 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
   }
   rd.OnlyKeys(root, "top level",
               {"map", "campaign", "tiles", "bonus", "grid", "object", "texture", "scenery", "script_zone", "waypoint",
-               "trigger", "sound"});
+               "trigger", "sound", "start"});
   if (const toml::table* c = SubTable(rd, root, "campaign")) {
     rd.OnlyKeys(*c, "[campaign]", {"chapter", "introduces", "guards"});
     CampaignNotes read;
@@ -805,6 +820,8 @@ MapFileData ParseMapSource(const std::string& text, const std::string& source_na
       rd.Fail(Where("trigger", i), "text " + problems.front());
   }
   ReadList(rd, root, "sound", d.sound_points);
+  ReadList(rd, root, "start", d.starts);
+  CheckStarts(rd, d);
   return d;
 }
 
@@ -895,5 +912,6 @@ std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropp
   WriteList(o, "waypoint", d.waypoints, dropped);
   WriteList(o, "trigger", d.triggers, dropped);
   WriteList(o, "sound", d.sound_points, dropped);
+  WriteList(o, "start", d.starts, dropped);
   return o.str();
 }

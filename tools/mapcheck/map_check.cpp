@@ -8,6 +8,7 @@
 #include "kind_names.h"
 #include "monsters/game_classes.h"
 #include "shell/paths.h"
+#include "versus/versus_match.h"
 #include "world/path_search.h"
 #include "world/trigger_text.h"
 
@@ -218,8 +219,12 @@ class Checker {
 
   std::vector<MapFinding> Run() {
     CheckCells();
-    CheckWayOut();
-    CheckHunters();
+    if (d_.header.kind == kVersusMapKind) {
+      CheckArena();
+    } else {
+      CheckWayOut();
+      CheckHunters();
+    }
     CheckTipItems();
     CheckFiles();
     return std::move(out_);
@@ -307,6 +312,70 @@ class Checker {
         if (d_.cell(c, r).object_code == 24 && HasMinigameExit() && !BesideReach(c, r, 4, reach_all))
           Add(c, r, "unreachable-item", "the spitting boss the exit waits for stands where no player gets near");
       }
+  }
+
+  // A versus arena: fair to every seat. Mirrored left to right, each start on open
+  // floor with room to lay the first bomb and walk out of its blast, and every
+  // start within reach of the others once the crates are bombed.
+  void CheckArena() {
+    const auto& starts = d_.starts;
+    if (starts.size() < 2) Add(-1, -1, "no-start", "a versus arena needs at least two starts");
+    for (int c = 0; c < kMapColumns; ++c)
+      for (int r = 0; r < kMapRows; ++r) {
+        const int m = kMapColumns - 1 - c;
+        if (arena_.fixed[c][r] != arena_.fixed[m][r] || arena_.breakable[c][r] != arena_.breakable[m][r])
+          Add(c, r, "symmetry", "the arena is not the mirror of itself at " + CellText(m, r));
+      }
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const int c = starts[i].column, r = starts[i].row;
+      const std::string who = "start " + std::to_string(i + 1);
+      if (!Inside(c, r) || arena_.fixed[c][r] || arena_.breakable[c][r]) {
+        Add(c, r, "cell-holds", who + " lies inside a wall");
+        continue;
+      }
+      if (!StepsAside(c, r)) Add(c, r, "first-bomb", who + " has no cell to walk to out of its first bomb's blast");
+      const CellSet reach = Walk(arena_, d_, c, r, true);
+      for (size_t k = 0; k < starts.size(); ++k)
+        if (k != i && Inside(starts[k].column, starts[k].row) && !reach[starts[k].column][starts[k].row]) {
+          Add(c, r, "start-reach", who + " cannot reach start " + std::to_string(k + 1) + ", even bombing every crate");
+          break;
+        }
+    }
+    CellSet reach_all{};
+    for (const VersusStart& s : starts) {
+      if (!Inside(s.column, s.row)) continue;
+      const CellSet reach = Walk(arena_, d_, s.column, s.row, true);
+      for (int c = 0; c < kMapColumns; ++c)
+        for (int r = 0; r < kMapRows; ++r) reach_all[c][r] = reach_all[c][r] || reach[c][r];
+    }
+    for (int r = 0; r < kMapRows; ++r)
+      for (int c = 0; c < kMapColumns; ++c)
+        if (LaysAnything(d_.bonus_at(c, r)) && !arena_.fixed[c][r] && !reach_all[c][r])
+          Add(c, r, "unreachable-item", "a bonus lies where no pilot can get to it");
+  }
+
+  // A bomb on (c, r) with the start power burns its cross; some open cell outside it
+  // lies within the fuse's walk, crates still standing.
+  bool StepsAside(int c, int r) const {
+    CellSet burns{};
+    burns[c][r] = true;
+    static constexpr int kDc[4] = {-1, 0, 1, 0}, kDr[4] = {0, -1, 0, 1};
+    for (int d = 0; d < 4; ++d)
+      for (int k = 1; k <= kVersusStartPower; ++k) {
+        const int cc = c + kDc[d] * k, rr = r + kDr[d] * k;
+        if (!Inside(cc, rr) || arena_.Blocks(cc, rr, false)) break;
+        burns[cc][rr] = true;
+      }
+    PathSearch s;
+    for (int cc = 0; cc < kMapColumns; ++cc)
+      for (int rr = 0; rr < kMapRows; ++rr) {
+        if (burns[cc][rr] || arena_.Blocks(cc, rr, false)) continue;
+        ResetSearch(s);
+        for (int x = 0; x < kMapColumns; ++x)
+          for (int y = 0; y < kMapRows; ++y) s.obstacle[x][y] = arena_.Blocks(x, y, false) ? 1 : 0;
+        if (RunWaveSearch(s, c, r, cc, rr, kFuseWalkCells + 2)) return true;
+      }
+    return false;
   }
 
   // A monster that hunts must come within its search of the pilot's way (player

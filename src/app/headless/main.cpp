@@ -23,6 +23,8 @@ int Usage() {
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
       "                          [--completed N] [--draw-every N] [--score-server URL]\n"
+      "                          [--versus ARENA [--seats LIST] [--rounds N] [--round-time SECONDS] [--items on|off]]\n"
+      "                          [--pilot-bot easy|normal|hard]\n"
       "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay "
       "FILE.replay\n"
       "       ferrodune-headless [--data DIR] [--test-files DIR] [--screenshot FILE.png] --case CASE.replay\n");
@@ -103,7 +105,12 @@ int main(int argc, char** argv) {
       o.draw_every = std::max(0, std::atoi(v.c_str()));
     else if (a == "--score-server" && next(v))
       o.score_server = v;
-    else
+    else if (std::string why; TakeVersusOption(a, next, o.versus, why)) {
+      if (!why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+      }
+    } else
       return Usage();
   }
   if (!replay_case.empty()) return PlayCase(o, replay_case, test_files);

@@ -53,11 +53,13 @@ bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why) {
   c = ReplayCase{};
   c.name = std::filesystem::path(path).stem().string();
   std::istringstream in(text);
-  bool seen[6] = {};
+  static const char* const kHeaders[] = {
+      "map:", "interlude:", "seed:", "ticks:", "completed:", "expect:", "versus:", "seats:", "rounds:", "round_time:"};
+  constexpr int kHeaderCount = sizeof kHeaders / sizeof kHeaders[0];
+  bool seen[kHeaderCount] = {};
   for (std::string line; std::getline(in, line);) {
-    static const char* const kHeaders[] = {"map:", "interlude:", "seed:", "ticks:", "completed:", "expect:"};
     int header = -1;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kHeaderCount; ++i)
       if (line.starts_with(kHeaders[i])) header = i;
     if (header < 0) {
       c.input += line + "\n";
@@ -75,6 +77,18 @@ bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why) {
       case 3: c.ticks = std::max<int64_t>(0, std::strtoll(value.c_str(), nullptr, 10)); break;
       case 4: c.completed = std::clamp(std::atoi(value.c_str()), 0, 999); break;
       case 5: c.expect = value; break;
+      default: {
+        // The versus headers read as the runner's options of the same name.
+        static const char* const kOptions[] = {"--versus", "--seats", "--rounds", "--round-time"};
+        const std::string option = kOptions[header - 6];
+        std::string given = value, bad;
+        TakeVersusOption(
+            option, [&](std::string& v) { return v = given, true; }, c.versus, bad);
+        if (!bad.empty()) {
+          why = path + ": " + bad;
+          return false;
+        }
+      }
     }
   }
   return true;
@@ -112,6 +126,7 @@ bool PlayReplayCase(const ReplayCase& c, const std::string& data_dir, const std:
   o.map = c.map;
   o.interlude = c.interlude;
   o.completed = c.completed;
+  o.versus = c.versus;
   o.screenshot = screenshot;
   std::string summary;
   const int rc = RunHeadless(o, script, std::chrono::steady_clock::now(), summary);

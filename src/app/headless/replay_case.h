@@ -1,8 +1,11 @@
 #pragma once
 // A replay case of tests/replays/: a comment saying what it proves, header lines
-// (map:, interlude:, seed:, ticks:, completed:, expect:), then --input events.
+// (map:, interlude:, seed:, ticks:, completed:, expect:, and for a versus match
+// versus:, seats:, rounds:, round_time:), then --input events.
 #include <cstdint>
 #include <string>
+
+#include "versus/versus_options.h"
 
 struct ReplayCase {
   std::string name;  // the file's name without .replay
@@ -13,9 +16,10 @@ struct ReplayCase {
   int completed = 0;
   std::string expect;  // the summary line without its timing fields
   std::string input;   // the event lines
+  VersusArgs versus;   // versus: ARENA and its seats, rounds and round time
 };
 
-// False with `why` when the file cannot be read.
+// False with `why` when the file cannot be read or a versus header is bad.
 bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why);
 
 // Plays the case as a new player on a fresh install, on a fresh game: `data_dir`

@@ -15,6 +15,7 @@
 #include "app/headless/summary.h"
 #include "app/headless/trace.h"
 #include "audio/openal_output.h"
+#include "bots/bot_pilot.h"
 #include "engine/null_backend.h"
 #include "engine/null_platform.h"
 #include "game/game.h"
@@ -22,6 +23,7 @@
 #include "progression/profile_map_system.h"
 #include "shell/http_client.h"
 #include "shell/paths.h"
+#include "versus/versus_rules.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
     g.online.run_inline = true;
     g.settings.online.base_url = o.score_server;
   }
+  if (BotSkill skill{}; ParseSkill(o.versus.pilot_bot, skill)) SetBot(g, 1, static_cast<int>(skill));
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
   const double startup_ms =
@@ -126,6 +129,10 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
   if (!map_path.empty()) {
     g.state.map_file = map_path;
     RequestTransition(g, TransitionTarget::ToMission);
+  } else if (std::string why; o.versus.wanted && !StartVersusMatch(g, o.versus.setup, why)) {
+    std::fprintf(stderr, "--versus: %s\n", why.c_str());
+    FormDestroy(g);
+    return 2;
   } else if (!o.interlude.empty()) {
     // The screen switch the story takes into it.
     RequestTransition(g, o.interlude == "minigame1"   ? TransitionTarget::ToMinigame1

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/headless/script.h"
+#include "versus/versus_options.h"
 
 struct Game;
 
@@ -28,6 +29,7 @@ struct HeadlessOptions {
   int completed = 0;         // story maps 1..N count as completed by the profile
   int draw_every = -1;       // -1: draw every frame when a picture is asked for, else none
   std::string score_server;  // replays leave it empty: they never touch the network
+  VersusArgs versus;         // --versus and its seats, rounds, round time and items; --pilot-bot
 };
 
 // Points the game at the options' folders (or the ones the game would choose).

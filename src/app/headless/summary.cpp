@@ -8,6 +8,7 @@
 #include "app/state_checksum.h"
 #include "game/game.h"
 #include "monsters/blast_hits.h"
+#include "versus/versus_rules.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ std::string SummaryLine(Game& g, int64_t ticks, double total_us, double max_us, 
   // The score the mission shows and the results panel: closed, won or failed.
   add(std::snprintf(buf, sizeof buf, " score=%d panel=%s", ShownScore(g),
                     !g.results.open ? "closed" : (g.results.failed ? "failed" : "won")));
+  if (g.versus.active()) out += " " + VersusSummary(g);
   add(std::snprintf(buf, sizeof buf, " state=%016llx", static_cast<unsigned long long>(StateChecksum(g))));
   return out;
 }

@@ -1,0 +1,3 @@
+#pragma once
+// How many pilots share an arena: one or two in missions, up to four in versus.
+inline constexpr int kMaxPilots = 4;
