@@ -206,6 +206,11 @@ bool IsWrittenByGame(const std::string& relative) {
 }
 
 bool UseUserFolder(PathRoots& roots, const std::string& user_dir, std::string& problem) {
+  // The mirror's links point at the shipped files; a relative folder would make them
+  // relative to the user folder, where they lead nowhere.
+  std::error_code ec;
+  if (const fs::path shipped = fs::absolute(roots.data_dir, ec); !ec)
+    roots.data_dir = shipped.lexically_normal().string();
   if (!MirrorData(roots.data_dir, user_dir + "/data", problem)) return false;
   roots.shipped_dir = roots.data_dir;
   roots.user_dir = user_dir;

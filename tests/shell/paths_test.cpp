@@ -88,3 +88,21 @@ TEST(Paths, UserFolderLinksOnlyShippedFilesAndListsLinksIntoThem) {
   fs::create_symlink(d.path() + "/elsewhere.map", roots.data_dir + "/maps/single/out.map");
   EXPECT_FALSE(InsideDataFolders(roots, roots.data_dir + "/maps/single/out.map"));
 }
+
+// A data folder given relative to the working folder (`--data build/data`): the
+// links must still reach the shipped files from inside the user folder.
+TEST(Paths, UserFolderOverARelativeDataFolderLinksReachTheFiles) {
+  TempDir d;
+  d.Write("shipped/system/fonts.fnt", "font");
+  namespace fs = std::filesystem;
+  const fs::path was = fs::current_path();
+  fs::current_path(d.path());
+  PathRoots roots{d.path(), "shipped"};
+  std::string problem;
+  const bool used = UseUserFolder(roots, d.path() + "/user", problem);
+  fs::current_path(was);
+  ASSERT_TRUE(used) << problem;
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(roots.data_dir + "/system/fonts.fnt", text));
+  EXPECT_EQ(text, "font");
+}
