@@ -332,6 +332,12 @@ void AsphyreTimer1Render(Game& g) {
   EngineDevice& d = g.device;
   ++g.frames_drawn;
   const Rect all{0, 0, kScreenWidth, kScreenHeight};
+  // The options and credits screens sit on the menu picture under the fade's overlay.
+  auto draw_menu_backdrop = [&] {
+    d.BeginScene();
+    d.DrawSprite(g.images.menu_background, 0, 0, 0, 0);
+    d.FillRectGradient(all, s.overlay_colour, s.overlay_colour, s.overlay_colour, s.overlay_colour, 4);
+  };
   switch (s.screen) {
     case GameScreen::MainMenu:
       d.BeginScene();
@@ -352,17 +358,13 @@ void AsphyreTimer1Render(Game& g) {
       DrawMinigame2(g);
       break;
     case GameScreen::Options:
-      d.BeginScene();
-      d.DrawSprite(g.images.menu_background, 0, 0, 0, 0);
-      d.FillRectGradient(all, s.overlay_colour, s.overlay_colour, s.overlay_colour, s.overlay_colour, 4);
+      draw_menu_backdrop();
       DrawBackButton(g);
       DrawOptionsScreen(g);
       DrawCursor(g);
       break;
     case GameScreen::Credits:
-      d.BeginScene();
-      d.DrawSprite(g.images.menu_background, 0, 0, 0, 0);
-      d.FillRectGradient(all, s.overlay_colour, s.overlay_colour, s.overlay_colour, s.overlay_colour, 4);
+      draw_menu_backdrop();
       DrawCredits(g);
       break;
     case GameScreen::FinalScene:

@@ -42,11 +42,7 @@ int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file)
   EngineDevice device(raster != nullptr ? std::unique_ptr<RenderBackend>(std::move(raster)) : MakeNullBackend());
   NullPlatform platform;
   Game g(device, platform);
-  if (std::string problem; !SetUpFolders(g, o, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return 1;
-  }
-  g.profile_override = o.profile;
+  if (!PrepareGame(g, o)) return 1;
   std::string map_path, map_bytes;
   if (!MapArgument(g.roots, f.map, map_path, why)) {
     std::fprintf(stderr, "--replay %s: the map %s: %s\n", replay_file.c_str(), f.map.c_str(), why.c_str());

@@ -54,6 +54,16 @@ bool SaveShot(RasterBackend& raster, const std::string& path) {
   return true;
 }
 
+bool PrepareGame(Game& g, const HeadlessOptions& o) {
+  g.profile_override = o.profile;
+  std::string problem;
+  if (!SetUpFolders(g, o, problem)) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool SetUpFolders(Game& g, const HeadlessOptions& o, std::string& problem) {
   if (o.data.empty()) {
     // The same folders the game would use: an installed copy writes to the user's.
@@ -88,11 +98,7 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
   };
   NullPlatform platform;
   Game g(device, platform);
-  if (std::string problem; !SetUpFolders(g, o, problem)) {
-    std::fprintf(stderr, "%s\n", problem.c_str());
-    return 1;
-  }
-  g.profile_override = o.profile;
+  if (!PrepareGame(g, o)) return 1;
   g.rng.Seed(o.seed);
   g.fx_rng.Seed(o.seed ^ 0x9e3779b97f4a7c15ULL);
   if (!o.record_audio.empty()) {

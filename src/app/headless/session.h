@@ -36,6 +36,10 @@ struct HeadlessOptions {
 // False with `problem` when a folder cannot be used.
 bool SetUpFolders(Game& g, const HeadlessOptions& o, std::string& problem);
 
+// The set-up every headless run shares: the folders and the profile the options name.
+// False, with the reason on stderr, when a folder cannot be used.
+bool PrepareGame(Game& g, const HeadlessOptions& o);
+
 // Runs the game as the options say, fed by `script`, from `started` (for start-up
 // time). The summary line (with its timing fields) in `summary`, empty when the run
 // never started. Exit code: 0, 1 when the game or the --map mission failed to
