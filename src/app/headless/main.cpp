@@ -24,7 +24,7 @@ int Usage() {
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
       "                          [--completed N] [--draw-every N] [--score-server URL]\n"
       "                          [--versus ARENA [--seats LIST] [--rounds N] [--round-time SECONDS] [--items on|off]]\n"
-      "                          [--pilot-bot easy|normal|hard]\n"
+      "                          [--pilot-bot easy|normal|hard] [--arena-seed N]\n"
       "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay "
       "FILE.replay\n"
       "       ferrodune-headless [--data DIR] [--test-files DIR] [--screenshot FILE.png] --case CASE.replay\n");
