@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "world/dialog_script.h"
 #include "world/trigger_text.h"
 
 namespace {
@@ -369,13 +370,25 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
       if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.map.cell(c, r).destructible) continue;
       if (60 - 4 * reach.dist[c][r] > best.score) best = Plan{60 - 4 * reach.dist[c][r], c, r, BotIntent::Fetch, false};
     }
-  // A mission's way out in reach beats everything else.
+  // A mission's way out in reach beats everything else; crates nearer it come first.
+  std::array<std::pair<int8_t, int8_t>, kMapColumns * kMapRows> exits{};
+  int exit_count = 0;
   if (mission)
     for (int c = 0; c < kMapColumns; ++c)
-      for (int r = 0; r < kMapRows; ++r)
-        if (reach.dist[c][r] >= 0 && burn.from[c][r] == kNever && 200 - 4 * reach.dist[c][r] > best.score &&
-            IsExitCell(g, c, r))
+      for (int r = 0; r < kMapRows; ++r) {
+        if (!IsExitCell(g, c, r)) continue;
+        exits[static_cast<size_t>(exit_count++)] = {static_cast<int8_t>(c), static_cast<int8_t>(r)};
+        if (reach.dist[c][r] >= 0 && burn.from[c][r] == kNever && 200 - 4 * reach.dist[c][r] > best.score)
           best = Plan{200 - 4 * reach.dist[c][r], c, r, BotIntent::Wander, false};
+      }
+  auto to_exit = [&](int c, int r) {
+    int far = 0;
+    for (int k = 0; k < exit_count; ++k) {
+      const int d = std::abs(c - exits[static_cast<size_t>(k)].first) + std::abs(r - exits[static_cast<size_t>(k)].second);
+      far = k == 0 ? d : std::min(far, d);
+    }
+    return far;
+  };
   // Places to lay a bomb: the most crates and pilots for the shortest walk; a
   // bot with foresight values most a bomb that leaves an opponent nowhere to run.
   std::array<Plan, kLayChoices> lays{};
@@ -388,7 +401,9 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
         if (value >= 30 && s.foresight && d <= 2)
           for (int o = 1; o <= kMaxPilots; ++o)
             if (o != i && g.players.p[o].present && Traps(g, i, o, c, r, start + d * tpc)) value += 120;
-        if (value > 0) Offer(lays, Plan{value - 3 * d, c, r, value >= 30 ? BotIntent::Hunt : BotIntent::Dig, true});
+        if (value > 0)
+          Offer(lays, Plan{mission ? std::max(1, value - 3 * d - to_exit(c, r) / 2) : value - 3 * d, c, r,
+                           value >= 30 ? BotIntent::Hunt : BotIntent::Dig, true});
       }
   for (const Plan& lay : lays) {
     if (lay.score <= best.score) break;
@@ -412,23 +427,14 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     int gc = c0, gr = r0, gd = kNever;
     if (mission) {
       // A mission: on toward the nearest way out, as far as the arena is open.
-      std::array<std::pair<int8_t, int8_t>, kMapColumns * kMapRows> exits{};
-      int n = 0;
-      for (int c = 0; c < kMapColumns; ++c)
-        for (int r = 0; r < kMapRows; ++r)
-          if (IsExitCell(g, c, r)) exits[static_cast<size_t>(n++)] = {static_cast<int8_t>(c), static_cast<int8_t>(r)};
-      for (int c = 0; c < kMapColumns && n > 0; ++c)
+      for (int c = 0; c < kMapColumns && exit_count > 0; ++c)
         for (int r = 0; r < kMapRows; ++r) {
           if (reach.dist[c][r] < 0 || burn.from[c][r] != kNever) continue;
-          for (int k = 0; k < n; ++k) {
-            const int d = 4 * (std::abs(c - exits[static_cast<size_t>(k)].first) +
-                               std::abs(r - exits[static_cast<size_t>(k)].second)) +
-                          reach.dist[c][r];
-            if (d < gd) {
-              gd = d;
-              gc = c;
-              gr = r;
-            }
+          const int d = 4 * to_exit(c, r) + reach.dist[c][r];
+          if (d < gd) {
+            gd = d;
+            gc = c;
+            gr = r;
           }
         }
     } else if (target != 0) {
@@ -545,6 +551,14 @@ void SetBot(Game& g, int i, int skill) {
   // Bots of one match do not all look at the same tick.
   m.think_in = 1 + i;
   g.bots.path_length[static_cast<size_t>(i)] = 0;
+}
+
+bool BotAnswersDialog(Game& g) {
+  DialogState& d = g.dialog;
+  if (!d.open || !IsPilot(d.player) || !g.bots.mind[static_cast<size_t>(d.player)].on) return false;
+  if (g.state.now_ms < d.input_time) return false;
+  RunDialog(g, d.answer_command[0]);
+  return true;
 }
 
 void UpdateBots(Game& g) {

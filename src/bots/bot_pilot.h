@@ -29,6 +29,9 @@ void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column = 
 
 // Seats bot `skill` (BotSkill) in pilot i, or frees it (skill < 0).
 void SetBot(Game& g, int i, int skill);
+// A dialog waits on a bot's pilot: it takes the first answer, as Enter does,
+// once the dialog takes answers. True when it answered.
+bool BotAnswersDialog(Game& g);
 // Once per tick before the pilots move: each bot looks when its reaction time
 // has passed and sets its pilot's command.
 void UpdateBots(Game& g);
