@@ -44,7 +44,7 @@ std::string SendReplayUrl(const std::string& base_url, const std::string& token,
 std::string CheckTicketUrl(const std::string& base_url, int64_t ticket);
 // A replay travels compressed and may hold at most this many bytes that way,
 // and this many once inflated (an hour of play is about 4 MB of text).
-inline constexpr size_t kMaxSentReplayBytes = 2u << 20;
+inline constexpr size_t kMaxSentReplayBytes = 1u << 20;
 inline constexpr size_t kMaxReplayTextBytes = 32u << 20;
 // zlib's deflate, and its inverse; Inflate fails on damage or past `limit` bytes.
 std::string Deflate(const std::string& bytes);
