@@ -211,7 +211,9 @@ Reply ScoreServer::SubmitReplay(const std::string& address, const QueryGetter& q
     return refuse("the replay cannot be read");
   // A build that cannot be replayed here exactly is never judged by this one.
   if (head.version != config_.game_version || head.build != config_.game_build) {
-    if (log_) log_("unverified from " + address + ": a replay of Ferrodune " + head.version + " (" + head.build + ")");
+    if (log_)
+      log_("unverified from " + address + ": update the game (a replay of Ferrodune " + head.version + ", " +
+           head.build + ")");
     if (config_.accept_unverified) store_.Submit(r);
     return {200, std::string(online::kUnverifiedWord) + ": update the game.\r\n"};
   }
