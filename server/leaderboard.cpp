@@ -15,7 +15,7 @@ constexpr const char* kPage = R"(<!DOCTYPE html>
 </head>
 <body>
 <header><h1>Ferrodune verified records</h1>
-<p>Every record here was checked by playing its replay to the end. Watch one with <code>ferrodune --replay FILE</code>.</p>
+<p>Every record here was checked by playing its replay to the end. Play one back with <code>ferrodune-headless --replay FILE</code>.</p>
 </header>
 <form method="get" action="board">
 <label>Map <select name="map">{{MAP_OPTIONS}}</select></label>
