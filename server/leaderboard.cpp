@@ -84,14 +84,16 @@ std::string BoardPage(const BoardQuery& q, const std::vector<BoardRow>& rows) {
   if (rows.empty()) {
     table = "<p class=\"empty\">No verified records here yet.</p>";
   } else {
-    table = "<table>\n<thead><tr><th>#</th><th>Name</th><th>Score</th><th>Time</th><th>Date</th><th>Replay</th></tr>"
-            "</thead>\n<tbody>\n";
+    table =
+        "<table>\n<thead><tr><th>#</th><th>Name</th><th>Score</th><th>Time</th><th>Date</th><th>Replay</th></tr>"
+        "</thead>\n<tbody>\n";
     int place = 0;
     for (const BoardRow& r : rows) {
       const std::string id = std::to_string(r.check_id);
       table += "<tr><td>" + std::to_string(++place) + "</td><td>" + HtmlEscape(r.name) + "</td><td class=\"n\">" +
                std::to_string(r.score) + "</td><td class=\"n\">" + Clock(r.seconds) + "</td><td>" + Date(r.date) +
-               "</td><td><a href=\"replay?id=" + id + "\" download=\"ferrodune-" + id + ".replay\">replay</a></td></tr>\n";
+               "</td><td><a href=\"replay?id=" + id + "\" download=\"ferrodune-" + id +
+               ".replay\">replay</a></td></tr>\n";
     }
     table += "</tbody>\n</table>";
   }
@@ -105,7 +107,8 @@ std::string BoardPage(const BoardQuery& q, const std::vector<BoardRow>& rows) {
   return page;
 }
 
-const char* const kBoardStylesheet = R"(body { margin: 0; background: #1d1410; color: #f3e6d8; font: 16px/1.4 sans-serif; }
+const char* const kBoardStylesheet =
+    R"(body { margin: 0; background: #1d1410; color: #f3e6d8; font: 16px/1.4 sans-serif; }
 header { background: #7a2e12; padding: 1em 2em; }
 header h1 { margin: 0; font-size: 1.6em; }
 header p { margin: .3em 0 0; color: #f6cfb2; }

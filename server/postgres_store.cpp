@@ -142,8 +142,8 @@ class PostgresStore : public ScoreStore {
 
   int64_t Enqueue(const ScoreRecord& r, const std::string& address, const std::string& replay) override {
     const RecordParams p(r);
-    const char* values[] = {r.map.c_str(),     p.diff.c_str(),   p.single.c_str(), r.name.c_str(),
-                            p.score.c_str(),   p.seconds.c_str(), address.c_str(),  replay.data()};
+    const char* values[] = {r.map.c_str(),   p.diff.c_str(),    p.single.c_str(), r.name.c_str(),
+                            p.score.c_str(), p.seconds.c_str(), address.c_str(),  replay.data()};
     const int lengths[] = {0, 0, 0, 0, 0, 0, 0, static_cast<int>(replay.size())};
     const int formats[] = {0, 0, 0, 0, 0, 0, 0, 1};  // the replay goes as bytes
     Lease lease(*this);
@@ -157,8 +157,8 @@ class PostgresStore : public ScoreStore {
 
   bool HasCheckFor(const ScoreRecord& r) override {
     const RecordParams p(r);
-    const char* values[] = {r.map.c_str(), p.diff.c_str(), p.single.c_str(), r.name.c_str(), p.score.c_str(),
-                            p.seconds.c_str()};
+    const char* values[] = {r.map.c_str(),  p.diff.c_str(),  p.single.c_str(),
+                            r.name.c_str(), p.score.c_str(), p.seconds.c_str()};
     Lease lease(*this);
     Result res{PQexecParams(lease.c,
                             "SELECT 1 FROM checks WHERE map = $1 AND diff = $2 AND single = $3 AND name = $4"
@@ -178,13 +178,15 @@ class PostgresStore : public ScoreStore {
     if (PQntuples(res.r) == 0) return nullptr;  // the destructor rolls back
     PendingCheck& p = held->pending;
     p.id = std::stoll(PQgetvalue(res.r, 0, 0));
-    p.record = {PQgetvalue(res.r, 0, 1), std::stoi(PQgetvalue(res.r, 0, 2)), std::string(PQgetvalue(res.r, 0, 3)) == "1",
-                PQgetvalue(res.r, 0, 4), static_cast<int32_t>(std::stol(PQgetvalue(res.r, 0, 5))),
+    p.record = {PQgetvalue(res.r, 0, 1),
+                std::stoi(PQgetvalue(res.r, 0, 2)),
+                std::string(PQgetvalue(res.r, 0, 3)) == "1",
+                PQgetvalue(res.r, 0, 4),
+                static_cast<int32_t>(std::stol(PQgetvalue(res.r, 0, 5))),
                 std::stoll(PQgetvalue(res.r, 0, 6))};
     p.address = PQgetvalue(res.r, 0, 7);
     size_t length = 0;
-    unsigned char* bytes =
-        PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res.r, 0, 8)), &length);
+    unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(PQgetvalue(res.r, 0, 8)), &length);
     if (bytes == nullptr) throw StoreError("cannot read a queued replay");
     p.replay.assign(reinterpret_cast<const char*>(bytes), length);
     PQfreemem(bytes);
@@ -257,12 +259,13 @@ class PostgresStore : public ScoreStore {
     }
     const PendingCheck& check() const override { return pending; }
     void Finish(const std::string& reason) override {
-      const std::string status = std::to_string(static_cast<int>(reason.empty() ? CheckStatus::Verified
-                                                                                : CheckStatus::Refused));
+      const std::string status =
+          std::to_string(static_cast<int>(reason.empty() ? CheckStatus::Verified : CheckStatus::Refused));
       const std::string id = std::to_string(pending.id);
       const char* done[] = {status.c_str(), reason.c_str(), id.c_str()};
-      Check(c, PQexecParams(c, "UPDATE checks SET status = $1, reason = $2 WHERE id = $3", 3, nullptr, done, nullptr,
-                            nullptr, 0),
+      Check(c,
+            PQexecParams(c, "UPDATE checks SET status = $1, reason = $2 WHERE id = $3", 3, nullptr, done, nullptr,
+                         nullptr, 0),
             PGRES_COMMAND_OK);
       if (reason.empty()) {
         const ScoreRecord& r = pending.record;

@@ -205,17 +205,15 @@ std::string RunReplayCheck(const ReplayRunLimits& limits, const std::string& rep
     }
   }
   fs::create_directories(user);
-  const RunOutput run = RunChild(
-      limits, {limits.headless, "--data", limits.data, "--user", user, "--replay", file, "--to-results"});
+  const RunOutput run =
+      RunChild(limits, {limits.headless, "--data", limits.data, "--user", user, "--replay", file, "--to-results"});
   if (run.timed_out) return "the replay did not end within " + std::to_string(limits.time.count()) + " s";
   switch (run.exit_code) {
     case 0: break;
     case 1: return "the replay does not play back to the state it names";
     case 2: return "the replay is refused: " + Reason(run.err);
     case 3: return "the mission does not end where the replay does";
-    default:
-      retry = run.exit_code == 127 || run.exit_code < 0;
-      return "the replay could not be played";
+    default: retry = run.exit_code == 127 || run.exit_code < 0; return "the replay could not be played";
   }
   std::string result;
   std::istringstream lines(run.out);
@@ -226,7 +224,8 @@ std::string RunReplayCheck(const ReplayRunLimits& limits, const std::string& rep
   if (online::LowerAscii(Field(result, "map")) != claim.map) return "the replay is of another map";
   if (Field(result, "diff") != std::to_string(claim.difficulty)) return "the replay is of another difficulty";
   if (Field(result, "story") != (claim.story ? "1" : "0")) return "the replay is of another mode";
-  if (score != std::to_string(claim.score)) return "the replay ends with the score " + score + ", not " + std::to_string(claim.score);
+  if (score != std::to_string(claim.score))
+    return "the replay ends with the score " + score + ", not " + std::to_string(claim.score);
   if (seconds != std::to_string(claim.seconds))
     return "the replay ends after " + seconds + " seconds, not " + std::to_string(claim.seconds);
   return {};

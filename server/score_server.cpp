@@ -322,15 +322,15 @@ void ScoreServer::Install() {
     res.status = reply.status;
     res.set_content(reply.body, "text/plain; charset=utf-8");
   });
-  const auto page = [this, handle](Reply (ScoreServer::*fn)(const std::string&, const QueryGetter&),
-                                   const char* type, bool attachment) {
+  const auto page = [this, handle](Reply (ScoreServer::*fn)(const std::string&, const QueryGetter&), const char* type,
+                                   bool attachment) {
     return [this, inner = handle(fn), type, attachment](const httplib::Request& req, httplib::Response& res) {
       inner(req, res);
       if (res.status != 200) return;
       if (attachment)
-        res.set_header("Content-Disposition",
-                       "attachment; filename=\"ferrodune-" + std::to_string(std::atoll(req.get_param_value("id").c_str())) +
-                           ".replay\"");
+        res.set_header("Content-Disposition", "attachment; filename=\"ferrodune-" +
+                                                  std::to_string(std::atoll(req.get_param_value("id").c_str())) +
+                                                  ".replay\"");
       res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'self'; form-action 'self'");
       res.set_header("X-Content-Type-Options", "nosniff");
       const std::string body = res.body;

@@ -250,8 +250,8 @@ class SqliteStore : public ScoreStore {
     auto lease = std::make_unique<Lease>(*this);
     PendingCheck& c = lease->pending;
     c.id = sqlite3_column_int64(s, 0);
-    c.record = {ColumnText(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0, ColumnText(s, 4),
-                sqlite3_column_int(s, 5), sqlite3_column_int64(s, 6)};
+    c.record = {ColumnText(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3) != 0,
+                ColumnText(s, 4), sqlite3_column_int(s, 5), sqlite3_column_int64(s, 6)};
     c.address = ColumnText(s, 7);
     const auto* blob = static_cast<const char*>(sqlite3_column_blob(s, 8));
     c.replay.assign(blob != nullptr ? blob : "", static_cast<size_t>(sqlite3_column_bytes(s, 8)));
@@ -358,7 +358,6 @@ class SqliteStore : public ScoreStore {
   }
 
  public:
-
  private:
   struct Job {
     const ScoreRecord& record;

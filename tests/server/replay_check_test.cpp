@@ -1,7 +1,7 @@
 // Records sent with their replays: the server plays each one in the game's
 // headless runner and keeps only those that end as claimed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,7 +63,8 @@ const Genuine& GenuineRecord() {
     Genuine g;
     TempDir dir;
     std::string input;
-    std::istringstream lines(ReadAll(std::string(FERRODUNE_SOURCE_DIR) + "/tests/replays/newcomer_wins_crash_site.replay"));
+    std::istringstream lines(
+        ReadAll(std::string(FERRODUNE_SOURCE_DIR) + "/tests/replays/newcomer_wins_crash_site.replay"));
     for (std::string line; std::getline(lines, line);)
       if (!line.empty() && line[0] >= '0' && line[0] <= '9') input += line + "\n";
     std::ofstream(dir.path() + "/input.txt") << input;
@@ -230,10 +231,9 @@ TEST_P(ReplayChecks, ForgedPlainRecordLandsInTheUnverifiedTableOnly) {
             "Cheat\r\n80000\r\n" + std::to_string(GenuineRecord().seconds) + "\r\n");
   EXPECT_EQ(Request(Base() + "board?map=map_001&diff=0").body.find("Cheat"), std::string::npos);
   // A map the game does not ship is refused, not stored.
-  EXPECT_EQ(Request(online::SendRecordUrl(Base(), ServerConfig{}.token, 7, 1913,
-                                          {"my_map", 10, "Cheat", 10, 0, true}))
-                .body,
-            "Record refused: unknown map or difficulty.\r\n");
+  EXPECT_EQ(
+      Request(online::SendRecordUrl(Base(), ServerConfig{}.token, 7, 1913, {"my_map", 10, "Cheat", 10, 0, true})).body,
+      "Record refused: unknown map or difficulty.\r\n");
   // A server that takes no unverified records refuses it.
   server_->Stop();
   config_.accept_unverified = false;
@@ -308,8 +308,9 @@ TEST_P(ReplayChecks, VerifierProcessesShareTheQueue) {
     }
     return pid;
   };
-  const std::vector<std::string> common = {FERRODUNE_SCORES_BIN, "--db", url_, "--data", FERRODUNE_TEST_DATA,
-                                           "--headless", FERRODUNE_HEADLESS_BIN, "--replay-seconds", "20"};
+  const std::vector<std::string> common = {
+      FERRODUNE_SCORES_BIN, "--db", url_, "--data", FERRODUNE_TEST_DATA, "--headless", FERRODUNE_HEADLESS_BIN,
+      "--replay-seconds",   "20"};
   auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> a = common;
     a.insert(a.end(), more.begin(), more.end());
@@ -319,7 +320,8 @@ TEST_P(ReplayChecks, VerifierProcessesShareTheQueue) {
   const pid_t server = spawn(with({"--port", "0", "--verifiers", "0", "--writes-per-minute", "0"}), server_log);
   std::vector<pid_t> verifiers;
   for (int i = 0; i < 3; ++i)
-    verifiers.push_back(spawn(with({"--verify-only", "--verifiers", "1"}), dir_.path() + "/v" + std::to_string(i) + ".log"));
+    verifiers.push_back(
+        spawn(with({"--verify-only", "--verifiers", "1"}), dir_.path() + "/v" + std::to_string(i) + ".log"));
   // "... listening on 127.0.0.1:PORT"
   std::string said;
   for (const auto end = Clock::now() + std::chrono::seconds(10);
@@ -387,9 +389,10 @@ TEST(Leaderboard, EscapesEveryTextItShows) {
 TEST(ReplayHead, ReadsTheHeadAndRefusesWhatIsNotAReplay) {
   ReplayHead head;
   std::string why;
-  ASSERT_TRUE(ReadReplayHead("# Ferrodune replay\nversion: 1.2.0\nbuild: x\nmap: data\\maps\\single\\Map_007.map\n"
-                             "map_hash: 00000000000000ff\n0 down 57\nmap: data\\maps\\single\\Map_009.map\n",
-                             head, why));
+  ASSERT_TRUE(
+      ReadReplayHead("# Ferrodune replay\nversion: 1.2.0\nbuild: x\nmap: data\\maps\\single\\Map_007.map\n"
+                     "map_hash: 00000000000000ff\n0 down 57\nmap: data\\maps\\single\\Map_009.map\n",
+                     head, why));
   EXPECT_EQ(head.map, "map_007");  // the input's lines are not the head
   EXPECT_EQ(head.map_hash, 255u);
   EXPECT_FALSE(ReadReplayHead("version: 1.2.0\n", head, why));
