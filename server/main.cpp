@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
   config.game_build = kGameBuild;
   config.replay_limits = {options.headless, options.data, std::chrono::seconds(options.replay_seconds),
                           static_cast<int64_t>(options.replay_memory_mb) << 20};
+  if ((options.verify_only || options.verifiers > 0) && access(options.headless.c_str(), X_OK) != 0) {
+    Log("cannot run the game's headless runner " + options.headless + " (give it with --headless)");
+    return 1;
+  }
   if (options.verify_only && db.rfind("postgres", 0) != 0) {
     Log("--verify-only shares a PostgreSQL queue; with SQLite the server process verifies");
     return 2;

@@ -397,6 +397,12 @@ bool ParseReplay(const std::string& text, ReplayFile& out, std::string& why) {
 void ReplayMissionLoading(Game& g) {
   ReplayState& r = g.replay;
   if (r.recording) FinishRecording(g, false);
+  if (!r.playing) {
+    // A mission that is not recorded (a restart) must not send the last one's replay as its own.
+    r.finished.clear();
+    r.finished_map.clear();
+    r.finished_at_end = false;
+  }
   if (r.playing && !r.play_started) {
     std::string bad;
     PinsBeforeLoad(g, PinIn{r.pins, bad});

@@ -176,7 +176,10 @@ void SendOnlineRecord(Game& g, const OnlineMap& map, int32_t score, const std::s
 // first, so the server knows the record that follows is being checked.
 void SendReplayOnline(Game& g, const OnlineMap& map) {
   const ReplayState& r = g.replay;
-  if (r.finished.empty() || !r.finished_at_end || r.finished_map != g.mission.current_map) return;
+  // Only the panel that ends the recorded mission: the menu's score view shows older results.
+  if (g.state.screen != GameScreen::Mission || r.finished.empty() || !r.finished_at_end ||
+      r.finished_map != g.mission.current_map)
+    return;
   const std::string packed = online::Deflate(r.finished);
   if (packed.empty() || packed.size() > online::kMaxSentReplayBytes) {
     if (g.log) g.log->LogLine("Online scores: the replay is too long to send; the record goes unverified");
