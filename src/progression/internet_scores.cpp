@@ -133,8 +133,11 @@ void ApplyReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
   const std::string said = Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine);
   ConsolePrint(g, said);
   g.results.online_sent = true;
-  // While the server checks the replay, the panel says so, not what the plain record got.
-  if (g.online.ticket == 0) ShowLine(g, said);
+  // While the server checks the replay, or after it judged it, the panel says
+  // that, not what the plain record got.
+  const std::string& shown = g.results.online_message;
+  if (g.online.ticket == 0 && !shown.starts_with(online::kRefusedWord) && !shown.starts_with(online::kUnverifiedWord))
+    ShowLine(g, said);
 }
 
 bool Allowed(const Game& g, const OnlineMap& map) {

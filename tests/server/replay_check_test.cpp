@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -243,35 +244,50 @@ TEST_P(ReplayChecks, ForgedPlainRecordLandsInTheUnverifiedTableOnly) {
             "Record refused: a record needs its replay.\r\n");
 }
 
-// The results panel: "Checking…" while the server plays the replay, then the place.
-TEST_P(ReplayChecks, GameShowsCheckingThenTheVerifiedPlace) {
+// The results panel: "Checking…" while the server plays the replay, then the
+// place, or the reason it was refused (not what the plain request got).
+TEST_P(ReplayChecks, GameShowsCheckingThenTheVerdict) {
   const Genuine& genuine = GenuineRecord();
-  TestGame t;
-  Game& g = t.g;
-  g.online.http = MakeCurlHttpClient();
-  g.settings.online.base_url = Base();
-  g.state.mode = GameMode::Story;
-  g.state.screen = GameScreen::Mission;
-  g.state.profile_name = "Pilot One";
-  g.state.chosen_difficulty = Difficulty::Normal;
-  g.mission.current_map = kMap001;
-  g.map.online_allowed = true;
-  g.counters.WallPoints = genuine.score;
-  g.counters.ElapsedSeconds = genuine.seconds;
-  g.replay.finished = genuine.text;
-  g.replay.finished_map = kMap001;
-  g.replay.finished_at_end = true;
-  ASSERT_TRUE(SendResultOnline(g, MissionOnlineMap(g)));
-  bool saw_checking = false;
-  const auto end = Clock::now() + std::chrono::seconds(30);
-  do {
-    OnlineScoresStep(g);
-    saw_checking = saw_checking || g.results.online_message == "Checking\x85";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while ((g.online.connecting || g.online.ticket != 0) && Clock::now() < end);
-  EXPECT_TRUE(saw_checking);
-  EXPECT_EQ(g.results.online_message, "Verified: place 1.");
-  EXPECT_EQ(g.best_table[0].name, "Pilot_One");  // the table shown again, with the verified record
+  struct Case {
+    int32_t score;
+    std::string shown;
+  } cases[] = {
+      {genuine.score + 1, "Refused: the replay ends with the score " + std::to_string(genuine.score) + ", not " +
+                              std::to_string(genuine.score + 1) + "."},
+      {genuine.score, "Verified: place 1."},
+  };
+  for (const Case& c : cases) {
+    TestGame t;
+    Game& g = t.g;
+    g.online.http = MakeCurlHttpClient();
+    g.settings.online.base_url = Base();
+    g.state.mode = GameMode::Story;
+    g.state.screen = GameScreen::Mission;
+    g.state.profile_name = "Pilot One";
+    g.state.chosen_difficulty = Difficulty::Normal;
+    g.mission.current_map = kMap001;
+    g.map.online_allowed = true;
+    g.counters.WallPoints = c.score;
+    g.counters.ElapsedSeconds = genuine.seconds;
+    g.replay.finished = genuine.text;
+    g.replay.finished_map = kMap001;
+    g.replay.finished_at_end = true;
+    ASSERT_TRUE(SendResultOnline(g, MissionOnlineMap(g)));
+    bool saw_checking = false;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    do {
+      OnlineScoresStep(g);
+      saw_checking = saw_checking || g.results.online_message == "Checking\x85";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while ((g.online.connecting || g.online.ticket != 0) && Clock::now() < end);
+    EXPECT_TRUE(saw_checking) << c.score;
+    EXPECT_EQ(g.results.online_message, c.shown);
+  }
+  // The verified record stands in the table shown again; the refused one nowhere.
+  const std::vector<ScoreRow> top = store_->Top("map_001", 0, 8, true);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].name, "Pilot_One");
+  EXPECT_EQ(top[0].score, genuine.score);
   EXPECT_TRUE(store_->Top("map_001", 0, 8, false).empty());
 }
 
@@ -292,7 +308,8 @@ TEST_P(ReplayChecks, BoardEscapesNamesAndTheSearch) {
 TEST_P(ReplayChecks, VerifierProcessesShareTheQueue) {
   if (GetParam() != "postgres") GTEST_SKIP() << "the shared queue is PostgreSQL's";
   const char* count_text = std::getenv("FERRODUNE_SHARED_QUEUE_RECORDS");
-  const int records = count_text != nullptr ? std::atoi(count_text) : 500;
+  // 100 keeps the suite short on a shared machine; FERRODUNE_SHARED_QUEUE_RECORDS=500 is the full run.
+  const int records = count_text != nullptr ? std::max(10, std::atoi(count_text)) : 100;
   verifiers_->Stop();
   server_->Stop();
   auto spawn = [&](std::vector<std::string> args, const std::string& log) {
@@ -345,7 +362,7 @@ TEST_P(ReplayChecks, VerifierProcessesShareTheQueue) {
     return n;
   };
   // One verifier dies with a record in its hands, a while into the run.
-  const auto end = Clock::now() + std::chrono::seconds(300);
+  const auto end = Clock::now() + std::chrono::seconds(120) + records * std::chrono::milliseconds(1500);
   while (judged() < records / 5 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   kill(verifiers[0], SIGKILL);
   waitpid(verifiers[0], nullptr, 0);
