@@ -108,6 +108,10 @@ RunOutput RunChild(const ReplayRunLimits& limits, const std::vector<std::string>
   if (pid == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
+    // The server blocks its stop signals for sigwait; the runner must not inherit that.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const rlim_t cpu = static_cast<rlim_t>(limits.time.count());
     const rlimit cpu_limit{cpu, cpu + 1};
     const rlimit memory{static_cast<rlim_t>(limits.memory_bytes), static_cast<rlim_t>(limits.memory_bytes)};
