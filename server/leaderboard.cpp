@@ -85,7 +85,8 @@ std::string BoardPage(const BoardQuery& q, const std::vector<BoardRow>& rows) {
     table = "<p class=\"empty\">No verified records here yet.</p>";
   } else {
     table =
-        "<table>\n<thead><tr><th>#</th><th>Name</th><th class=\"n\">Score</th><th class=\"n\">Time</th><th>Date</th><th>Replay</th></tr>"
+        "<table>\n<thead><tr><th>#</th><th>Name</th><th class=\"n\">Score</th><th "
+        "class=\"n\">Time</th><th>Date</th><th>Replay</th></tr>"
         "</thead>\n<tbody>\n";
     int place = 0;
     for (const BoardRow& r : rows) {

@@ -426,3 +426,57 @@ TEST(ReplayCompression, InflateStopsAtItsLimitAndAtDamage) {
   EXPECT_FALSE(online::Inflate(packed.substr(0, packed.size() / 2), text.size(), out));
   EXPECT_FALSE(online::Inflate(packed + "x", text.size(), out));
 }
+
+namespace {
+
+// Answers every request at once and notes whether it carried a body.
+class NotingHttp : public HttpClient {
+ public:
+  HttpReply Get(const HttpRequest& request) override {
+    posts += request.post_body.empty() ? 0 : 1;
+    urls.push_back(request.url);
+    return {true, 200, "Record accepted, thank you!\r\n", {}};
+  }
+  int posts = 0;
+  std::vector<std::string> urls;
+};
+
+}  // namespace
+
+// A replay goes only with the result of the mission it recorded, from that mission's panel.
+TEST(OnlineReplay, SentOnlyWithTheMissionItRecorded) {
+  struct Case {
+    const char* what;
+    GameScreen screen;
+    const char* recorded_map;
+    bool at_end;
+    bool sends;
+  } cases[] = {
+      {"the mission's own panel", GameScreen::Mission, kMap001, true, true},
+      {"stopped by hand before the end", GameScreen::Mission, kMap001, false, false},
+      {"another map's recording", GameScreen::Mission, "data\\maps\\single\\Map_002.map", true, false},
+      {"the menu's score view", GameScreen::MainMenu, kMap001, true, false},
+  };
+  for (const Case& c : cases) {
+    TestGame t;
+    auto http = std::make_shared<NotingHttp>();
+    t.g.online.http = http;
+    t.g.online.run_inline = true;
+    t.g.settings.online.base_url = "http://scores.test/";
+    t.g.state.mode = GameMode::Story;
+    t.g.state.screen = c.screen;
+    t.g.mission.current_map = kMap001;
+    t.g.map.online_allowed = true;
+    t.g.counters.WallPoints = 25;
+    t.g.counters.ElapsedSeconds = 17;
+    t.g.replay.finished = "# Ferrodune replay\n";
+    t.g.replay.finished_map = c.recorded_map;
+    t.g.replay.finished_at_end = c.at_end;
+    ASSERT_TRUE(SendResultOnline(t.g, MissionOnlineMap(t.g))) << c.what;
+    OnlineScoresStep(t.g);
+    EXPECT_EQ(http->posts, c.sends ? 1 : 0) << c.what;
+    ASSERT_FALSE(http->urls.empty());
+    // The replay goes first, so the plain request that follows finds it queued.
+    EXPECT_EQ(http->urls[0].find("/replay.php?") != std::string::npos, c.sends) << c.what;
+  }
+}
