@@ -36,7 +36,7 @@ void UnloadMission(Game& g) {
 
 namespace {
 
-void NewParticleEngine(Game& g) { g.particles = std::make_unique<CParticleEngine>(); }
+void NewParticleEngine(Game& g) { g.mission.particles = std::make_unique<CParticleEngine>(); }
 
 // A mission that cannot start: straight back to the menu, no fade-in, with the
 // console open on the reason.
@@ -89,7 +89,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   ClearMouseButtons(g);
   StartAmbientSounds(g);
   if (s.mode != GameMode::Survival) {
-    if (g.map.title == "Oasis")
+    if (g.mission.map.title == "Oasis")
       PlayFirstTheme(g);
     else
       PlayMissionTheme(g);

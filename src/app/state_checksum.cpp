@@ -85,29 +85,29 @@ void HashBlasts(Fnv& h, const BlastPool& pool) {
 }
 
 void HashParticles(Fnv& h, const Game& g) {
-  const ParticleShared& fx = g.fx;
+  const ParticleShared& fx = g.mission.fx;
   h(fx.params.value), h(fx.params.colour), h(fx.params.variant), h(fx.params.flag);
   h(fx.params.extra1), h(fx.params.extra2), h(fx.shower.active), h(fx.shower.counter);
   h(fx.boss_lock), h(fx.blood_shower);
-  if (!g.particles) {
+  if (!g.mission.particles) {
     h(-1);
     return;
   }
-  h(g.particles->list().size());
-  for (const Particle& p : g.particles->list()) VisitFields(h, p);
+  h(g.mission.particles->list().size());
+  for (const Particle& p : g.mission.particles->list()) VisitFields(h, p);
 }
 
 void HashDroppingsAndWorms(Fnv& h, const Game& g) {
-  h(g.droppings.evict);
-  for (size_t i = 0; i < g.droppings.slots.size(); ++i) {
-    const Dropping& d = g.droppings.slots[i];
+  h(g.mission.droppings.evict);
+  for (size_t i = 0; i < g.mission.droppings.slots.size(); ++i) {
+    const Dropping& d = g.mission.droppings.slots[i];
     if (!d.active) continue;
     h(i);
     VisitFields(h, d);
   }
-  h(g.worms.evict);
-  for (size_t i = 0; i < g.worms.slots.size(); ++i) {
-    const Worm& w = g.worms.slots[i];
+  h(g.mission.worms.evict);
+  for (size_t i = 0; i < g.mission.worms.slots.size(); ++i) {
+    const Worm& w = g.mission.worms.slots[i];
     if (!w.active) continue;
     h(i);
     VisitFields(h, w);
@@ -132,7 +132,7 @@ void HashSpawners(Fnv& h, const SpawnerList& spawners) {
 
 // The pools, the crawlers and the attack objects; empty ones add nothing.
 void HashMonsterExtras(Fnv& h, const Game& g) {
-  const MonsterPools& pools = g.pools;
+  const MonsterPools& pools = g.mission.pools;
   if (pools.wanderers.CountActive() > 0 || pools.wanderers.evict != 0) {
     h(pools.wanderers.evict);
     for (size_t i = 0; i < pools.wanderers.slots.size(); ++i) {
@@ -151,8 +151,8 @@ void HashMonsterExtras(Fnv& h, const Game& g) {
       VisitFields(h, s);
     }
   }
-  for (const Crawler& c : g.monsters.crawlers) VisitFields(h, c);
-  const MonsterAttacks& a = g.attacks;
+  for (const Crawler& c : g.mission.monsters.crawlers) VisitFields(h, c);
+  const MonsterAttacks& a = g.mission.attacks;
   for (const SpitProjectile& s : a.spits) VisitFields(h, s);
   for (const FlameJet& f : a.flames) VisitFields(h, f);
   for (const RayEffect& r : a.rays) VisitFields(h, r);
@@ -193,14 +193,14 @@ void HashVersus(Fnv& h, const Game& g) {
   for (int i = 1; i <= kMaxPilots; ++i) {
     const PilotTally& t = m.tally[static_cast<size_t>(i)];
     h(m.alive[static_cast<size_t>(i)]), h(t.wins), h(t.kills), h(t.self_kills), h(t.deaths), h(t.items);
-    const PlayersState& ps = g.players;
+    const PlayersState& ps = g.mission.players;
     h(ps.command[i].held), h(ps.command[i].pressed), h(ps.pad_of[i]), h(ps.hit_by[i]);
     if (i <= 2) continue;  // players 1 and 2 are hashed with every mission
     HashPlayer(h, ps.p[i]);
     for (const uint8_t k : ps.queue[i]) h(k);
     h(ps.look_column[i]), h(ps.look_row[i]);
   }
-  for (const VersusStart& st : g.map.starts) h(st.column), h(st.row);
+  for (const VersusStart& st : g.mission.map.starts) h(st.column), h(st.row);
 }
 
 bool AnyBot(const Game& g) {
@@ -245,24 +245,28 @@ uint64_t StateChecksum(const Game& g) {
   h(g.ticks_run), h(g.frames_drawn);
   // Only when the map window has the keys, so runs that never give it them keep their checksums.
   if (g.main_menu.focus != MenuFocus::Buttons) h(g.main_menu.focus);
-  h(g.esc_menu.open), h(g.esc_menu.selected), h(g.dialog.open), h(g.console.open);
+  h(g.esc_menu.open), h(g.esc_menu.selected), h(g.mission.dialog.open), h(g.console.open);
   // Dialogs and tips: what the panel shows, the script's variables, the tip box.
-  h(g.dialog.zone), h(g.dialog.block), h(g.dialog.text), h(g.dialog.input_time), h(g.dialog.highlighted);
-  for (size_t i = 0; i < g.dialog.answer_text.size(); ++i) h(g.dialog.answer_text[i]), h(g.dialog.answer_command[i]);
-  for (const auto& [name, value] : g.dialog.variables) h(name), h(value);
-  h(g.tips.text), h(g.tips.caption), h(g.tips.timer), h(g.tips.delay), h(g.tips.alpha);
+  h(g.mission.dialog.zone), h(g.mission.dialog.block), h(g.mission.dialog.text), h(g.mission.dialog.input_time),
+      h(g.mission.dialog.highlighted);
+  for (size_t i = 0; i < g.mission.dialog.answer_text.size(); ++i)
+    h(g.mission.dialog.answer_text[i]), h(g.mission.dialog.answer_command[i]);
+  for (const auto& [name, value] : g.mission.dialog.variables) h(name), h(value);
+  h(g.mission.tips.text), h(g.mission.tips.caption), h(g.mission.tips.timer), h(g.mission.tips.delay),
+      h(g.mission.tips.alpha);
   // The console's switches that change what a mission spawns.
   h(g.settings.gfx_rain), h(g.settings.gfx_fog), h(g.settings.gfx_worms), h(g.settings.gfx_chunks);
   h(g.settings.gfx_fx_effects), h(g.settings.rain_on), h(g.settings.blood_rain), h(g.settings.droppings_on);
-  h(g.score.Score), h(g.score.PendingPoints), h(g.score.PopupSum), h(g.score.CountDelay);
+  h(g.mission.score.Score), h(g.mission.score.PendingPoints), h(g.mission.score.PopupSum),
+      h(g.mission.score.CountDelay);
   h(g.results.open), h(g.results.closing), h(g.results.alpha), h(g.results.award_phase);
   h(g.results.open_ticks);
   h(g.results.failed), h(g.results.next_map), h(g.results.award_rank), h(g.results.award_alpha);
   h(g.results.firework_delay), h(g.results.online_sent), h(g.results.pending_award);
   // Only while it runs, so runs where the pilot never falls keep their checksums.
   if (g.results.death_beat != 0) h(g.results.death_beat);
-  h(g.counters.MonsterPoints), h(g.counters.WallPoints), h(g.counters.BonusPoints);
-  h(g.counters.ElapsedSeconds), h(g.counters.clock_ticks);
+  h(g.mission.counters.MonsterPoints), h(g.mission.counters.WallPoints), h(g.mission.counters.BonusPoints);
+  h(g.mission.counters.ElapsedSeconds), h(g.mission.counters.clock_ticks);
   for (const TInternetScoresCell& row : g.best_table) h(row.name), h(row.score), h(row.seconds);
   if (g.select_map) {
     const TFormSelectMap& m = *g.select_map;
@@ -271,15 +275,15 @@ uint64_t StateChecksum(const Game& g) {
   }
   h(g.medal_panel.panel_alpha), h(g.medal_panel.content_alpha), h(g.medal_panel.selected), h(g.medal_panel.caption);
   for (const uint8_t b : g.progress.bytes) h(b);
-  h(g.mission.current_map), h(g.mission.has_snapshot);
-  HashPlayers(h, g.players);
-  HashBombs(h, g.bombs);
-  HashBlasts(h, g.blasts);
+  h(g.mission_load.current_map), h(g.mission_load.has_snapshot);
+  HashPlayers(h, g.mission.players);
+  HashBombs(h, g.mission.bombs);
+  HashBlasts(h, g.mission.blasts);
   HashParticles(h, g);
   HashDroppingsAndWorms(h, g);
-  HashMap(h, g.map);
-  HashMonsters(h, g.monsters);
-  HashSpawners(h, g.spawners);
+  HashMap(h, g.mission.map);
+  HashMonsters(h, g.mission.monsters);
+  HashSpawners(h, g.mission.spawners);
   HashMonsterExtras(h, g);
   if (g.versus.active()) HashVersus(h, g);
   if (AnyBot(g)) HashBots(h, g.bots);
