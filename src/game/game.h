@@ -115,8 +115,8 @@ struct Game {
   OnlineScores online;
 
   Mission mission;  // what the mission being played owns
-  // The map being played and player 1 as first entered: a restart, which
-  // unloads the mission, puts them back, so they live outside it.
+  // The map last read and player 1 as first entered: a restart puts them
+  // back, and the scores name the map after an unload, so they live outside it.
   MissionLoadState mission_load;
   VersusMatch versus;  // seats, rules and standing of a versus match: outlive each round
   BotsState bots;      // the computer pilots' plans
