@@ -22,12 +22,26 @@ done
 
 # The names a Game goes by in our code (t.g, fresh.g and fuzz->g end in one of them).
 # Members that moved into Mission, under their old names.
-perl -0pi -e '
+# Files are written only when something changed, so a clean tree keeps its
+# timestamps and the next build stays warm.
+perl -e '
   my $who = qr/\b(?:g|game|gg|g_)(?:\.|->)/;
   my $moved = qr/(?:map|players|bombs|blasts|path|dialog|tips|particles|fx|shadow_switch|droppings|worms|monsters|spawners|pools|attacks|score|counters)\b/;
   my $load = qr/(?:current_map|has_snapshot|snapshot_player|snapshot_score|snapshot_pending|snapshot_popup)\b/;
-  # The old `mission` (the load state) is `mission_load` now: by its fields, or bound to its type.
-  s/($who)mission\.(?=$load)/${1}mission_load./g;
-  s/(MissionLoadState\s*&\s*\w+\s*=\s*$who)mission\b(?![._\w])/${1}mission_load/g;
-  s/($who)(?=$moved)/${1}mission./g;
+  for my $file (@ARGV) {
+    open(my $in, "<", $file) or die "$file: $!";
+    local $/;
+    my $text = <$in>;
+    close($in);
+    my $old = $text;
+    # The old `mission` (the load state) is `mission_load` now: by its fields, or bound to its type.
+    $text =~ s/($who)mission\.(?=$load)/${1}mission_load./g;
+    $text =~ s/(MissionLoadState\s*&\s*\w+\s*=\s*$who)mission\b(?![._\w])/${1}mission_load/g;
+    $text =~ s/($who)(?=$moved)/${1}mission./g;
+    next if $text eq $old;
+    open(my $out, ">", "$file.split-tmp") or die "$file: $!";
+    print $out $text;
+    close($out) or die "$file: $!";
+    rename("$file.split-tmp", $file) or die "$file: $!";
+  }
 ' "${files[@]}"
