@@ -156,7 +156,7 @@ std::string OnlineMapName(const std::string& map_file) {
 }
 
 OnlineMap MissionOnlineMap(const Game& g) {
-  return OnlineMap{OnlineMapName(g.mission.current_map), g.state.mode, g.map.online_allowed};
+  return OnlineMap{OnlineMapName(g.mission_load.current_map), g.state.mode, g.mission.map.online_allowed};
 }
 
 void FetchOnlineTable(Game& g, const std::string& map) {
@@ -181,7 +181,7 @@ void SendReplayOnline(Game& g, const OnlineMap& map) {
   const ReplayState& r = g.replay;
   // Only the panel that ends the recorded mission: the menu's score view shows older results.
   if (g.state.screen != GameScreen::Mission || r.finished.empty() || !r.finished_at_end ||
-      r.finished_map != g.mission.current_map)
+      r.finished_map != g.mission_load.current_map)
     return;
   const std::string packed = online::Deflate(r.finished);
   if (packed.empty() || packed.size() > online::kMaxSentReplayBytes) {
@@ -190,9 +190,9 @@ void SendReplayOnline(Game& g, const OnlineMap& map) {
   }
   const OnlineSettings& o = g.settings.online;
   online::RecordFields record{map.name,
-                              g.counters.Total(),
+                              g.mission.counters.Total(),
                               g.state.profile_name,
-                              g.counters.ElapsedSeconds,
+                              g.mission.counters.ElapsedSeconds,
                               static_cast<int>(g.state.chosen_difficulty),
                               map.mode == GameMode::Story};
   OnlineRequest request;
@@ -209,7 +209,7 @@ bool SendResultOnline(Game& g, const OnlineMap& map) {
   g.online.ticket = 0;
   g.online.polls_left = 0;
   SendReplayOnline(g, map);
-  SendOnlineRecord(g, map, g.counters.Total(), g.state.profile_name, g.counters.ElapsedSeconds);
+  SendOnlineRecord(g, map, g.mission.counters.Total(), g.state.profile_name, g.mission.counters.ElapsedSeconds);
   FetchOnlineTable(g, map.name);
   return true;
 }

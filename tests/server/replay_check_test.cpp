@@ -61,7 +61,7 @@ struct Genuine {
 
 const Genuine& GenuineRecord() {
   static const Genuine genuine = [] {
-    Genuine g;
+    Genuine rec;
     TempDir dir;
     std::string input;
     std::istringstream lines(
@@ -72,11 +72,11 @@ const Genuine& GenuineRecord() {
     const std::string common = std::string(FERRODUNE_HEADLESS_BIN) + " --data " + FERRODUNE_TEST_DATA + " --user ";
     Run(common + dir.path() + "/rec --map 'data\\maps\\single\\Map_001.map' --ticks 1700 --input " + dir.path() +
         "/input.txt --record genuine 2>&1");
-    g.text = ReadAll(dir.path() + "/rec/replays/genuine.replay");
+    rec.text = ReadAll(dir.path() + "/rec/replays/genuine.replay");
     const std::string result = Run(common + dir.path() + "/play --replay " + dir.path() +
                                    "/rec/replays/genuine.replay --to-results 2>/dev/null | grep '^result='");
-    std::sscanf(result.c_str(), "result=won score=%d seconds=%lld", &g.score, reinterpret_cast<long long*>(&g.seconds));
-    return g;
+    std::sscanf(result.c_str(), "result=won score=%d seconds=%lld", &rec.score, reinterpret_cast<long long*>(&rec.seconds));
+    return rec;
   }();
   return genuine;
 }
@@ -165,15 +165,15 @@ class ReplayChecks : public testing::TestWithParam<std::string> {
 }  // namespace
 
 TEST_P(ReplayChecks, GenuineRecordIsVerifiedListedAndItsReplayDownloads) {
-  const Genuine& g = GenuineRecord();
-  const std::string queued = Post(g.text, Claim(g.score));
+  const Genuine& rec = GenuineRecord();
+  const std::string queued = Post(rec.text, Claim(rec.score));
   ASSERT_TRUE(queued.starts_with("Checking: ticket ")) << queued;
   // The rules' plain request for the same record, as the game sends it after the replay.
-  const HttpReply plain = Request(online::SendRecordUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(g.score)));
+  const HttpReply plain = Request(online::SendRecordUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(rec.score)));
   EXPECT_EQ(plain.body, "Accepted for checking.\r\n");
   EXPECT_EQ(Outcome(queued), "Verified: place 1.\r\n");
   EXPECT_EQ(Request(online::FetchTableUrl(Base(), "Map_001", 0)).body,
-            "Tester\r\n" + std::to_string(g.score) + "\r\n" + std::to_string(g.seconds) + "\r\n");
+            "Tester\r\n" + std::to_string(rec.score) + "\r\n" + std::to_string(rec.seconds) + "\r\n");
   EXPECT_TRUE(store_->Top("map_001", 0, 8, false).empty());  // not kept twice
   const std::vector<BoardRow> board = store_->Board("map_001", 0, "", 10);
   ASSERT_EQ(board.size(), 1u);
@@ -181,14 +181,14 @@ TEST_P(ReplayChecks, GenuineRecordIsVerifiedListedAndItsReplayDownloads) {
   EXPECT_NE(page.find("<td>Tester</td>"), std::string::npos);
   EXPECT_NE(page.find("replay?id=" + std::to_string(board[0].check_id)), std::string::npos);
   EXPECT_EQ(Request(Base() + "board?map=map_001&diff=0&name=nobody").body.find("Tester"), std::string::npos);
-  EXPECT_EQ(Request(Base() + "replay?id=" + std::to_string(board[0].check_id)).body, g.text);
+  EXPECT_EQ(Request(Base() + "replay?id=" + std::to_string(board[0].check_id)).body, rec.text);
   EXPECT_NE(Log().find("verified check"), std::string::npos);
 }
 
 TEST_P(ReplayChecks, ForgedRepliesAreRefusedWithTheirReasons) {
-  const Genuine& g = GenuineRecord();
+  const Genuine& rec = GenuineRecord();
   // Every other line of the input dropped from the middle on: the ticks run short of what they were.
-  std::string truncated = g.text.substr(0, g.text.size() * 6 / 10);
+  std::string truncated = rec.text.substr(0, rec.text.size() * 6 / 10);
   truncated = truncated.substr(0, truncated.rfind('\n') + 1);
   struct Case {
     const char* what;
@@ -196,23 +196,23 @@ TEST_P(ReplayChecks, ForgedRepliesAreRefusedWithTheirReasons) {
     int32_t score;
     std::string reply;
   } cases[] = {
-      {"score raised by one", g.text, g.score + 1,
-       "Refused: the replay ends with the score " + std::to_string(g.score) + ", not " + std::to_string(g.score + 1) +
+      {"score raised by one", rec.text, rec.score + 1,
+       "Refused: the replay ends with the score " + std::to_string(rec.score) + ", not " + std::to_string(rec.score + 1) +
            ".\r\n"},
-      {"another map's replay", Replace(g.text, "map: ", "map: data\\maps\\survival\\survival_001.map"), g.score,
+      {"another map's replay", Replace(rec.text, "map: ", "map: data\\maps\\survival\\survival_001.map"), rec.score,
        "Refused: the replay is of another map.\r\n"},
-      {"a changed map", Replace(g.text, "map_hash: ", "map_hash: 0123456789abcdef"), g.score,
+      {"a changed map", Replace(rec.text, "map_hash: ", "map_hash: 0123456789abcdef"), rec.score,
        "Refused: the replay's map is not the shipped one.\r\n"},
-      {"truncated", truncated, g.score, "Refused: the replay does not play back to the state it names.\r\n"},
-      {"never ends", Replace(g.text, "ticks: ", "ticks: 2000000000"), g.score,
+      {"truncated", truncated, rec.score, "Refused: the replay does not play back to the state it names.\r\n"},
+      {"never ends", Replace(rec.text, "ticks: ", "ticks: 2000000000"), rec.score,
        "Refused: the replay did not end within 3 s.\r\n"},
-      {"not a replay", "#!/bin/sh\nrm -rf /\n", g.score, "Refused: the replay cannot be read.\r\n"},
-      {"another build", Replace(g.text, "build: ", "build: riscv64 tcc 0.9"), g.score,
+      {"not a replay", "#!/bin/sh\nrm -rf /\n", rec.score, "Refused: the replay cannot be read.\r\n"},
+      {"another build", Replace(rec.text, "build: ", "build: riscv64 tcc 0.9"), rec.score,
        "Unverified: update the game.\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(Post(c.text, Claim(c.score, "Forger"))), c.reply) << c.what;
   // A body that does not inflate.
-  EXPECT_EQ(Request(online::SendReplayUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(g.score)), "not deflated").body,
+  EXPECT_EQ(Request(online::SendReplayUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(rec.score)), "not deflated").body,
             "Refused: the replay cannot be read.\r\n");
   EXPECT_TRUE(store_->Top("map_001", 0, 8, true).empty());
   // Only the other build's record is kept, apart, as unverified.
@@ -265,10 +265,10 @@ TEST_P(ReplayChecks, GameShowsCheckingThenTheVerdict) {
     g.state.screen = GameScreen::Mission;
     g.state.profile_name = "Pilot One";
     g.state.chosen_difficulty = Difficulty::Normal;
-    g.mission.current_map = kMap001;
-    g.map.online_allowed = true;
-    g.counters.WallPoints = c.score;
-    g.counters.ElapsedSeconds = genuine.seconds;
+    g.mission_load.current_map = kMap001;
+    g.mission.map.online_allowed = true;
+    g.mission.counters.WallPoints = c.score;
+    g.mission.counters.ElapsedSeconds = genuine.seconds;
     g.replay.finished = genuine.text;
     g.replay.finished_map = kMap001;
     g.replay.finished_at_end = true;
@@ -347,12 +347,12 @@ TEST_P(ReplayChecks, VerifierProcessesShareTheQueue) {
     said = ReadAll(server_log);
   ASSERT_NE(said.find("listening on"), std::string::npos) << said;
   port_ = std::atoi(said.c_str() + said.rfind(':') + 1);
-  const Genuine& g = GenuineRecord();
+  const Genuine& rec = GenuineRecord();
   std::vector<int64_t> tickets;
   for (int i = 0; i < records; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "p%03d", i);
-    const std::string reply = Post(g.text, Claim(g.score, name));
+    const std::string reply = Post(rec.text, Claim(rec.score, name));
     ASSERT_TRUE(reply.starts_with("Checking: ticket ")) << reply;
     tickets.push_back(std::atoll(reply.c_str() + 17));
   }
@@ -465,10 +465,10 @@ TEST(OnlineReplay, SentOnlyWithTheMissionItRecorded) {
     t.g.settings.online.base_url = "http://scores.test/";
     t.g.state.mode = GameMode::Story;
     t.g.state.screen = c.screen;
-    t.g.mission.current_map = kMap001;
-    t.g.map.online_allowed = true;
-    t.g.counters.WallPoints = 25;
-    t.g.counters.ElapsedSeconds = 17;
+    t.g.mission_load.current_map = kMap001;
+    t.g.mission.map.online_allowed = true;
+    t.g.mission.counters.WallPoints = 25;
+    t.g.mission.counters.ElapsedSeconds = 17;
     t.g.replay.finished = "# Ferrodune replay\n";
     t.g.replay.finished_map = c.recorded_map;
     t.g.replay.finished_at_end = c.at_end;

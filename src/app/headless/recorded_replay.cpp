@@ -136,9 +136,9 @@ int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file,
   }
   const bool result_open = g.results.open && fault.empty();
   const bool result_failed = g.results.failed;
-  const int32_t result_score = g.counters.Total();
-  const int64_t result_seconds = g.counters.ElapsedSeconds;
-  const std::string result_map = OnlineMapName(g.mission.current_map);
+  const int32_t result_score = g.mission.counters.Total();
+  const int64_t result_seconds = g.mission.counters.ElapsedSeconds;
+  const std::string result_map = OnlineMapName(g.mission_load.current_map);
   const int result_diff = static_cast<int>(g.state.chosen_difficulty);
   const bool result_story = g.state.mode == GameMode::Story;
   FormDestroy(g);
