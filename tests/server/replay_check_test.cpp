@@ -75,7 +75,9 @@ const Genuine& GenuineRecord() {
     rec.text = ReadAll(dir.path() + "/rec/replays/genuine.replay");
     const std::string result = Run(common + dir.path() + "/play --replay " + dir.path() +
                                    "/rec/replays/genuine.replay --to-results 2>/dev/null | grep '^result='");
-    std::sscanf(result.c_str(), "result=won score=%d seconds=%lld", &rec.score, reinterpret_cast<long long*>(&rec.seconds));
+    long long seconds = 0;
+    std::sscanf(result.c_str(), "result=won score=%d seconds=%lld", &rec.score, &seconds);
+    rec.seconds = seconds;
     return rec;
   }();
   return genuine;
@@ -197,8 +199,8 @@ TEST_P(ReplayChecks, ForgedRepliesAreRefusedWithTheirReasons) {
     std::string reply;
   } cases[] = {
       {"score raised by one", rec.text, rec.score + 1,
-       "Refused: the replay ends with the score " + std::to_string(rec.score) + ", not " + std::to_string(rec.score + 1) +
-           ".\r\n"},
+       "Refused: the replay ends with the score " + std::to_string(rec.score) + ", not " +
+           std::to_string(rec.score + 1) + ".\r\n"},
       {"another map's replay", Replace(rec.text, "map: ", "map: data\\maps\\survival\\survival_001.map"), rec.score,
        "Refused: the replay is of another map.\r\n"},
       {"a changed map", Replace(rec.text, "map_hash: ", "map_hash: 0123456789abcdef"), rec.score,
@@ -212,8 +214,9 @@ TEST_P(ReplayChecks, ForgedRepliesAreRefusedWithTheirReasons) {
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(Post(c.text, Claim(c.score, "Forger"))), c.reply) << c.what;
   // A body that does not inflate.
-  EXPECT_EQ(Request(online::SendReplayUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(rec.score)), "not deflated").body,
-            "Refused: the replay cannot be read.\r\n");
+  EXPECT_EQ(
+      Request(online::SendReplayUrl(Base(), ServerConfig{}.token, 7, 1913, Claim(rec.score)), "not deflated").body,
+      "Refused: the replay cannot be read.\r\n");
   EXPECT_TRUE(store_->Top("map_001", 0, 8, true).empty());
   // Only the other build's record is kept, apart, as unverified.
   ASSERT_EQ(store_->Top("map_001", 0, 8, false).size(), 1u);
