@@ -16,7 +16,7 @@
 namespace {
 
 void BuildBusyArena(Game& g) {
-  g.particles = std::make_unique<CParticleEngine>();
+  g.mission.particles = std::make_unique<CParticleEngine>();
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Versus;
   ClearMap(g);
@@ -25,8 +25,8 @@ void BuildBusyArena(Game& g) {
   const int starts[4][2] = {{1, 1}, {15, 1}, {1, 11}, {15, 11}};
   for (int i = 1; i <= 4; ++i) {
     PlacePlayer(g, i, starts[i - 1][0], starts[i - 1][1]);
-    g.players.p[i].bomb_limit = 3;
-    g.players.p[i].bomb_power = 3;
+    g.mission.players.p[i].bomb_limit = 3;
+    g.mission.players.p[i].bomb_power = 3;
   }
   // Twelve bombs on the open rows and columns, three per pilot, fuses spread out;
   // neighbours two cells apart on one line set each other off.
@@ -34,7 +34,7 @@ void BuildBusyArena(Game& g) {
                             {5, 5}, {9, 5}, {3, 7}, {11, 7}, {7, 9}, {13, 11}};
   for (int k = 0; k < 12; ++k) LayBomb(g, 1 + k % 4, 2 + k % 2, 0xffffffff, 0, false, cells[k][0], cells[k][1]);
   int k = 0;
-  for (Bomb& b : g.bombs.slots)
+  for (Bomb& b : g.mission.bombs.slots)
     if (b.active) b.frame = static_cast<int16_t>(k++ % 5);
   for (int c : {7, 9}) {
     AddDestructibleWall(g, c, 7, 1);
@@ -62,7 +62,7 @@ static void BM_BotDecision(benchmark::State& state) {
     int best = 1 << 20;
     for (int c = 1; c < kMapColumns - 1; ++c)
       for (int r = 1; r < kMapRows - 1; ++r)
-        if (!g.map.cell(c, r).solid && burn.from[c][r] == kNever && std::abs(c - 8) + std::abs(r - 6) < best) {
+        if (!g.mission.map.cell(c, r).solid && burn.from[c][r] == kNever && std::abs(c - 8) + std::abs(r - 6) < best) {
           best = std::abs(c - 8) + std::abs(r - 6);
           PlacePlayer(g, 1, c, r);
         }
@@ -79,7 +79,7 @@ static void BM_BotDecision(benchmark::State& state) {
     g.bots = bots0;
     g.bots.mind[1].think_in = 1;
     UpdateBots(g);
-    benchmark::DoNotOptimize(g.players.command[1].held);
+    benchmark::DoNotOptimize(g.mission.players.command[1].held);
   }
 }
 BENCHMARK(BM_BotDecision)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);

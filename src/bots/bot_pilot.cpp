@@ -66,7 +66,7 @@ void Cross(const Game& g, const std::array<std::array<int8_t, kMapRows>, kMapCol
         burn(c, r);
         break;
       }
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (cell.destructible || cell.solid) break;
       burn(c, r);
     }
@@ -92,7 +92,7 @@ int OffCentre(const Player& p, int c, int r) {
 // A bomb stops a pilot as a wall does once its layer has stepped off it; one
 // still underfoot is only walkable for the pilot on it (the search's start).
 bool Walkable(const Game& g, int c, int r) {
-  return Inside(c, r) && !g.map.cell(c, r).solid && !g.map.cell(c, r).has_bomb;
+  return Inside(c, r) && !g.mission.map.cell(c, r).solid && !g.mission.map.cell(c, r).has_bomb;
 }
 
 // Is standing in (c, r) from tick `t0` to `t1` clear of its blasts, with `margin` to spare?
@@ -167,14 +167,14 @@ void TakePath(BotMind& m, const Reach& reach, int c, int r, std::array<std::pair
 }
 
 bool CanLay(const Game& g, int i) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   return p.bomb_cooldown == 0 && CountBombs(g, i) < p.bomb_limit;
 }
 
 // A bomb laid on (c, r) when the pilot stands there `t0` ticks from now still
 // leaves it a way out of every blast.
 bool EscapesOwnBomb(const Game& g, int i, int c, int r, int t0, int margin) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   BurnMap burn;
   ComputeBurnMap(g, i, burn, c, r, p.bomb_power, t0 + FreshFuse(g, i));
   Reach reach;
@@ -186,10 +186,10 @@ bool EscapesOwnBomb(const Game& g, int i, int c, int r, int t0, int margin) {
 // Opponent o, as i sees it, has nowhere to run once i lays a bomb on (c, r)
 // `t0` ticks from now: every cell it can reach in time burns.
 bool Traps(const Game& g, int i, int o, int c, int r, int t0) {
-  const Player& q = g.players.p[o];
+  const Player& q = g.mission.players.p[o];
   const int oc = CellOf(q.x), orow = CellOf(q.y);
   BurnMap burn;
-  ComputeBurnMap(g, o, burn, c, r, g.players.p[i].bomb_power, t0 + FreshFuse(g, i));
+  ComputeBurnMap(g, o, burn, c, r, g.mission.players.p[i].bomb_power, t0 + FreshFuse(g, i));
   if (burn.from[oc][orow] == kNever) return false;  // not in any blast
   Reach reach;
   TimedReach(g, burn, oc, orow, TicksPerCell(q), 0, kFuseWalkCells + 2, OffCentre(q, oc, orow), reach, c, r);
@@ -204,19 +204,19 @@ int BombValue(const Game& g, int i, int c, int r, int power) {
     for (int k = 1; k <= power; ++k) {
       const int cc = c + kDc[d] * k, rr = r + kDr[d] * k;
       if (!Inside(cc, rr)) break;
-      const MapCell& cell = g.map.cell(cc, rr);
+      const MapCell& cell = g.mission.map.cell(cc, rr);
       if (cell.destructible) {
         value += 10;
         break;
       }
       if (cell.solid) break;
       for (int o = 1; o <= kMaxPilots; ++o) {
-        const Player& q = g.players.p[o];
+        const Player& q = g.mission.players.p[o];
         if (o != i && q.present && CellOf(q.x) == cc && CellOf(q.y) == rr) value += 30;
       }
     }
   for (int o = 1; o <= kMaxPilots; ++o) {
-    const Player& q = g.players.p[o];
+    const Player& q = g.mission.players.p[o];
     if (o != i && q.present && CellOf(q.x) == c && CellOf(q.y) == r) value += 30;
   }
   return value;
@@ -229,7 +229,7 @@ int MonsterValue(const Game& g, int c, int r, int power) {
     for (int k = 1; k <= power; ++k) {
       const int cc = c + kDc[d] * k, rr = r + kDr[d] * k;
       if (!Inside(cc, rr)) break;
-      const MapCell& cell = g.map.cell(cc, rr);
+      const MapCell& cell = g.mission.map.cell(cc, rr);
       if (cell.solid) break;
       if (cell.occupied) value += 10;
     }
@@ -241,7 +241,7 @@ int MonsterValue(const Game& g, int c, int r, int power) {
 void AddMonsters(const Game& g, BurnMap& burn, int tpc) {
   for (int c = 1; c < kMapColumns - 1; ++c)
     for (int r = 1; r < kMapRows - 1; ++r) {
-      if (!g.map.cell(c, r).occupied) continue;
+      if (!g.mission.map.cell(c, r).occupied) continue;
       for (int d = -1; d < 4; ++d) {
         const int cc = d < 0 ? c : c + kDc[d], rr = d < 0 ? r : r + kDr[d];
         burn.from[cc][rr] = 0;
@@ -252,7 +252,7 @@ void AddMonsters(const Game& g, BurnMap& burn, int tpc) {
 
 // The cells of the mission's triggers that lead on (its way out).
 bool IsExitCell(const Game& g, int c, int r) {
-  for (const TriggerZone& z : g.map.triggers) {
+  for (const TriggerZone& z : g.mission.map.triggers) {
     if (z.active == 0 || !TriggerTextLeavesMap(z.text)) continue;
     const int x = 48 * c + 24 - 8, y = 48 * r + 24 - 12;  // the cell's middle, in zone coordinates
     if (x >= z.x && x < z.x + std::max(1, z.width) && y >= z.y && y < z.y + std::max(1, z.height)) return true;
@@ -264,7 +264,7 @@ bool IsExitCell(const Game& g, int c, int r) {
 // they chain) burns nothing where it stands.
 bool ClearOfOwnRemotes(const Game& g, int i, int c0, int r0) {
   bool any = false;
-  for (const Bomb& b : g.bombs.slots) any = any || (b.active && b.remote && b.owner == i);
+  for (const Bomb& b : g.mission.bombs.slots) any = any || (b.active && b.remote && b.owner == i);
   if (!any) return false;
   BurnMap now;
   ComputeBurnMap(g, -i, now);
@@ -304,7 +304,7 @@ bool PathStillClear(const Player& p, const BurnMap& burn, const std::array<std::
 
 // A bot's whole look at the arena: where to go next, and whether to lay a bomb there.
 void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMaxPath>& path, int& length, int& step) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   const SkillRow& s = Skill(m);
   const int c0 = CellOf(p.x), r0 = CellOf(p.y);
   const int tpc = TicksPerCell(p);
@@ -363,11 +363,11 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
   Plan best;
   const bool can_lay = CanLay(g, i);
   // Items lying in the open.
-  if (g.particles)
-    for (const Particle& it : g.particles->list()) {
+  if (g.mission.particles)
+    for (const Particle& it : g.mission.particles->list()) {
       if (!IsBonusKind(it.kind)) continue;
       const int c = BombCell(it.x), r = BombCell(it.y);
-      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.map.cell(c, r).destructible) continue;
+      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.mission.map.cell(c, r).destructible) continue;
       if (60 - 4 * reach.dist[c][r] > best.score) best = Plan{60 - 4 * reach.dist[c][r], c, r, BotIntent::Fetch, false};
     }
   // A mission's way out in reach beats everything else; crates nearer it come first.
@@ -396,11 +396,11 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     for (int c = 0; c < kMapColumns; ++c)
       for (int r = 0; r < kMapRows; ++r) {
         const int d = reach.dist[c][r];
-        if (d < 0 || burn.from[c][r] != kNever || (g.map.cell(c, r).has_bomb && d > 0)) continue;
+        if (d < 0 || burn.from[c][r] != kNever || (g.mission.map.cell(c, r).has_bomb && d > 0)) continue;
         int value = BombValue(g, i, c, r, p.bomb_power) + (mission ? MonsterValue(g, c, r, p.bomb_power) : 0);
         if (value >= 30 && s.foresight && d <= 2)
           for (int o = 1; o <= kMaxPilots; ++o)
-            if (o != i && g.players.p[o].present && Traps(g, i, o, c, r, start + d * tpc)) value += 120;
+            if (o != i && g.mission.players.p[o].present && Traps(g, i, o, c, r, start + d * tpc)) value += 120;
         if (value > 0)
           Offer(lays, Plan{mission ? std::max(1, value - 3 * d - to_exit(c, r) / 2) : value - 3 * d, c, r,
                            value >= 30 ? BotIntent::Hunt : BotIntent::Dig, true});
@@ -416,7 +416,7 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     // Nothing worth it in reach: walk toward the nearest opponent by the wave search.
     int target = 0, far = kNever;
     for (int o = 1; o <= kMaxPilots; ++o) {
-      const Player& q = g.players.p[o];
+      const Player& q = g.mission.players.p[o];
       if (o == i || !q.present) continue;
       const int d = std::abs(CellOf(q.x) - c0) + std::abs(CellOf(q.y) - r0);
       if (d < far) {
@@ -438,7 +438,7 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
           }
         }
     } else if (target != 0) {
-      const int tc = CellOf(g.players.p[target].x), tr = CellOf(g.players.p[target].y);
+      const int tc = CellOf(g.mission.players.p[target].x), tr = CellOf(g.mission.players.p[target].y);
       for (int c = 0; c < kMapColumns; ++c)
         for (int r = 0; r < kMapRows; ++r) {
           if (reach.dist[c][r] <= 0 || burn.from[c][r] != kNever) continue;
@@ -494,7 +494,7 @@ void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column, i
           }
     }
   }
-  for (const Blast& b : g.blasts.slots) {
+  for (const Blast& b : g.mission.blasts.slots) {
     if (!b.active || b.from_wall || !Inside(b.column, b.row)) continue;
     out.from[b.column][b.row] = 0;
     out.until[b.column][b.row] = std::max<int>(out.until[b.column][b.row], b.life);
@@ -503,7 +503,7 @@ void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column, i
   std::array<std::array<int8_t, kMapRows>, kMapColumns> bomb_at{};
   for (auto& col : bomb_at) col.fill(-1);
   int n = 0;
-  for (const Bomb& b : g.bombs.slots) {
+  for (const Bomb& b : g.mission.bombs.slots) {
     if (!b.active) continue;
     const int c = BombCell(b.x), r = BombCell(b.y);
     if (!Inside(c, r)) continue;
@@ -554,7 +554,7 @@ void SetBot(Game& g, int i, int skill) {
 }
 
 bool BotAnswersDialog(Game& g) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   if (!d.open || !IsPilot(d.player) || !g.bots.mind[static_cast<size_t>(d.player)].on) return false;
   if (g.state.now_ms < d.input_time) return false;
   RunDialog(g, d.answer_command[0]);
@@ -564,11 +564,11 @@ bool BotAnswersDialog(Game& g) {
 void UpdateBots(Game& g) {
   for (int i = 1; i <= kMaxPilots; ++i) {
     BotMind& m = g.bots.mind[static_cast<size_t>(i)];
-    PilotCommand& cmd = g.players.command[i];
+    PilotCommand& cmd = g.mission.players.command[i];
     const uint8_t before = cmd.held;
     cmd = {};
-    if (!m.on || !g.players.p[i].present) continue;
-    const Player& p = g.players.p[i];
+    if (!m.on || !g.mission.players.p[i].present) continue;
+    const Player& p = g.mission.players.p[i];
     auto& path = g.bots.path[static_cast<size_t>(i)];
     int& length = g.bots.path_length[static_cast<size_t>(i)];
     int& step = g.bots.path_step[static_cast<size_t>(i)];
