@@ -328,8 +328,9 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     // In a cross: the nearest cell out of every blast, else the one that burns last.
     int sc = c0, sr = r0;
     if (!NearestShelter(g, burn, reach, sc, sr)) {
-      // Nothing within the plan's depth: look as far as a fuse lets anyone walk.
-      TimedReach(g, burn, c0, r0, tpc, s.margin / 2, kFuseWalkCells + 2, start, reach);
+      // Nothing within the plan's depth and slack: look as far as a fuse lets
+      // anyone walk, with no slack at all; any way out beats standing in a cross.
+      TimedReach(g, burn, c0, r0, tpc, 0, kFuseWalkCells + 2, start, reach);
       if (!NearestShelter(g, burn, reach, sc, sr)) {
         int latest = burn.from[c0][r0];
         for (int c = 0; c < kMapColumns; ++c)
