@@ -30,8 +30,8 @@ void BuildBusyArena(Game& g) {
   }
   // Twelve bombs on the open rows and columns, three per pilot, fuses spread out;
   // neighbours two cells apart on one line set each other off.
-  const int cells[12][2] = {{3, 1}, {5, 1}, {11, 1}, {3, 3}, {7, 3}, {13, 3},
-                            {5, 5}, {9, 5}, {3, 7}, {11, 7}, {7, 9}, {13, 11}};
+  const int cells[12][2] = {{3, 1}, {5, 1}, {11, 1}, {3, 3},  {7, 3}, {13, 3},
+                            {5, 5}, {9, 5}, {3, 7},  {11, 7}, {7, 9}, {13, 11}};
   for (int k = 0; k < 12; ++k) LayBomb(g, 1 + k % 4, 2 + k % 2, 0xffffffff, 0, false, cells[k][0], cells[k][1]);
   int k = 0;
   for (Bomb& b : g.mission.bombs.slots)

@@ -322,7 +322,8 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     // Already on the way to a shelter that is still one, on a way still clear:
     // keep going, or a pilot between two equal shelters turns back and forth.
     if (m.intent == BotIntent::Flee && length > 0 && Inside(m.goal_column, m.goal_row) &&
-        burn.from[m.goal_column][m.goal_row] == kNever && PathStillClear(p, burn, path, length, step, tpc, s.margin / 2))
+        burn.from[m.goal_column][m.goal_row] == kNever &&
+        PathStillClear(p, burn, path, length, step, tpc, s.margin / 2))
       return;
     length = 0;
     // In a cross: the nearest cell out of every blast, else the one that burns last.
@@ -368,7 +369,8 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     for (const Particle& it : g.mission.particles->list()) {
       if (!IsBonusKind(it.kind)) continue;
       const int c = BombCell(it.x), r = BombCell(it.y);
-      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.mission.map.cell(c, r).destructible) continue;
+      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.mission.map.cell(c, r).destructible)
+        continue;
       if (60 - 4 * reach.dist[c][r] > best.score) best = Plan{60 - 4 * reach.dist[c][r], c, r, BotIntent::Fetch, false};
     }
   // A mission's way out in reach beats everything else; crates nearer it come first.
@@ -385,7 +387,8 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
   auto to_exit = [&](int c, int r) {
     int far = 0;
     for (int k = 0; k < exit_count; ++k) {
-      const int d = std::abs(c - exits[static_cast<size_t>(k)].first) + std::abs(r - exits[static_cast<size_t>(k)].second);
+      const int d =
+          std::abs(c - exits[static_cast<size_t>(k)].first) + std::abs(r - exits[static_cast<size_t>(k)].second);
       far = k == 0 ? d : std::min(far, d);
     }
     return far;

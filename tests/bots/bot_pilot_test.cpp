@@ -92,15 +92,14 @@ TEST_F(BotTest, BurnMapReadsPlannedBombsAndTheClosingArena) {
     int c, r, from, until;
   };
   const Case cases[] = {
-      {1, 1, 50, kNever},                    // ring 1
-      {1, 6, 50, kNever},                    // ring 1, the middle row
-      {2, 2, 50 + kRingTicks, kNever},       // ring 2
-      {3, 5, 50 + 2 * kRingTicks, kNever},   // ring 3
-      {8, 6, kNever, -1},                    // ring 6: too far off to matter yet
+      {1, 1, 50, kNever},                   // ring 1
+      {1, 6, 50, kNever},                   // ring 1, the middle row
+      {2, 2, 50 + kRingTicks, kNever},      // ring 2
+      {3, 5, 50 + 2 * kRingTicks, kNever},  // ring 3
+      {8, 6, kNever, -1},                   // ring 6: too far off to matter yet
   };
   for (const Case& k : cases) {
     EXPECT_EQ(burn.from[k.c][k.r], k.from) << k.c << "," << k.r;
     EXPECT_EQ(burn.until[k.c][k.r], k.until) << k.c << "," << k.r;
   }
 }
-

@@ -82,7 +82,8 @@ const std::vector<Column>& Columns() {
          return m.played_runs == 0 ? std::string()
                                    : std::to_string(m.played_won) + " of " + std::to_string(m.played_runs);
        }},
-      {"bot time", [](const CampaignMap& m) { return m.played_median_ticks < 0 ? std::string() : Clock(m.played_median_ticks); }},
+      {"bot time",
+       [](const CampaignMap& m) { return m.played_median_ticks < 0 ? std::string() : Clock(m.played_median_ticks); }},
   };
   return columns;
 }

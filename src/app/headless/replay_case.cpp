@@ -53,9 +53,8 @@ bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why) {
   c = ReplayCase{};
   c.name = std::filesystem::path(path).stem().string();
   std::istringstream in(text);
-  static const char* const kHeaders[] = {
-      "map:", "interlude:", "seed:", "ticks:", "completed:", "expect:", "versus:", "seats:", "rounds:", "round_time:",
-      "arena_seed:"};
+  static const char* const kHeaders[] = {"map:",    "interlude:", "seed:",   "ticks:",      "completed:", "expect:",
+                                         "versus:", "seats:",     "rounds:", "round_time:", "arena_seed:"};
   constexpr int kHeaderCount = sizeof kHeaders / sizeof kHeaders[0];
   bool seen[kHeaderCount] = {};
   for (std::string line; std::getline(in, line);) {
