@@ -10,7 +10,8 @@ namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 bool RaysAPlayer(Game& g, Monster& m, const Senses&) {
-  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction)) return false;
+  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction))
+    return false;
   StartAttack(m);
   return true;
 }

@@ -3,7 +3,8 @@
 #include "monsters/hunter_ai.h"
 
 bool SpitsAtAPlayer(Game& g, Monster& m, const Senses&) {
-  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction)) return false;
+  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction))
+    return false;
   StartAttack(m);
   return true;
 }

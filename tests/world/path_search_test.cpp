@@ -64,7 +64,7 @@ TEST_F(PathTest, BacktrackingOrderPicksAmongEqualPaths) {
   // Backtracking from the target tries column + 1, column - 1, row + 1, row - 1.
   const Case cases[] = {
       {2, 2, 4, 4, Direction::Down, {{2, 3}, {2, 4}, {3, 4}, {4, 4}}},  // down first, then right
-      {4, 4, 2, 2, Direction::Up, {{4, 3}, {4, 2}, {3, 2}, {2, 2}}},  // up first, then left
+      {4, 4, 2, 2, Direction::Up, {{4, 3}, {4, 2}, {3, 2}, {2, 2}}},    // up first, then left
       {4, 2, 2, 4, Direction::Down, {{4, 3}, {4, 4}, {3, 4}, {2, 4}}},  // down first, then left
   };
   for (const Case& k : cases) {
@@ -148,9 +148,9 @@ TEST_F(PathTest, SightPassesBombsButNotWalls) {
   EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
   EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 9, Direction::Right));  // ten cells away
   EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 10, Direction::Right));
-  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, Direction::Left));  // facing away
-  EXPECT_FALSE(SeesPlayer(g, 2, 2, 6, 100, Direction::Right));   // player 2 absent
-  Cell(7, 6).solid = Cell(7, 6).has_bomb = true;  // a laid bomb
+  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, Direction::Left));   // facing away
+  EXPECT_FALSE(SeesPlayer(g, 2, 2, 6, 100, Direction::Right));  // player 2 absent
+  Cell(7, 6).solid = Cell(7, 6).has_bomb = true;                // a laid bomb
   EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
   Cell(7, 6).has_bomb = false;  // now a wall
   EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
@@ -161,9 +161,9 @@ TEST_F(PathTest, FlameLineCountsFreeCellsAndHurtsOnlyWhenSwitched) {
   Place(1, 10, 6);
   const int health = P(1).health;
   EXPECT_EQ(FlameLine(g, 2, 6, Direction::Right), 13);  // right to column 15
-  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Left), 1);   // left to column 1
-  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Up), 0);   // up: a wall at once
-  EXPECT_EQ(FlameLine(g, 2, 5, Direction::Up), -1);  // starts in a wall
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Left), 1);    // left to column 1
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Up), 0);      // up: a wall at once
+  EXPECT_EQ(FlameLine(g, 2, 5, Direction::Up), -1);     // starts in a wall
   EXPECT_EQ(FlameLine(g, 2, 6, Direction::None), 0);
   EXPECT_EQ(P(1).health, health);
   Cell(6, 6).solid = Cell(6, 6).has_bomb = true;
