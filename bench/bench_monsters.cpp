@@ -126,10 +126,10 @@ static void BM_MissionTickFullLoad(benchmark::State& state) {
     }
     while (g.mission.attacks.spits.size() < 20) {
       const int n = static_cast<int>(g.mission.attacks.spits.size());
-      LaunchSpit(g, n % 4, 1 + n % 2, 48.0 * (2 + n % 12), 48.0 * (2 + n % 8));
+      LaunchSpit(g, DirectionFromNumber(n % 4), 1 + n % 2, 48.0 * (2 + n % 12), 48.0 * (2 + n % 8));
     }
-    while (g.mission.attacks.flames.size() < 5) CastFlame(g, 2, 48.0 * 1, 48.0 * 1);
-    while (g.mission.attacks.rays.size() < 5) AddRayEffect(g, 3, 5, 8, 2);
+    while (g.mission.attacks.flames.size() < 5) CastFlame(g, Direction::Right, 48.0 * 1, 48.0 * 1);
+    while (g.mission.attacks.rays.size() < 5) AddRayEffect(g, 3, 5, 8, Direction::Right);
     for (int n = static_cast<int>(g.mission.particles->list().size()); n < 3000; ++n)
       SpawnParticle(g, ParticleKind::SootStain, 48.0 * (1 + n % 15), 48.0 * (1 + n % 11));
   };

@@ -152,7 +152,7 @@ void VisitFields(V& v, R& s) {
   v.Skip(s.sprite_dx), v.Skip(s.sprite_dy), v.Skip(s.draw_rect);  // drawing only
   v(s.hit_rect), v(s.moving), v(s.image);
   v.Skip(s.active);
-  v(s.frame), v(s.frame_delay), v(s.speed), v(s.heading);
+  v(s.frame), v(s.frame_delay), v(s.speed), v(ClockwiseIndex(s.heading));
   v.Skip(s.pause);  // not counted yet
   v(s.turn_cooldown), v(s.shot_cooldown), v(s.waypoint), v(s.freeze_pattern);
 }
@@ -197,7 +197,7 @@ void VisitFields(V& v, R& m) {
   v.Skip(m.draw_rect);  // drawing only
   v(m.hit_rect);
 }
-FERRODUNE_FIELD_LIST_SIZE(Mine, 48);
+FERRODUNE_FIELD_LIST_SIZE(Mine, 44);
 
 // The map: its header names, the cells, and the lists play changes.
 template <typename V, typename R>

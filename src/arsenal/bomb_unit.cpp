@@ -157,7 +157,7 @@ void ExplodeBomb(Game& g, int slot) {
   ClearDanger(g, slot);
   ReleaseCell(g, slot);
   const int c = CornerCell(b.x), r = CornerCell(b.y);
-  for (int dir = 0; dir < 4; ++dir) BlastLine(g, c, r, dir, b.owner, b.power);
+  for (const Direction d : kClockwiseFromLeft) BlastLine(g, c, r, d, b.owner, b.power);
   // Shrapnel (the second bomb has its own; none for remote bombs), smoke and flames.
   if (b.image != BombImage::Remote) {
     const ParticleKind kind =
@@ -253,12 +253,12 @@ Rect SlidingBox(const Particle& p) {
   return {x, y, x + 48, y + 48};
 }
 
-void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker) {
+void KickBomb(Game& g, int slot, Direction heading, int kicker_power, int kicker) {
   if (!ValidSlot(slot) || !g.mission.bombs.slots[slot].active) return;
   const Bomb b = g.mission.bombs.slots[slot];
   RemoveBomb(g, slot);
   SpawnParams& sp = g.mission.fx.params;
-  sp.value = heading;
+  sp.value = DirectionIndex(heading);
   sp.variant = b.frame;
   sp.colour = b.colour;
   sp.flag = b.remote ? 2 : 0;

@@ -6,6 +6,7 @@
 
 #include "engine/colour.h"
 #include "engine/rect.h"
+#include "shell/direction.h"
 
 struct Game;
 struct Particle;
@@ -57,10 +58,9 @@ int StageReload(const Game& g, int owner);
 // Empties the pool and the sliding bombs (map clear).
 void ClearBombs(Game& g);
 
-// Kicked bombs travel as sliding-bomb particles: value the heading (0 up, 1 down,
-// 2 right, 3 left), variant the fuse pattern, flag 2 for a remote bomb, extra1
-// the owner, extra2 the power.
-void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker);
+// Kicked bombs travel as sliding-bomb particles: heading the Direction's number,
+// variant the fuse pattern, flag 2 for a remote bomb, extra1 the owner, extra2 the power.
+void KickBomb(Game& g, int slot, Direction heading, int kicker_power, int kicker);
 bool IsSlidingBomb(const Particle& p);
 int SlidingOwner(const Particle& p);
 bool SlidingRemote(const Particle& p);

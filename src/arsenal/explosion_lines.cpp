@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr int kDc[4] = {-1, 0, 1, 0};  // 0 left, 1 up, 2 right, 3 down
-constexpr int kDr[4] = {0, -1, 0, 1};
-
 int FindWallAt(const Game& g, int c, int r) {
   const auto& walls = g.mission.map.dest_walls;
   for (size_t i = 0; i < walls.size(); ++i)
@@ -25,11 +22,10 @@ constexpr MonsterKind kBlastOrder[] = {
 
 }  // namespace
 
-void BlastLine(Game& g, int c, int r, int direction, int owner, int length) {
+void BlastLine(Game& g, int c, int r, Direction direction, int owner, int length) {
   AddBlast(g, c, r, false, owner);
-  const int d = direction & 3;
   for (int i = 1; i <= length; ++i) {
-    const int cc = c + kDc[d] * i, rr = r + kDr[d] * i;
+    const int cc = c + StepColumn(direction) * i, rr = r + StepRow(direction) * i;
     if (!InGrid(cc, rr)) return;  // the outer ring is solid on every map; this is only a guard
     MapCell& cell = CellAt(g, cc, rr);
     if (cell.has_bomb) {

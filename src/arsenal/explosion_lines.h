@@ -5,6 +5,7 @@
 
 #include "engine/colour.h"
 #include "engine/rect.h"
+#include "shell/direction.h"
 
 struct Game;
 
@@ -28,8 +29,7 @@ struct BlastPool {
   int evict = 0;
 };
 
-// Direction codes: 0 left, 1 up, 2 right, 3 down.
-void BlastLine(Game& g, int c, int r, int direction, int owner, int length);
+void BlastLine(Game& g, int c, int r, Direction direction, int owner, int length);
 void AddBlast(Game& g, int c, int r, bool from_wall, int owner);
 void UpdateBlasts(Game& g);
 void DrawBlasts(Game& g);

@@ -80,18 +80,18 @@ bool InQueue(const std::array<uint8_t, 4>& q, uint8_t dir) { return std::find(q.
 void CornerSlide(Game& g, Player& p, int c, int r) {
   p.x = RoundHalfEven(p.x);
   p.y = RoundHalfEven(p.y);
-  const int f = p.sprite;
+  const Direction f = FacingOf(p);
   bool open = false;
   switch (f) {
-    case kFaceLeft: open = !Solid(g, c + 1, r - 1) || !Solid(g, c + 1, r + 1); break;
-    case kFaceUp: open = !Solid(g, c + 1, r + 1) || !Solid(g, c - 1, r + 1); break;
-    case kFaceRight: open = !Solid(g, c - 1, r - 1) || !Solid(g, c - 1, r + 1); break;
+    case Direction::Left: open = !Solid(g, c + 1, r - 1) || !Solid(g, c + 1, r + 1); break;
+    case Direction::Up: open = !Solid(g, c + 1, r + 1) || !Solid(g, c - 1, r + 1); break;
+    case Direction::Right: open = !Solid(g, c - 1, r - 1) || !Solid(g, c - 1, r + 1); break;
     default: open = !Solid(g, c + 1, r - 1) || !Solid(g, c - 1, r - 1); break;
   }
   if (!open) return;
   auto passable = [&](int cc, int rr) { return !Solid(g, cc, rr) || HasBomb(g, cc, rr); };
-  if (f == kFaceLeft || f == kFaceRight) {
-    const int side = f == kFaceLeft ? c + 1 : c - 1;
+  if (f == Direction::Left || f == Direction::Right) {
+    const int side = f == Direction::Left ? c + 1 : c - 1;
     const double top = 48.0 * r - 12;
     if (p.y - 12 < top) {
       if (passable(c, r - 1) && !Solid(g, side, r - 1)) p.y -= 1;
@@ -99,7 +99,7 @@ void CornerSlide(Game& g, Player& p, int c, int r) {
       if (passable(c, r + 1) && !Solid(g, side, r + 1)) p.y += 1;
     }
   } else {
-    const int side = f == kFaceUp ? r + 1 : r - 1;
+    const int side = f == Direction::Up ? r + 1 : r - 1;
     const double left = 48.0 * c - 8;
     if (p.x - 8 > left) {
       if (passable(c + 1, r) && !Solid(g, c + 1, side)) p.x += 1;
@@ -110,19 +110,6 @@ void CornerSlide(Game& g, Player& p, int c, int r) {
   p.x = RoundHalfEven(p.x);
   p.y = RoundHalfEven(p.y);
 }
-
-// Heading codes of a sliding bomb: 0 up, 1 down, 2 right, 3 left.
-int HeadingOf(int facing) {
-  switch (facing) {
-    case kFaceUp: return 0;
-    case kFaceDown: return 1;
-    case kFaceRight: return 2;
-    default: return 3;
-  }
-}
-
-constexpr int kDc[4] = {-1, 0, 1, 0};  // by facing
-constexpr int kDr[4] = {0, -1, 0, 1};
 
 void MouseWalkStep(Game& g) {
   Player& p = g.mission.players.p[1];
@@ -136,9 +123,9 @@ void MouseWalkStep(Game& g) {
   const int px = RoundHalfEven(p.x) - 8, py = RoundHalfEven(p.y) - 12;
   const int cx = 48 * tc - 8, cy = 48 * tr - 12;
   if (std::abs(px - cx) > 2)
-    MovePlayer(g, 1, px > cx ? kFaceLeft : kFaceRight);
+    MovePlayer(g, 1, px > cx ? Direction::Left : Direction::Right);
   else if (std::abs(py - cy) > 2)
-    MovePlayer(g, 1, py > cy ? kFaceUp : kFaceDown);
+    MovePlayer(g, 1, py > cy ? Direction::Up : Direction::Down);
 }
 
 // Stops this player's sliding bombs that `pick` chooses, laying them again.
@@ -182,10 +169,10 @@ void LayBombs(Game& g, int i, bool pressed, bool second_request, double distance
   const MapCell& look = CellAt(g, c, r);
   if (look.has_bomb && (pressed || second_request)) {
     if (p.line_timer > 0) {
-      const int f = p.sprite;
+      const Direction f = FacingOf(p);
       int budget = p.bomb_limit - CountBombs(g, i);
       for (int k = 1; budget > 0; ++k) {
-        const int cc = c + kDc[f] * k, rr = r + kDr[f] * k;
+        const int cc = c + StepColumn(f) * k, rr = r + StepRow(f) * k;
         if (!InGrid(cc, rr) || CellAt(g, cc, rr).solid || CellAt(g, cc, rr).occupied) break;
         if (LayBomb(g, i, p.bomb_power, p.colour, 0, TakeRemote(p), cc, rr) != kNoSlot) NoteBombLaid(g);
         --budget;
@@ -218,17 +205,17 @@ void WallScan(Game& g, int i, double old_x, double old_y) {
     for (int r = 0; r < 13; ++r) {
       const MapCell& cell = CellAt(g, c, r);
       if (!cell.solid || !RectsTouch(cell.screen_rect, p.body_rect)) continue;
-      const int f = p.sprite;
-      const int bc = c + kDc[f], br = r + kDr[f];
+      const Direction f = FacingOf(p);
+      const int bc = c + StepColumn(f), br = r + StepRow(f);
       if (cell.has_bomb && p.can_push && cell.bomb_slot < kBombSlots && g.mission.bombs.slots[cell.bomb_slot].active &&
           InGrid(bc, br) && !CellAt(g, bc, br).solid && !CellAt(g, bc, br).has_bomb) {
         Rect ahead{48 * c - 8, 48 * r - 12, 48 * c + 40, 48 * r + 36};
-        ahead.left += 20 * kDc[f];
-        ahead.right += 20 * kDc[f];
-        ahead.top += 20 * kDr[f];
-        ahead.bottom += 20 * kDr[f];
+        ahead.left += 20 * StepColumn(f);
+        ahead.right += 20 * StepColumn(f);
+        ahead.top += 20 * StepRow(f);
+        ahead.bottom += 20 * StepRow(f);
         if (!RectTouchesCreature(g, ahead)) {
-          KickBomb(g, cell.bomb_slot, HeadingOf(f), p.bomb_power, i);
+          KickBomb(g, cell.bomb_slot, f, p.bomb_power, i);
           continue;
         }
       }
@@ -265,10 +252,10 @@ void UpdateOne(Game& g, int i) {
   // Look-ahead cell, a few pixels further in the facing direction.
   const double sx = p.x - 8 + 24, sy = p.y - 12 + 24;
   int c = RoundHalfEven(sx) / 48, r = RoundHalfEven(sy) / 48;
-  switch (p.sprite) {
-    case kFaceUp: r = RoundHalfEven(sy - 5 - 3) / 48; break;
-    case kFaceDown: r = RoundHalfEven(sy + 5 + 3) / 48; break;
-    case kFaceLeft: c = RoundHalfEven(sx - 5) / 48; break;
+  switch (FacingOf(p)) {
+    case Direction::Up: r = RoundHalfEven(sy - 5 - 3) / 48; break;
+    case Direction::Down: r = RoundHalfEven(sy + 5 + 3) / 48; break;
+    case Direction::Left: c = RoundHalfEven(sx - 5) / 48; break;
     default: c = RoundHalfEven(sx + 5) / 48; break;
   }
   ps.look_column[i] = c;
@@ -289,7 +276,7 @@ void UpdateOne(Game& g, int i) {
   bool key_moved = false;
   for (uint8_t d : q) {
     if (d == kQueueEmpty || !WalkDown(g, p, i, d)) continue;
-    MovePlayer(g, i, d);
+    MovePlayer(g, i, FromClockwiseIndex(d));
     key_moved = true;
     break;
   }
@@ -389,17 +376,17 @@ void UpdatePlayerRects(Game& g, int i) {
   p.core_rect = {x - 8 + 9, y - 12 + 9, x - 8 + 39, y - 12 + 39};
 }
 
-void MovePlayer(Game& g, int i, int direction) {
+void MovePlayer(Game& g, int i, Direction direction) {
   Player& p = g.mission.players.p[i];
   const double step = static_cast<double>(p.speed) - p.slow_factor + (p.haste_timer > 0 ? 0.8 : 0.0);
   switch (direction) {
-    case kFaceUp: p.y -= step; break;
-    case kFaceDown: p.y += step; break;
-    case kFaceLeft: p.x -= step; break;
-    case kFaceRight: p.x += step; break;
+    case Direction::Up: p.y -= step; break;
+    case Direction::Down: p.y += step; break;
+    case Direction::Left: p.x -= step; break;
+    case Direction::Right: p.x += step; break;
     default: return;
   }
-  p.sprite = static_cast<uint8_t>(direction);
+  p.sprite = static_cast<uint8_t>(ClockwiseIndex(direction));
   p.moving = true;
 }
 

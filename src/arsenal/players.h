@@ -6,12 +6,17 @@
 
 #include "engine/colour.h"
 #include "engine/rect.h"
+#include "shell/direction.h"
 #include "shell/pilots.h"
 
 struct Game;
 
-// Facing codes, also the index of the direction sprite.
-enum Facing : uint8_t { kFaceLeft = 0, kFaceUp = 1, kFaceRight = 2, kFaceDown = 3 };
+// A pilot's facing is kept as the index of its walking sheet; the sheets lie
+// clockwise from left, and the held-key queue and a bot's hand bits count the same way.
+inline constexpr uint8_t kFaceLeft = ClockwiseIndex(Direction::Left);
+inline constexpr uint8_t kFaceUp = ClockwiseIndex(Direction::Up);
+inline constexpr uint8_t kFaceRight = ClockwiseIndex(Direction::Right);
+inline constexpr uint8_t kFaceDown = ClockwiseIndex(Direction::Down);
 
 inline constexpr uint8_t kQueueEmpty = 255;
 inline constexpr int kDefaultHealth = 3;
@@ -95,7 +100,8 @@ void UpdatePlayers(Game& g);
 void UpdatePlayerRects(Game& g, int i);
 void HurtPlayer(Game& g, int i, int amount);
 void PlayerHit(Game& g, int i);
-void MovePlayer(Game& g, int i, int direction);
+void MovePlayer(Game& g, int i, Direction direction);
+constexpr Direction FacingOf(const Player& p) { return FromClockwiseIndex(p.sprite); }
 void DrawPlayers(Game& g);
 void DrawStatus(Game& g);
 bool RectTouchesCreature(const Game& g, const Rect& r);

@@ -169,10 +169,10 @@ bool TickCombat(Game& g, CParticleEngine& engine, Particle& p) {
       return Alpha(p) != 0;
     case K::RobotFireShot: {
       const int step = g.state.difficulty == Difficulty::Normal ? 2 : 3;
-      switch (p.pattern) {
-        case 0: p.x -= step; break;
-        case 1: p.y -= step; break;
-        case 2: p.x += step; break;
+      switch (FromClockwiseIndex(p.pattern)) {
+        case Direction::Left: p.x -= step; break;
+        case Direction::Up: p.y -= step; break;
+        case Direction::Right: p.x += step; break;
         default: p.y += step; break;
       }
       // The shot's hot middle, in screen pixels.

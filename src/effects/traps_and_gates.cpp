@@ -78,10 +78,10 @@ bool TickTrapOrGate(Game& g, CParticleEngine&, Particle& p) {
   switch (kind) {
     case K::SlidingBomb: {
       const float old_x = p.x, old_y = p.y;
-      switch (p.heading) {
-        case 0: p.y -= 10; break;
-        case 1: p.y += 10; break;
-        case 2: p.x += 10; break;
+      switch (DirectionFromNumber(p.heading)) {
+        case Direction::Up: p.y -= 10; break;
+        case Direction::Down: p.y += 10; break;
+        case Direction::Right: p.x += 10; break;
         default: p.x -= 10; break;
       }
       const Rect box{RoundHalfEven(p.x) - kArenaOffsetX + 1, RoundHalfEven(p.y) - kArenaOffsetY + 1,

@@ -6,6 +6,7 @@
 
 #include "engine/colour.h"
 #include "engine/rect.h"
+#include "shell/direction.h"
 
 // Which spit flies: its look, whether it hurts, and how it moves.
 enum class SpitVariant : uint8_t {
@@ -18,14 +19,14 @@ struct SpitProjectile {
   float x = 0, y = 0;  // world pixels
   float speed = 4.0f;
   SpitVariant variant = SpitVariant::Saliva;
-  int32_t heading = 0;  // a Direction, or for the boss's spit degrees anticlockwise from right
+  int32_t heading = 0;  // the boss's spit: degrees anticlockwise from right; the others: a Direction's number
   Rect draw_rect{}, hit_rect{};
   int32_t age = 0;
 };
 
 struct FlameJet {
   float x = 0, y = 0;
-  uint8_t direction = 0;  // Direction of the caster
+  Direction direction = Direction::Up;  // the caster's facing
   Rect draw_rect{}, hit_rect{};
   bool spent = false;  // hurt someone already
   uint8_t frame = 0, frame_delay = 0;
@@ -35,7 +36,7 @@ struct FlameJet {
 
 struct RayEffect {
   int16_t column = 0, row = 0;
-  uint8_t direction = 0;
+  Direction direction = Direction::Up;
   int16_t length = 0;  // free cells the ray passed
   double wave_length = 4.0, amplitude = 3.0, phase = 0;
   uint32_t fade0 = 0x00000000, fade1 = 0x30000000, fade2 = 0x60000000;
@@ -44,9 +45,14 @@ struct RayEffect {
 struct Mine {
   float x = 0, y = 0;  // the layer's position
   uint8_t column = 0, row = 0;
-  int32_t direction = 1;  // the layer's facing; also the picture's pattern
+  Direction direction = Direction::Down;  // the layer's facing; its number is the picture's pattern
   Rect draw_rect{}, hit_rect{};
 };
+
+// Which way a spitter's spit flies; None for the boss's, which flies at an angle.
+constexpr Direction SpitDirection(const SpitProjectile& s) {
+  return s.variant == SpitVariant::BossSpit ? Direction::None : DirectionFromNumber(s.heading);
+}
 
 struct MonsterAttacks {
   std::vector<SpitProjectile> spits;

@@ -193,13 +193,7 @@ Direction CautiousStep(Game& g, Monster& m) {
   g.mission.path.danger_switch = true;
   if (!FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, true, kBomberTraits.step_limit))
     return Direction::None;
-  switch (g.mission.path.first_direction) {
-    case 0: return Direction::Left;
-    case 1: return Direction::Up;
-    case 2: return Direction::Right;
-    case 3: return Direction::Down;
-    default: return Direction::None;
-  }
+  return g.mission.path.first_direction;
 }
 
 Direction Decide(Game& g, Monster& m, const Senses& s) {
@@ -234,7 +228,7 @@ void ReverseOnBombAhead(const Game& g, Monster& m) {
   if (m.direction == Direction::None) return;
   const int k = static_cast<int>(m.direction);
   const int c = m.column + kDi[k], r = m.row + kDj[k];
-  if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) m.direction = OppositeOf(m.direction);
+  if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) m.direction = Opposite(m.direction);
 }
 
 // At a cell centre: snaps to whole pixels once per new cell; true there.

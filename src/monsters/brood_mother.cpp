@@ -46,8 +46,8 @@ void UpdateOne(Game& g, Monster& m) {
   m.idle = m.direction == Direction::None;
   if (!m.idle) {
     const int k = static_cast<int>(m.direction);
-    m.x += static_cast<float>(kDc[k]) * m.speed;
-    m.y += static_cast<float>(kDr[k]) * m.speed;
+    m.x += static_cast<float>(kStepColumn[k]) * m.speed;
+    m.y += static_cast<float>(kStepRow[k]) * m.speed;
     const MonsterSheet s = WalkSheet(m.direction);
     if (m.image != s) m.frame = 0;
     m.image = s;

@@ -17,13 +17,13 @@ Colour Faded(uint32_t fade) {
 
 void CreateRayEffectList(Game& g) { g.mission.attacks.rays.clear(); }
 
-void AddRayEffect(Game& g, int column, int row, int length, int direction) {
-  if (direction < 0 || direction > 3 || length <= 0) return;
+void AddRayEffect(Game& g, int column, int row, int length, Direction direction) {
+  if (!IsStep(direction) || length <= 0) return;
   RayEffect r;
   r.column = static_cast<int16_t>(column);
   r.row = static_cast<int16_t>(row);
   r.length = static_cast<int16_t>(length);
-  r.direction = static_cast<uint8_t>(direction);
+  r.direction = direction;
   g.mission.attacks.rays.push_back(r);
 }
 
@@ -43,11 +43,9 @@ void UpdateRayEffects(Game& g) {
 
 void DrawRayEffects(Game& g) {
   EngineDevice& d = g.device;
-  static constexpr int kDx[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
-  static constexpr int kDy[4] = {-1, 1, 0, 0};
   for (const RayEffect& r : g.mission.attacks.rays) {
     const Colour colours[3] = {Faded(r.fade0), Faded(r.fade1), Faded(r.fade2)};
-    const int dx = kDx[r.direction], dy = kDy[r.direction];
+    const int dx = StepColumn(r.direction), dy = StepRow(r.direction);
     // From the monster's cell centre to the far edge of the last free cell.
     const int cx = 48 * r.column + 24 - kArenaOffsetX, cy = 48 * r.row + 24 - kArenaOffsetY;
     const int reach = 48 * r.length - 24;

@@ -10,8 +10,8 @@ namespace {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 bool RaysAPlayer(Game& g, Monster& m, const Senses&) {
-  const int code = SightCode(m.direction);
-  if (!SeesPlayer(g, 1, m.column, m.row, 100, code) && !SeesPlayer(g, 2, m.column, m.row, 100, code)) return false;
+  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction))
+    return false;
   StartAttack(m);
   return true;
 }
@@ -20,10 +20,9 @@ void PreFire(Game& g, Monster& m) { PlaySoundFrom(g, m, 17, 80); }
 
 void FireRay(Game& g, Monster& m) {
   PlaySoundFrom(g, m, 18, 80);
-  const int dir = m.direction == Direction::None ? 5 : static_cast<int>(m.direction);
   g.mission.path.line_damage_switch = true;  // the ray is the line's only caller
-  const int length = FlameLine(g, m.column, m.row, dir);
-  AddRayEffect(g, m.column, m.row, length, dir);
+  const int length = FlameLine(g, m.column, m.row, m.direction);
+  AddRayEffect(g, m.column, m.row, length, m.direction);
   m.aggression = Clamp01(m.aggression + 0.1f);
   m.fear = Clamp01(m.fear - 0.1f);
 }

@@ -4,14 +4,13 @@
 namespace {
 
 bool CastsAtACloseOne(Game& g, Monster& m, const Senses& s) {
-  const int code = SightCode(m.direction);
-  const bool p1 = SeesPlayer(g, 1, m.column, m.row, 100, code) && s.d1 < 4;
-  if (!p1 && !(SeesPlayer(g, 2, m.column, m.row, 100, code) && s.d2 < 4)) return false;
+  const bool p1 = SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && s.d1 < 4;
+  if (!p1 && !(SeesPlayer(g, 2, m.column, m.row, 100, m.direction) && s.d2 < 4)) return false;
   StartAttack(m);
   return true;
 }
 
-void Cast(Game& g, Monster& m) { CastFlame(g, static_cast<int>(m.direction), m.y, m.x); }
+void Cast(Game& g, Monster& m) { CastFlame(g, m.direction, m.y, m.x); }
 
 }  // namespace
 

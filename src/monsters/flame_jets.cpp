@@ -11,10 +11,10 @@ constexpr float kMouthY[4] = {-1, 19, 6, 6};
 void SetRects(FlameJet& f) {
   const int wx = RoundHalfEven(f.x), wy = RoundHalfEven(f.y);
   const int snap_x = CellOfPixel(wx) * kCellSize, snap_y = CellOfPixel(wy) * kCellSize;
-  const bool vertical = f.direction <= static_cast<uint8_t>(Direction::Down);
+  const bool vertical = f.direction == Direction::Up || f.direction == Direction::Down;
   // The axis across the flight lies on the cell grid.
   const int sx = (vertical ? snap_x : wx) - kArenaOffsetX, sy = (vertical ? wy : snap_y) - kArenaOffsetY;
-  switch (static_cast<Direction>(f.direction)) {
+  switch (f.direction) {
     case Direction::Up: f.draw_rect = {sx, sy - 140, sx + 48, sy + 30}; break;
     case Direction::Down: f.draw_rect = {sx, sy + 10, sx + 48, sy + 190}; break;
     case Direction::Right: f.draw_rect = {sx + 10, sy, sx + 190, sy + 48}; break;
@@ -26,12 +26,12 @@ void SetRects(FlameJet& f) {
 
 }  // namespace
 
-void CastFlame(Game& g, int direction, double y, double x) {
-  if (direction < 0 || direction > 3) return;
+void CastFlame(Game& g, Direction direction, double y, double x) {
+  if (!IsStep(direction)) return;
   FlameJet f;
-  f.direction = static_cast<uint8_t>(direction);
-  f.x = static_cast<float>(x) + kMouthX[direction];
-  f.y = static_cast<float>(y) + kMouthY[direction];
+  f.direction = direction;
+  f.x = static_cast<float>(x) + kMouthX[DirectionIndex(direction)];
+  f.y = static_cast<float>(y) + kMouthY[DirectionIndex(direction)];
   SetRects(f);
   g.mission.attacks.flames.push_back(f);
 }
@@ -74,7 +74,7 @@ void DrawFlames(Game& g) {
     auto quad = [&](float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
       xs[0] = x0, ys[0] = y0, xs[1] = x1, ys[1] = y1, xs[2] = x2, ys[2] = y2, xs[3] = x3, ys[3] = y3;
     };
-    switch (static_cast<Direction>(f.direction)) {
+    switch (f.direction) {
       case Direction::Up: {
         const float x = sx - 45, y = sy - 210;
         quad(x, y, x + 100, y, x + 100, y + 200, x, y + 200);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/direction.h"
+
 struct Game;
 
 enum class MonsterKind : uint8_t {
@@ -86,11 +88,13 @@ void UpdateMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawMonsterKind(Game& g, MonsterKind kind, int stage = 0);
 void DrawNameLabels(Game& g, MonsterKind kind);
 // The attacks hunters start; each leaves the monster as an object of its own.
-// `heading` and `direction` are Direction values (Up 0, Down 1, Right 2, Left 3).
-void LaunchSpit(Game& g, int heading, int variant, double y, double x);
-void CastFlame(Game& g, int direction, double y, double x);
-void AddRayEffect(Game& g, int column, int row, int length, int direction);
-void LayMine(Game& g, int direction, int column, int row, double y, double x);
+// A spitter's spit (variant 1 or 2) flies `direction`; the boss's flies at
+// `degrees` anticlockwise from right.
+void LaunchSpit(Game& g, Direction direction, int variant, double y, double x);
+void LaunchBossSpit(Game& g, int degrees, double y, double x);
+void CastFlame(Game& g, Direction direction, double y, double x);
+void AddRayEffect(Game& g, int column, int row, int length, Direction direction);
+void LayMine(Game& g, Direction direction, int column, int row, double y, double x);
 void UpdateMines(Game& g);
 void DrawMines(Game& g);
 void UpdateRayEffects(Game& g);

@@ -13,11 +13,11 @@ void WanderTurn(Game& g, Monster& m, const std::array<bool, 4>& blocked, int hol
     while (blocked[static_cast<size_t>(d)]);
   }
   const int k = static_cast<int>(d);
-  m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
-  m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
+  m.target_column = static_cast<uint8_t>(m.column + kStepColumn[k]);
+  m.target_row = static_cast<uint8_t>(m.row + kStepRow[k]);
   g.mission.path.danger_switch = false;
   m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
-                    ? FromSearchCode(g.mission.path.first_direction)
+                    ? g.mission.path.first_direction
                     : Direction::None;
   m.decision_hold = static_cast<decltype(m.decision_hold)>(hold);
 }

@@ -8,16 +8,6 @@
 
 namespace {
 
-Direction Opposite(Direction d) {
-  switch (d) {
-    case Direction::Up: return Direction::Down;
-    case Direction::Down: return Direction::Up;
-    case Direction::Right: return Direction::Left;
-    case Direction::Left: return Direction::Right;
-    default: return Direction::None;
-  }
-}
-
 int Idx(Direction d) { return static_cast<int>(d); }
 
 Senses Sense(const Game& g, const Monster& m) {
@@ -27,7 +17,7 @@ Senses Sense(const Game& g, const Monster& m) {
   if (p1.present) s.d1 = Manhattan(m.column, m.row, PlayerColumn(p1), PlayerRow(p1));
   if (p2.present) s.d2 = Manhattan(m.column, m.row, PlayerColumn(p2), PlayerRow(p2));
   for (int k = 0; k < 4; ++k) {
-    const int c = m.column + kDc[k], r = m.row + kDr[k];
+    const int c = m.column + kStepColumn[k], r = m.row + kStepRow[k];
     if (!InGrid(c, r)) {
       s.blocked[k] = s.dangerous[k] = true;
       continue;
@@ -47,7 +37,7 @@ Direction PathStep(Game& g, Monster& m, const HunterTraits& t) {
   if (!t.danger_only_at_base_speed || m.speed == m.base_speed) g.mission.path.danger_switch = true;
   if (!FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, t.step_limit)) return Direction::None;
   m.mode = HunterMode::Walking;
-  return FromSearchCode(g.mission.path.first_direction);
+  return g.mission.path.first_direction;
 }
 
 Direction Flee(Game& g, Monster& m, const HunterTraits& t) {
@@ -57,7 +47,7 @@ Direction Flee(Game& g, Monster& m, const HunterTraits& t) {
   m.target_row = static_cast<uint8_t>(safe.row);
   m.idle = false;
   m.mode = HunterMode::Walking;
-  return FromSearchCode(safe.direction);
+  return safe.direction;
 }
 
 Direction RandomFree(Game& g, Monster& m, const HunterTraits& t, const Senses& s) {
@@ -76,8 +66,8 @@ Direction RandomFree(Game& g, Monster& m, const HunterTraits& t, const Senses& s
     m.target_column = static_cast<uint8_t>(m.column);
     m.target_row = static_cast<uint8_t>(m.row);
   } else {
-    m.target_column = static_cast<uint8_t>(m.column + kDc[Idx(d)]);
-    m.target_row = static_cast<uint8_t>(m.row + kDr[Idx(d)]);
+    m.target_column = static_cast<uint8_t>(m.column + kStepColumn[Idx(d)]);
+    m.target_row = static_cast<uint8_t>(m.row + kStepRow[Idx(d)]);
   }
   const Direction step = PathStep(g, m, t);
   if (t.turn_hold > 0) m.decision_hold = static_cast<uint16_t>(t.turn_hold);
@@ -237,8 +227,8 @@ void MoveAndAnimate(Game& g, Monster& m, const HunterTraits& t) {
   }
   if (m.direction != Direction::None) {
     const int k = Idx(m.direction);
-    m.x += static_cast<float>(kDc[k]) * m.speed;
-    m.y += static_cast<float>(kDr[k]) * m.speed;
+    m.x += static_cast<float>(kStepColumn[k]) * m.speed;
+    m.y += static_cast<float>(kStepRow[k]) * m.speed;
     const MonsterSheet s = WalkSheet(m.direction);
     if (m.image != s) m.frame = 0;
     m.image = s;
@@ -259,16 +249,6 @@ void MoveAndAnimate(Game& g, Monster& m, const HunterTraits& t) {
 int DifficultyIndex(const Game& g) { return std::clamp(static_cast<int>(g.state.difficulty), 0, 2); }
 int PlayerColumn(const Player& p) { return CellOf(p.x); }
 int PlayerRow(const Player& p) { return CellOf(p.y); }
-
-int SightCode(Direction d) {
-  switch (d) {
-    case Direction::Up: return 1;
-    case Direction::Down: return 3;
-    case Direction::Right: return 2;
-    case Direction::Left: return 0;
-    default: return -1;
-  }
-}
 
 void StartAttack(Monster& m) {
   m.mode = HunterMode::Attacking;
@@ -305,7 +285,7 @@ void HunterStep(Game& g, Monster& m, const HunterTraits& t) {
   } else {
     if (m.direction != Direction::None) {
       const int k = Idx(m.direction);
-      const int c = m.column + kDc[k], r = m.row + kDr[k];
+      const int c = m.column + kStepColumn[k], r = m.row + kStepRow[k];
       if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) m.direction = Opposite(m.direction);
     }
     const int rx = RoundHalfEven(m.x), ry = RoundHalfEven(m.y);
@@ -330,4 +310,3 @@ Direction FleeFromDanger(Game& g, Monster& m, const HunterTraits& t) { return Fl
 Direction RandomFreeStep(Game& g, Monster& m, const HunterTraits& t, const Senses& s) { return RandomFree(g, m, t, s); }
 void CentreInOwnCell(Monster& m) { CentreInCell(m); }
 void WalkAndAnimate(Game& g, Monster& m, const HunterTraits& t) { MoveAndAnimate(g, m, t); }
-Direction OppositeOf(Direction d) { return Opposite(d); }

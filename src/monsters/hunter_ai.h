@@ -82,8 +82,6 @@ int DifficultyIndex(const Game& g);
 // A player's cell by the centre of its box.
 int PlayerColumn(const Player& p);
 int PlayerRow(const Player& p);
-// The facing as SeesPlayer's code (0 left, 1 up, 2 right, 3 down); -1 for None.
-int SightCode(Direction d);
 // Starts the attack animation facing the monster's direction.
 void StartAttack(Monster& m);
 void SetMonsterRects(Monster& m);
@@ -107,4 +105,3 @@ Direction FleeFromDanger(Game& g, Monster& m, const HunterTraits& t);
 Direction RandomFreeStep(Game& g, Monster& m, const HunterTraits& t, const Senses& s);
 void CentreInOwnCell(Monster& m);
 void WalkAndAnimate(Game& g, Monster& m, const HunterTraits& t);
-Direction OppositeOf(Direction d);

@@ -11,7 +11,7 @@ bool MaybeLaysAMine(Game& g, Monster& m, const Senses&) {
   return true;
 }
 
-void Lay(Game& g, Monster& m) { LayMine(g, static_cast<int>(m.direction), m.column, m.row, m.y, m.x); }
+void Lay(Game& g, Monster& m) { LayMine(g, m.direction, m.column, m.row, m.y, m.x); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@ constexpr float kLieX[4] = {0, 0, 21, -21};  // Up, Down, Right, Left
 constexpr float kLieY[4] = {-9, 27, 4, 6};
 
 void SetRects(Mine& m) {
-  const int k = m.direction & 3;
+  const int k = DirectionIndex(m.direction);
   const int sx = RoundHalfEven(m.x + kLieX[k]) - kArenaOffsetX, sy = RoundHalfEven(m.y + kLieY[k]) - kArenaOffsetY;
   m.draw_rect = {sx, sy, sx + 48, sy + 48};
   m.hit_rect = {sx + 14, sy + 14, sx + 34, sy + 34};
@@ -17,7 +17,7 @@ void SetRects(Mine& m) {
 
 void GoOff(Game& g, const Mine& m) {
   if (InGrid(m.column, m.row)) g.mission.map.cell(m.column, m.row).object_mark = false;
-  const int k = m.direction & 3;
+  const int k = DirectionIndex(m.direction);
   const double x = m.x + kLieX[k], y = m.y + kLieY[k];
   ScatterAround(g, ParticleKind::ExplosionFlash, 3, x + 20, y + 20, 8);
   const Player& p1 = g.mission.players.p[1];
@@ -26,18 +26,18 @@ void GoOff(Game& g, const Mine& m) {
 
 }  // namespace
 
-void LayMine(Game& g, int direction, int column, int row, double y, double x) {
+void LayMine(Game& g, Direction direction, int column, int row, double y, double x) {
   if (!InGrid(column, row)) return;
   Mine m;
   // A layer standing still lays the mine in front of its feet.
-  m.direction = direction >= 0 && direction <= 3 ? direction : static_cast<int>(Direction::Down);
+  m.direction = IsStep(direction) ? direction : Direction::Down;
   m.column = static_cast<uint8_t>(column);
   m.row = static_cast<uint8_t>(row);
   m.x = static_cast<float>(x);
   m.y = static_cast<float>(y);
   SetRects(m);
   g.mission.map.cell(column, row).object_mark = true;
-  const int k = m.direction & 3;
+  const int k = DirectionIndex(m.direction);
   for (int i = 0; i < 4; ++i) SpawnParticle(g, ParticleKind::Smoke, m.x + kLieX[k] + 20, m.y + kLieY[k] + 18);
   g.mission.attacks.mines.push_back(m);
 }
@@ -77,7 +77,7 @@ void DrawMines(Game& g) {
   const SpriteImage& img = g.images.kind(MonsterKind::MineLayer)[KindSheet::Mine];
   for (const Mine& m : g.mission.attacks.mines) {
     const float sx = static_cast<float>(m.draw_rect.left), sy = static_cast<float>(m.draw_rect.top);
-    d.DrawSpriteColored(img, sx - 24 + 3, sy - 24 + 3, m.direction, 0x50FFFFFF, 37);
-    d.DrawSprite(img, sx - 24, sy - 24, m.direction, 4);
+    d.DrawSpriteColored(img, sx - 24 + 3, sy - 24 + 3, DirectionIndex(m.direction), 0x50FFFFFF, 37);
+    d.DrawSprite(img, sx - 24, sy - 24, DirectionIndex(m.direction), 4);
   }
 }

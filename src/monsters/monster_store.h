@@ -9,9 +9,7 @@
 
 #include "engine/rect.h"
 #include "monsters/game_classes.h"
-
-// Walking direction; 4 is never used.
-enum class Direction : uint8_t { Up = 0, Down = 1, Right = 2, Left = 3, None = 5 };
+#include "shell/direction.h"
 
 // What a hunter is doing: deciding and walking, running its attack, or standing.
 enum class HunterMode : uint8_t { Walking = 0, Attacking = 1, Standing = 2 };

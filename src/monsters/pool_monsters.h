@@ -31,9 +31,6 @@ struct WandererSlot {
   bool named = false;
 };
 
-// The robot's own heading codes are the path search's: 0 left, 1 up, 2 right, 3 down.
-inline constexpr uint8_t kHeadingNone = 5;
-
 struct RobotSlot {
   double x = 0, y = 0;
   uint8_t target_column = 0, target_row = 0;
@@ -45,7 +42,7 @@ struct RobotSlot {
   uint16_t frame = 0;
   uint8_t frame_delay = 0;
   double speed = 0;
-  uint8_t heading = kHeadingNone;
+  Direction heading = Direction::None;  // the checksum counts it clockwise from left
   uint8_t pause = 0;
   uint8_t turn_cooldown = 0;
   uint8_t shot_cooldown = 20;

@@ -3,15 +3,15 @@
 #include "monsters/hunter_ai.h"
 
 bool SpitsAtAPlayer(Game& g, Monster& m, const Senses&) {
-  const int code = SightCode(m.direction);
-  if (!SeesPlayer(g, 1, m.column, m.row, 100, code) && !SeesPlayer(g, 2, m.column, m.row, 100, code)) return false;
+  if (!SeesPlayer(g, 1, m.column, m.row, 100, m.direction) && !SeesPlayer(g, 2, m.column, m.row, 100, m.direction))
+    return false;
   StartAttack(m);
   return true;
 }
 
 void Spit(Game& g, Monster& m) {
   PlaySoundFrom(g, m, 15 + g.fx_rng.random(2), 30);  // BugSplit_1 or _2
-  LaunchSpit(g, static_cast<int>(m.direction), m.variant, m.y, m.x);
+  LaunchSpit(g, m.direction, m.variant, m.y, m.x);
 }
 
 // clang-format off

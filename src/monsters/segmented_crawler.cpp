@@ -35,7 +35,7 @@ Direction Swing(Direction old_dir, Direction new_dir, const std::array<bool, 4>&
   return Direction::None;
 }
 
-bool Opposite(Direction a, Direction b) {
+bool AreOpposite(Direction a, Direction b) {
   const int x = static_cast<int>(a), y = static_cast<int>(b);
   return a != Direction::None && b != Direction::None && x != y && x / 2 == y / 2;
 }
@@ -82,9 +82,9 @@ void Decide(Game& g, Crawler& c, const std::array<bool, 4>& blocked) {
   h.target_row = static_cast<uint8_t>(std::clamp(PlayerRow(p), 0, kMapRows - 1));
   g.mission.path.danger_switch = false;
   Direction d = FindPathMonster(g, h.column, h.row, h.target_column, h.target_row, false, kStepLimit)
-                    ? FromSearchCode(g.mission.path.first_direction)
+                    ? g.mission.path.first_direction
                     : Direction::None;
-  if (Opposite(h.direction, d)) {
+  if (AreOpposite(h.direction, d)) {
     d = Swing(h.direction, d, blocked);  // keeps its old facing for this cell
   } else if (d != Direction::None) {
     c.target_angle = FacingAngle(d);
@@ -101,7 +101,7 @@ void UpdateOne(Game& g, Crawler& c) {
   SetMonsterRects(h);
   std::array<bool, 4> blocked{};
   for (int k = 0; k < 4; ++k) {
-    const int nc = h.column + kDc[k], nr = h.row + kDr[k];
+    const int nc = h.column + kStepColumn[k], nr = h.row + kStepRow[k];
     if (!InGrid(nc, nr)) {
       blocked[static_cast<size_t>(k)] = true;
       continue;
@@ -115,8 +115,8 @@ void UpdateOne(Game& g, Crawler& c) {
   if (h.direction == Direction::None) h.mode = HunterMode::Standing;
   if (h.mode == HunterMode::Walking) {
     const int k = static_cast<int>(h.direction);
-    h.x += static_cast<float>(kDc[k]) * h.speed;
-    h.y += static_cast<float>(kDr[k]) * h.speed;
+    h.x += static_cast<float>(kStepColumn[k]) * h.speed;
+    h.y += static_cast<float>(kStepRow[k]) * h.speed;
     SetMonsterRects(h);
   }
   if (h.direction == Direction::None) return;

@@ -10,16 +10,14 @@
 
 namespace {
 
-constexpr int kDc[4] = {-1, 0, 1, 0};  // by heading: left, up, right, down
-constexpr int kDr[4] = {0, -1, 0, 1};
 constexpr int kPatrolLimit = 100;
 constexpr int kHuntLimit = 8;
 
-MonsterSheet HeadingSheet(uint8_t h) {
+MonsterSheet HeadingSheet(Direction h) {
   switch (h) {
-    case 0: return MonsterSheet::GoLeft;
-    case 1: return MonsterSheet::GoUp;
-    case 2: return MonsterSheet::GoRight;
+    case Direction::Left: return MonsterSheet::GoLeft;
+    case Direction::Up: return MonsterSheet::GoUp;
+    case Direction::Right: return MonsterSheet::GoRight;
     default: return MonsterSheet::GoDown;
   }
 }
@@ -81,21 +79,21 @@ int NextWaypoint(Game& g, int current, int c0, int r0) {
   return next < static_cast<int>(g.mission.map.waypoints.size()) ? next : -1;
 }
 
-// Patrol step; kHeadingNone without a usable waypoint path.
-uint8_t Patrol(Game& g, RobotSlot& s, int c, int r) {
-  if (g.mission.map.waypoints.empty()) return kHeadingNone;
+// Patrol step; None without a usable waypoint path.
+Direction Patrol(Game& g, RobotSlot& s, int c, int r) {
+  if (g.mission.map.waypoints.empty()) return Direction::None;
   if (s.waypoint < 0) s.waypoint = NearestWaypoint(g, c, r);
   int wc = 0, wr = 0;
   if (WaypointCell(g, s.waypoint, wc, wr) && wc == c && wr == r) s.waypoint = NextWaypoint(g, s.waypoint, c, r);
-  if (!WaypointCell(g, s.waypoint, wc, wr)) return kHeadingNone;
+  if (!WaypointCell(g, s.waypoint, wc, wr)) return Direction::None;
   g.mission.path.danger_switch = true;
-  if (!FindPathMonster(g, c, r, wc, wr, false, kPatrolLimit) || g.mission.path.first_direction > 3) {
+  if (!FindPathMonster(g, c, r, wc, wr, false, kPatrolLimit) || !IsStep(g.mission.path.first_direction)) {
     s.moving = false;
-    return kHeadingNone;
+    return Direction::None;
   }
   s.target_column = static_cast<uint8_t>(wc);
   s.target_row = static_cast<uint8_t>(wr);
-  return static_cast<uint8_t>(g.mission.path.first_direction);
+  return g.mission.path.first_direction;
 }
 
 void Decide(Game& g, RobotSlot& s) {
@@ -103,8 +101,10 @@ void Decide(Game& g, RobotSlot& s) {
   const bool own_danger = InGrid(c, r) && g.mission.map.cell(c, r).danger;
   std::array<bool, 4> blocked{};
   bool any_free = false;
+  // Sides by clockwise index from left: the random pick below counts that way.
   for (int k = 0; k < 4; ++k) {
-    const int nc = c + kDc[k], nr = r + kDr[k];
+    const Direction d = FromClockwiseIndex(k);
+    const int nc = c + StepColumn(d), nr = r + StepRow(d);
     if (!InGrid(nc, nr)) {
       blocked[static_cast<size_t>(k)] = true;
       continue;
@@ -113,42 +113,42 @@ void Decide(Game& g, RobotSlot& s) {
     blocked[static_cast<size_t>(k)] = cell.solid || cell.has_bomb || cell.blast || (!own_danger && cell.danger);
     any_free = any_free || !blocked[static_cast<size_t>(k)];
   }
-  const uint8_t old = s.heading;
+  const Direction old = s.heading;
   if (!any_free) {
-    s.heading = kHeadingNone;
+    s.heading = Direction::None;
     s.moving = false;
     return;
   }
-  uint8_t h = kHeadingNone;
+  Direction h = Direction::None;
   // Bounded so a robot whose every rule fails cannot hang the tick.
-  for (int tries = 0; h == kHeadingNone && tries < 64; ++tries) {
+  for (int tries = 0; h == Direction::None && tries < 64; ++tries) {
     if (own_danger) {
       g.mission.path.danger_switch = false;
       const SafeCell safe = FindSafeCell(g, c, r, 8);
       s.target_column = static_cast<uint8_t>(safe.column);
       s.target_row = static_cast<uint8_t>(safe.row);
-      h = safe.direction <= 3 ? safe.direction : kHeadingNone;
-      if (h != kHeadingNone) break;
+      h = safe.direction;
+      if (h != Direction::None) break;
     } else {
       const Player& p1 = g.mission.players.p[1];
       const int tc = p1.present ? std::clamp(PlayerColumn(p1), 0, kMapColumns - 1) : c;
       const int tr = p1.present ? std::clamp(PlayerRow(p1), 0, kMapRows - 1) : r;
       g.mission.path.danger_switch = true;
       if (FindPathMonster(g, c, r, tc, tr, false, kHuntLimit) && g.mission.path.path_length < kHuntLimit &&
-          g.mission.path.first_direction <= 3) {
+          IsStep(g.mission.path.first_direction)) {
         s.target_column = static_cast<uint8_t>(tc);
         s.target_row = static_cast<uint8_t>(tr);
-        h = static_cast<uint8_t>(g.mission.path.first_direction);
+        h = g.mission.path.first_direction;
         break;
       }
       h = Patrol(g, s, c, r);
-      if (h != kHeadingNone) break;
+      if (h != Direction::None) break;
     }
     const int k = g.rng.random(4);
     if (blocked[static_cast<size_t>(k)]) continue;
-    h = static_cast<uint8_t>(k);
-    s.target_column = static_cast<uint8_t>(c + kDc[k]);
-    s.target_row = static_cast<uint8_t>(r + kDr[k]);
+    h = FromClockwiseIndex(k);
+    s.target_column = static_cast<uint8_t>(c + StepColumn(h));
+    s.target_row = static_cast<uint8_t>(r + StepRow(h));
   }
   s.heading = h;
   if (h != old) s.turn_cooldown = 5;  // the move below still happens
@@ -183,20 +183,19 @@ void UpdateOne(Game& g, RobotSlot& s) {
     const double cx = CellWorldX(c), cy = CellWorldY(r);
     if (s.x != cx) s.x = std::abs(cx - s.x) <= s.speed ? cx : s.x + (cx > s.x ? s.speed : -s.speed);
     if (s.y != cy) s.y = std::abs(cy - s.y) <= s.speed ? cy : s.y + (cy > s.y ? s.speed : -s.speed);
-    s.heading = kHeadingNone;
+    s.heading = Direction::None;
   }
-  if (s.heading <= 3 && InGrid(c + kDc[s.heading], r + kDr[s.heading]) &&
-      g.mission.map.cell(c + kDc[s.heading], r + kDr[s.heading]).has_bomb)
-    s.heading = static_cast<uint8_t>((s.heading + 2) % 4);  // left<->right, up<->down
+  const int ac = c + StepColumn(s.heading), ar = r + StepRow(s.heading);
+  if (IsStep(s.heading) && InGrid(ac, ar) && g.mission.map.cell(ac, ar).has_bomb) s.heading = Opposite(s.heading);
   const int rx = RoundHalfEven(s.x), ry = RoundHalfEven(s.y);
   if (rx % 48 == 0 && ry % 48 == 0) {
     s.x = rx;
     s.y = ry;
     Decide(g, s);
   }
-  if (s.heading <= 3) {
-    s.x += kDc[s.heading] * s.speed;
-    s.y += kDr[s.heading] * s.speed;
+  if (IsStep(s.heading)) {
+    s.x += StepColumn(s.heading) * s.speed;
+    s.y += StepRow(s.heading) * s.speed;
     s.image = HeadingSheet(s.heading);
   }
   SetRects(s);
@@ -211,11 +210,11 @@ void UpdateOne(Game& g, RobotSlot& s) {
   }
   if (s.shot_cooldown > 0) {
     --s.shot_cooldown;
-  } else if (s.heading <= 3) {
+  } else if (IsStep(s.heading)) {
     // Only player 1 in the line of sight sets off a shot.
     const int sc = (RoundHalfEven(s.x) + 24 - 8) / 48, sr = (RoundHalfEven(s.y) + 24 - 12) / 48;
     if (SeesPlayer(g, 1, sc, sr, 8, s.heading)) {
-      g.mission.fx.params.value = s.heading;
+      g.mission.fx.params.value = ClockwiseIndex(s.heading);  // the shot's picture pattern
       SpawnParticle(g, ParticleKind::RobotFireShot, RoundHalfEven(s.x) - 8, RoundHalfEven(s.y) - 12);
       PlayFrom(g, s, SoundId::Laser);
       s.shot_cooldown = static_cast<uint8_t>(ShotReload(g));
@@ -237,7 +236,7 @@ void SpawnShootingRobot(Game& g, double speed, double x, double y) {
   s.x = x;
   s.y = y;
   s.speed = speed / divisor;
-  s.heading = static_cast<uint8_t>(g.rng.random(4));
+  s.heading = FromClockwiseIndex(g.rng.random(4));
   s.image = HeadingSheet(s.heading);
   s.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(4));  // looks only
   s.target_column = static_cast<uint8_t>(std::clamp(CellOf(x), 0, kMapColumns - 1));

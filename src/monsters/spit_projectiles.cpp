@@ -27,8 +27,8 @@ void SetRects(SpitProjectile& s) {
   int wx = RoundHalfEven(s.x), wy = RoundHalfEven(s.y);
   if (s.variant != SpitVariant::BossSpit) {
     // Snapped across the flight, so a spit flies down the middle of its lane.
-    const bool vertical =
-        s.heading == static_cast<int>(Direction::Up) || s.heading == static_cast<int>(Direction::Down);
+    const Direction d = SpitDirection(s);
+    const bool vertical = d == Direction::Up || d == Direction::Down;
     if (vertical)
       wx = SnapToCell(s.x);
     else
@@ -46,19 +46,19 @@ void Move(SpitProjectile& s) {
     s.y += static_cast<float>(std::cos(h) * s.speed);
     return;
   }
-  const int k = s.heading & 3;
+  const Direction d = SpitDirection(s);
   if (s.variant == SpitVariant::Saliva) {
     // Saliva is held back: slower up and down, sinking when fired sideways.
-    if (kDr[k] != 0) {
-      s.y += static_cast<float>(kDr[k]) * (s.speed - 0.4f);
+    if (StepRow(d) != 0) {
+      s.y += static_cast<float>(StepRow(d)) * (s.speed - 0.4f);
     } else {
-      s.x += static_cast<float>(kDc[k]) * s.speed;
+      s.x += static_cast<float>(StepColumn(d)) * s.speed;
       s.y += 0.4f;
     }
     return;
   }
-  s.x += static_cast<float>(kDc[k]) * s.speed;
-  s.y += static_cast<float>(kDr[k]) * s.speed;
+  s.x += static_cast<float>(StepColumn(d)) * s.speed;
+  s.y += static_cast<float>(StepRow(d)) * s.speed;
 }
 
 // True when the spit hit a player; both players are tested.
@@ -101,20 +101,26 @@ void Splash(Game& g, const SpitProjectile& s) {
 
 }  // namespace
 
-void LaunchSpit(Game& g, int heading, int variant, double y, double x) {
-  if (variant < 1 || variant > 3) return;
+void LaunchSpit(Game& g, Direction direction, int variant, double y, double x) {
+  if (variant != static_cast<int>(SpitVariant::Saliva) && variant != static_cast<int>(SpitVariant::Ember)) return;
+  if (!IsStep(direction)) return;  // a spitter facing nowhere spits nothing
   SpitProjectile s;
   s.variant = static_cast<SpitVariant>(variant);
-  s.heading = heading;
+  s.heading = DirectionIndex(direction);
+  // From the spitter's mouth.
+  static constexpr float kMouthX[4] = {19, 15, 30, 3}, kMouthY[4] = {-1, 19, 6, 6};
+  s.x = static_cast<float>(x) + kMouthX[DirectionIndex(direction)];
+  s.y = static_cast<float>(y) + kMouthY[DirectionIndex(direction)];
+  SetRects(s);
+  g.mission.attacks.spits.push_back(s);
+}
+
+void LaunchBossSpit(Game& g, int degrees, double y, double x) {
+  SpitProjectile s;
+  s.variant = SpitVariant::BossSpit;
+  s.heading = degrees;
   s.x = static_cast<float>(x);
   s.y = static_cast<float>(y);
-  if (s.variant != SpitVariant::BossSpit) {
-    if (heading < 0 || heading > 3) return;  // a spitter facing nowhere spits nothing
-    // From the spitter's mouth.
-    static constexpr float kMouthX[4] = {19, 15, 30, 3}, kMouthY[4] = {-1, 19, 6, 6};
-    s.x += kMouthX[heading];
-    s.y += kMouthY[heading];
-  }
   SetRects(s);
   g.mission.attacks.spits.push_back(s);
 }

@@ -11,12 +11,11 @@ constexpr int kCalmDelay = 8, kSpitDelay = 3;
 constexpr int kSpitPattern = 9;
 constexpr int kSpriteOffset = 32;
 constexpr int kFanSpits = 10;
-constexpr int kSpitVariant = 3;
 
 void SprayFan(Game& g, const Monster& m) {
   PlaySoundFrom(g, m, static_cast<int>(g.fx_rng.random(2) == 0 ? SoundId::BugSpit1 : SoundId::BugSpit2), 30);
   // From left through straight down to down-right.
-  for (int i = 0; i < kFanSpits; ++i) LaunchSpit(g, 175 + 15 * i, kSpitVariant, m.y + 95, m.x + 13);
+  for (int i = 0; i < kFanSpits; ++i) LaunchBossSpit(g, 175 + 15 * i, m.y + 95, m.x + 13);
 }
 
 }  // namespace

@@ -28,28 +28,18 @@ void StepTowardCorner(WandererSlot& s, int column, int row) {
   if (s.y != cy) s.y = std::abs(cy - s.y) <= s.speed ? cy : s.y + (cy > s.y ? s.speed : -s.speed);
 }
 
-Direction Opposite(Direction d) {
-  switch (d) {
-    case Direction::Up: return Direction::Down;
-    case Direction::Down: return Direction::Up;
-    case Direction::Right: return Direction::Left;
-    case Direction::Left: return Direction::Right;
-    default: return Direction::None;
-  }
-}
-
 // True when the wanderer rests this tick after turning.
 bool Walk(Game& g, WandererSlot& s) {
   int c = CellOf(s.x), r = CellOf(s.y);
   bool blocked[4];
-  for (int k = 0; k < 4; ++k) blocked[k] = Blocked(g, c + kDc[k], r + kDr[k]);
+  for (int k = 0; k < 4; ++k) blocked[k] = Blocked(g, c + kStepColumn[k], r + kStepRow[k]);
   if (blocked[0] && blocked[1] && blocked[2] && blocked[3]) {
     StepTowardCorner(s, c, r);
     s.direction = Direction::None;
   }
   if (s.direction != Direction::None) {
     const int k = static_cast<int>(s.direction);
-    if (InGrid(c + kDc[k], r + kDr[k]) && g.mission.map.cell(c + kDc[k], r + kDr[k]).has_bomb)
+    if (InGrid(c + kStepColumn[k], r + kStepRow[k]) && g.mission.map.cell(c + kStepColumn[k], r + kStepRow[k]).has_bomb)
       s.direction = Opposite(s.direction);
   }
   const int rx = RoundHalfEven(s.x), ry = RoundHalfEven(s.y);
@@ -60,7 +50,7 @@ bool Walk(Game& g, WandererSlot& s) {
     r = CellOfPixel(ry);
     bool any_free = false;
     for (int k = 0; k < 4; ++k) {
-      blocked[k] = Blocked(g, c + kDc[k], r + kDr[k]);
+      blocked[k] = Blocked(g, c + kStepColumn[k], r + kStepRow[k]);
       any_free = any_free || !blocked[k];
     }
     if (!any_free) {
@@ -105,8 +95,8 @@ void UpdateOne(Game& g, WandererSlot& s) {
   if (Walk(g, s)) return;
   if (s.direction != Direction::None) {
     const int k = static_cast<int>(s.direction);
-    s.x += kDc[k] * s.speed;
-    s.y += kDr[k] * s.speed;
+    s.x += kStepColumn[k] * s.speed;
+    s.y += kStepRow[k] * s.speed;
     s.image = WalkSheet(s.direction);
   }
   SetRects(s);

@@ -205,8 +205,6 @@ void FlushPendingScore(Game& g) {
   s.PendingPoints = s.PopupSum = s.CountDelay = 0;
 }
 
-void ResetScore(Game& g) { g.mission.score = ScoreState{}; }
-
 void ResetMissionCounters(Game& g) {
   g.mission.counters = MissionCounters{};
   g.results.online_sent = false;

@@ -69,7 +69,6 @@ enum class PointsFor : uint8_t { Bonus, Kill, Wall };
 void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y);
 void CountUpStep(Game& g);
 void FlushPendingScore(Game& g);
-void ResetScore(Game& g);
 void ResetMissionCounters(Game& g);
 void MissionClockStep(Game& g);
 int ElapsedSeconds(const Game& g);

@@ -10,7 +10,7 @@ void ResetSearch(PathSearch& s) {
   s.path_columns.fill(0);
   s.path_rows.fill(0);
   s.path_length = 0;
-  s.first_direction = kNoDirection;
+  s.first_direction = Direction::None;
 }
 
 namespace {
@@ -76,15 +76,15 @@ bool RunWaveSearch(PathSearch& s, int c0, int r0, int c1, int r1, int step_limit
     s.path_columns[k] = static_cast<uint8_t>(c);
     s.path_rows[k] = static_cast<uint8_t>(r);
     const int want = s.wave[c][r] - 1;
-    // Neighbour order column + 1, column - 1, row + 1, row - 1; the code is
-    // the direction of travel from that neighbour back to this cell.
+    // Neighbour order column + 1, column - 1, row + 1, row - 1; the way is the
+    // direction of travel from that neighbour back to this cell.
     const int dc[4] = {1, -1, 0, 0};
     const int dr[4] = {0, 0, 1, -1};
-    const uint8_t code[4] = {0, 2, 1, 3};
+    constexpr Direction way[4] = {Direction::Left, Direction::Right, Direction::Up, Direction::Down};
     for (int n = 0; n < 4; ++n) {
       const int pc = c + dc[n], pr = r + dr[n];
       if (!Inside(pc, pr) || s.wave[pc][pr] != want) continue;
-      s.first_direction = code[n];
+      s.first_direction = way[n];
       c = pc;
       r = pr;
       if (k > 1) s.obstacle[c][r] = 3;
@@ -137,7 +137,7 @@ bool FindPathPlayer(Game& g, int c0, int r0, int c1, int r1, int step_limit) {
 }
 
 SafeCell FindSafeCell(Game& g, int c, int r, int radius) {
-  SafeCell out{c, r, kNoSafeDirection};
+  SafeCell out{c, r, Direction::None};
   int best = 250;
   for (int dc = c - radius; dc <= c + radius; ++dc)
     for (int dr = r - radius; dr <= r + radius; ++dr) {
@@ -149,14 +149,11 @@ SafeCell FindSafeCell(Game& g, int c, int r, int radius) {
         out = {dc, dr, g.mission.path.first_direction};
       }
     }
-  if (out.direction != kNoSafeDirection) return out;
+  if (out.direction != Direction::None) return out;
   // Nowhere safe in reach: at least step off into any open neighbour.
-  constexpr int kDc[4] = {1, -1, 0, 0};
-  constexpr int kDr[4] = {0, 0, -1, 1};
-  constexpr uint8_t kCode[4] = {2, 0, 1, 3};
-  for (int k = 0; k < 4; ++k) {
-    const int nc = c + kDc[k], nr = r + kDr[k];
-    if (InGrid(nc, nr) && !g.mission.map.cell(nc, nr).solid) return {c, r, kCode[k]};
+  for (const Direction d : {Direction::Right, Direction::Left, Direction::Up, Direction::Down}) {
+    const int nc = c + StepColumn(d), nr = r + StepRow(d);
+    if (InGrid(nc, nr) && !g.mission.map.cell(nc, nr).solid) return {c, r, d};
   }
   return out;
 }
@@ -167,25 +164,21 @@ bool SeeThrough(const Game& g, int c, int r) {
   return !cell.solid || cell.has_bomb;
 }
 
-bool SeesPlayer(const Game& g, int i, int c, int r, int range, int direction) {
+bool SeesPlayer(const Game& g, int i, int c, int r, int range, Direction direction) {
   int pc = 0, pr = 0;
-  if (direction < 0 || direction > 3 || !PlayerCell(g, i, pc, pr)) return false;
-  constexpr int kDc[4] = {-1, 0, 1, 0};  // 0 left, 1 up, 2 right, 3 down
-  constexpr int kDr[4] = {0, -1, 0, 1};
+  if (!IsStep(direction) || !PlayerCell(g, i, pc, pr)) return false;
   for (int k = 0; k <= range; ++k) {
-    const int cc = c + kDc[direction] * k, rr = r + kDr[direction] * k;
+    const int cc = c + StepColumn(direction) * k, rr = r + StepRow(direction) * k;
     if (!SeeThrough(g, cc, rr)) return false;
     if (cc == pc && rr == pr) return true;
   }
   return false;
 }
 
-int FlameLine(Game& g, int c, int r, int direction) {
-  if (direction < 0 || direction > 3) return 0;
-  constexpr int kDc[4] = {0, 0, 1, -1};  // 0 up, 1 down, 2 right, 3 left
-  constexpr int kDr[4] = {-1, 1, 0, 0};
+int FlameLine(Game& g, int c, int r, Direction direction) {
+  if (!IsStep(direction)) return 0;
   int free_cells = 0;
-  for (int cc = c, rr = r;; cc += kDc[direction], rr += kDr[direction]) {
+  for (int cc = c, rr = r;; cc += StepColumn(direction), rr += StepRow(direction)) {
     if (!SeeThrough(g, cc, rr)) break;
     ++free_cells;
     if (!g.mission.path.line_damage_switch) continue;

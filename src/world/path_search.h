@@ -4,11 +4,9 @@
 #include <array>
 #include <cstdint>
 
-struct Game;
+#include "shell/direction.h"
 
-inline constexpr uint8_t kNoDirection = 255;
-// FindSafeCell's direction when no safe cell and no free neighbour exist.
-inline constexpr uint8_t kNoSafeDirection = 5;
+struct Game;
 
 struct PathSearch {
   // 1 = blocked; after a found search 2 = start, 3 = path cell, 4 = target.
@@ -18,7 +16,7 @@ struct PathSearch {
   // Entry k (1..path_length) is the k-th cell after the start.
   std::array<uint8_t, 193> path_columns{}, path_rows{};
   uint8_t path_length = 0;
-  uint8_t first_direction = kNoDirection;  // 0 left, 1 up, 2 right, 3 down
+  Direction first_direction = Direction::None;  // None when no path was found
   // Set by a caller that wants `danger` cells to count as hazards; a found path clears it.
   bool danger_switch = false;
   // While set, FlameLine hurts the players standing on the line.
@@ -38,17 +36,16 @@ bool FindPathPlayer(Game& g, int c0, int r0, int c1, int r1, int step_limit);
 
 struct SafeCell {
   int column = 0, row = 0;
-  uint8_t direction = kNoSafeDirection;  // 0 left, 1 up, 2 right, 3 down
+  Direction direction = Direction::None;  // None: no safe cell and no free neighbour
 };
 // The nearest cell within `radius` that no bomb's cross covers, by path length.
 SafeCell FindSafeCell(Game& g, int c, int r, int radius);
 // Player i stands on the clear line of up to `range` cells from (c, r) in
-// `direction` (0 left, 1 up, 2 right, 3 down).
-bool SeesPlayer(const Game& g, int i, int c, int r, int range, int direction);
-// Free cells after (c, r) in `direction` (0 up, 1 down, 2 right, 3 left; 5
-// gives 0), -1 when (c, r) itself is blocked. Hurts players on it while the
-// line damage switch is set.
-int FlameLine(Game& g, int c, int r, int direction);
+// `direction` (None sees nothing).
+bool SeesPlayer(const Game& g, int i, int c, int r, int range, Direction direction);
+// Free cells after (c, r) in `direction` (None gives 0), -1 when (c, r) itself
+// is blocked. Hurts players on it while the line damage switch is set.
+int FlameLine(Game& g, int c, int r, Direction direction);
 int Manhattan(int c1, int r1, int c2, int r2);
 // Sight passes over floor and bombs, not walls or the grid's edge.
 bool SeeThrough(const Game& g, int c, int r);

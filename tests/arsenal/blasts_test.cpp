@@ -157,7 +157,7 @@ TEST_F(BlastTest, PlayerOnTheBombsOwnCellMeetsFourBlasts) {
 
 TEST_F(BlastTest, KickedBombSlidingIntoABlastGoesOffAtOnce) {
   const int slot = Bomb(3, 6, 1, 1);
-  KickBomb(g, slot, 2, 2, 1);  // heading right, with the kicker's power 2
+  KickBomb(g, slot, Direction::Right, 2, 1);  // with the kicker's power 2
   EXPECT_FALSE(Cell(3, 6).has_bomb);
   ASSERT_EQ(SlidingBombs(), 1);
   AddBlast(g, 8, 6, false, kMonsterOwner);
@@ -177,7 +177,7 @@ TEST_F(BlastTest, KickedBombStopsBeforeAWallAndLiesThereAgain) {
   Wall(9, 6);
   const int slot = Bomb(3, 6, 1, 1);
   g.mission.bombs.slots[slot].frame = 3;
-  KickBomb(g, slot, 2, 1, 1);
+  KickBomb(g, slot, Direction::Right, 1, 1);
   Tick(30);
   EXPECT_EQ(SlidingBombs(), 0);
   ASSERT_TRUE(Cell(8, 6).has_bomb);

@@ -170,7 +170,7 @@ TEST_F(BombTest, CountBombsTakesLiveAndSlidingBombs) {
   LayBomb(g, 1, 1, 0xffffffff, 0, false, 7, 5);
   LayBomb(g, 2, 1, 0xffffffff, 0, false, 9, 5);
   EXPECT_EQ(CountBombs(g, 1), 2);
-  KickBomb(g, s, 1, 1, 1);
+  KickBomb(g, s, Direction::Down, 1, 1);
   EXPECT_EQ(CountBombs(g, 1), 2);
   EXPECT_EQ(CountBombs(g, 2), 1);
 }

@@ -90,7 +90,7 @@ TEST_F(PlayerTest, MoveStepUsesSpeedSlowAndHaste) {
     P(1).speed = c.speed;
     P(1).slow_factor = c.slow;
     P(1).haste_timer = c.haste;
-    MovePlayer(g, 1, kFaceRight);
+    MovePlayer(g, 1, Direction::Right);
     EXPECT_NEAR(P(1).x - 48.0 * 8, c.step, 1e-5);
     EXPECT_TRUE(P(1).moving);
   }
@@ -277,11 +277,11 @@ TEST_F(PlayerTest, PlayerPathSearchLimitsAndKickableBombs) {
   Place(1, 2, 6);
   EXPECT_TRUE(FindPathPlayer(g, 2, 6, 10, 6, 10));  // 8 steps
   EXPECT_EQ(g.mission.path.path_length, 8);
-  EXPECT_EQ(g.mission.path.first_direction, kFaceRight);
+  EXPECT_EQ(g.mission.path.first_direction, Direction::Right);
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 11, 6, 10));  // 9 steps
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 2, 6, 10));
   EXPECT_EQ(g.mission.path.path_length, 0);
-  EXPECT_EQ(g.mission.path.first_direction, kNoDirection);
+  EXPECT_EQ(g.mission.path.first_direction, Direction::None);
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 2, 5, 10));  // a wall is never reached
   // A solid bomb blocks unless player 1 can kick.
   LayBomb(g, 1, 1, 0xffffffff, 0, false, 5, 6);
@@ -298,7 +298,7 @@ TEST_F(PlayerTest, EqualPathsPreferTheBacktrackOrder) {
   EXPECT_EQ(g.mission.path.path_length, 2);
   EXPECT_EQ(g.mission.path.path_columns[1], 4);
   EXPECT_EQ(g.mission.path.path_rows[1], 5);
-  EXPECT_EQ(g.mission.path.first_direction, kFaceDown);
+  EXPECT_EQ(g.mission.path.first_direction, Direction::Down);
 }
 
 TEST_F(PlayerTest, BadBindingsAndStartsKeepTheGameRunning) {

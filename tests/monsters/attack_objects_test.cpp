@@ -13,6 +13,14 @@ class AttackTest : public ArenaTest {
   MonsterAttacks& A() { return g.mission.attacks; }
 };
 
+// A spitter's spit flies a Direction (by its number); the boss's flies at `heading` degrees.
+void Launch(Game& g, SpitVariant v, int heading, double y, double x) {
+  if (v == SpitVariant::BossSpit)
+    LaunchBossSpit(g, heading, y, x);
+  else
+    LaunchSpit(g, DirectionFromNumber(heading), static_cast<int>(v), y, x);
+}
+
 TEST_F(AttackTest, SpitFliesItsCourseAndEnds) {
   struct Case {
     const char* what;
@@ -35,7 +43,7 @@ TEST_F(AttackTest, SpitFliesItsCourseAndEnds) {
     SCOPED_TRACE(k.what);
     A().spits.clear();
     // From the middle of the open floor, far from every wall.
-    LaunchSpit(g, k.heading, static_cast<int>(k.variant), 48.0 * 6, 48.0 * 8);
+    Launch(g, k.variant, k.heading, 48.0 * 6, 48.0 * 8);
     ASSERT_EQ(A().spits.size(), 1u);
     const SpitProjectile start = A().spits[0];
     UpdateSpits(g);
@@ -71,7 +79,7 @@ TEST_F(AttackTest, SpitSlowsEveryoneItHitsAndOnlyEmberAndBossSpitHurt) {
     const int health = P(1).health;
     const int heading = k.variant == SpitVariant::BossSpit ? 90 : static_cast<int>(Direction::Up);
     const double x = k.variant == SpitVariant::BossSpit ? 48.0 * 8 + 5 : 48.0 * 8;
-    LaunchSpit(g, heading, static_cast<int>(k.variant), 48.0 * 8, x);
+    Launch(g, k.variant, heading, 48.0 * 8, x);
     for (int t = 0; t < 41 && !A().spits.empty(); ++t) UpdateSpits(g);
     EXPECT_TRUE(A().spits.empty());
     EXPECT_EQ(P(1).slow_timer, 150);
@@ -85,7 +93,7 @@ TEST_F(AttackTest, FlameJetBurnsEachPlayerOnceAndSetsOffBombs) {
   Place(2, 7, 6);
   const int h1 = P(1).health, h2 = P(2).health;
   LayBomb(g, 1, 1, 0xffffffff, 0, false, 8, 6);
-  CastFlame(g, static_cast<int>(Direction::Right), 48.0 * 6, 48.0 * 5);
+  CastFlame(g, Direction::Right, 48.0 * 6, 48.0 * 5);
   UpdateFlames(g);
   // Both on the first tick, and the bomb in its reach goes off.
   EXPECT_EQ(h1 - P(1).health, 1);
@@ -102,8 +110,8 @@ TEST_F(AttackTest, FlameJetBurnsEachPlayerOnceAndSetsOffBombs) {
 }
 
 TEST_F(AttackTest, RayBeamFadesAfterFiftyOneTicks) {
-  AddRayEffect(g, 4, 4, 5, static_cast<int>(Direction::Right));
-  AddRayEffect(g, 4, 4, 0, static_cast<int>(Direction::Right));  // nothing to draw
+  AddRayEffect(g, 4, 4, 5, Direction::Right);
+  AddRayEffect(g, 4, 4, 0, Direction::Right);  // nothing to draw
   ASSERT_EQ(A().rays.size(), 1u);
   int ticks = 0;
   while (!A().rays.empty() && ticks < 100) {
@@ -126,7 +134,7 @@ TEST_F(AttackTest, MineGoesOffUnderAPlayerOrInABlast) {
     Place(1, 12, 10);
     P(1).invulnerable = 0;
     const int health = P(1).health;
-    LayMine(g, static_cast<int>(Direction::Down), 5, 5, 48.0 * 5, 48.0 * 5);
+    LayMine(g, Direction::Down, 5, 5, 48.0 * 5, 48.0 * 5);
     ASSERT_TRUE(Cell(5, 5).object_mark);
     if (k.player_steps_on) {
       P(1).x = 48.0 * 5;

@@ -181,7 +181,7 @@ TEST_F(PoolTest, RobotShootsOnlyAtPlayerOneInItsLine) {
     SpawnShootingRobot(g, 0.8, 48.0 * 4, 48.0 * 6);
     RobotSlot& s = Robots().slots[0];
     // Facing right, between decisions, ready to fire.
-    s.heading = 2;
+    s.heading = Direction::Right;
     s.x += 1;
     s.shot_cooldown = 0;
     s.turn_cooldown = 0;
@@ -198,14 +198,14 @@ TEST_F(PoolTest, RobotHuntsOnlyOverShortPaths) {
   Place(1, 12, 6);
   SpawnShootingRobot(g, 0.8, 48.0 * 4, 48.0 * 6);  // eight steps away: too far
   RobotSlot& s = Robots().slots[0];
-  s.heading = 0;
+  s.heading = Direction::Left;
   Tick();
   EXPECT_FALSE(s.target_column == 12 && s.target_row == 6);
   ClearMonsters(g);
   SpawnShootingRobot(g, 0.8, 48.0 * 6, 48.0 * 6);  // six steps: hunts
   Tick();
   EXPECT_EQ(Robots().slots[0].target_column, 12);
-  EXPECT_EQ(Robots().slots[0].heading, 2);
+  EXPECT_EQ(Robots().slots[0].heading, Direction::Right);
 }
 
 TEST_F(PoolTest, PoolMonstersHurtByTouchAndHoldTheirCells) {

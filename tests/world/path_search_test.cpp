@@ -30,7 +30,7 @@ TEST_F(PathTest, StartEqualToTargetIsNoSearch) {
   g.mission.path.danger_switch = true;
   EXPECT_FALSE(FindPathMonster(g, 4, 4, 4, 4, false, 20));
   EXPECT_EQ(g.mission.path.path_length, 0);
-  EXPECT_EQ(g.mission.path.first_direction, kNoDirection);
+  EXPECT_EQ(g.mission.path.first_direction, Direction::None);
   EXPECT_TRUE(g.mission.path.danger_switch);  // only a found path clears it
 }
 
@@ -47,7 +47,7 @@ TEST_F(PathTest, StepLimitTenFindsEightStepsNotNine) {
   Corridor();
   EXPECT_TRUE(FindPathMonster(g, 2, 6, 10, 6, false, 10));
   EXPECT_EQ(g.mission.path.path_length, 8);
-  EXPECT_EQ(g.mission.path.first_direction, 2);
+  EXPECT_EQ(g.mission.path.first_direction, Direction::Right);
   EXPECT_EQ(g.mission.path.path_columns[8], 10);
   EXPECT_FALSE(FindPathMonster(g, 2, 6, 11, 6, false, 10));
   // Without a limit the whole corridor is in reach.
@@ -58,14 +58,14 @@ TEST_F(PathTest, StepLimitTenFindsEightStepsNotNine) {
 TEST_F(PathTest, BacktrackingOrderPicksAmongEqualPaths) {
   struct Case {
     int c0, r0, c1, r1;
-    uint8_t first;
+    Direction first;
     std::vector<std::pair<int, int>> cells;
   };
   // Backtracking from the target tries column + 1, column - 1, row + 1, row - 1.
   const Case cases[] = {
-      {2, 2, 4, 4, 3, {{2, 3}, {2, 4}, {3, 4}, {4, 4}}},  // down first, then right
-      {4, 4, 2, 2, 1, {{4, 3}, {4, 2}, {3, 2}, {2, 2}}},  // up first, then left
-      {4, 2, 2, 4, 3, {{4, 3}, {4, 4}, {3, 4}, {2, 4}}},  // down first, then left
+      {2, 2, 4, 4, Direction::Down, {{2, 3}, {2, 4}, {3, 4}, {4, 4}}},  // down first, then right
+      {4, 4, 2, 2, Direction::Up, {{4, 3}, {4, 2}, {3, 2}, {2, 2}}},    // up first, then left
+      {4, 2, 2, 4, Direction::Down, {{4, 3}, {4, 4}, {3, 4}, {2, 4}}},  // down first, then left
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.c0 << "," << k.r0 << " -> " << k.c1 << "," << k.r1);
@@ -123,7 +123,7 @@ TEST_F(PathTest, SafeCellIsTheNearestOutsideTheCross) {
   // Four cells two steps away tie; the scan order (column, then row) keeps the first.
   EXPECT_EQ(s.column, 5);
   EXPECT_EQ(s.row, 5);
-  EXPECT_EQ(s.direction, 1);  // up, then left (the backtracking order)
+  EXPECT_EQ(s.direction, Direction::Up);  // up, then left (the backtracking order)
 
   // Walled in on three sides with danger everywhere in reach: any open neighbour.
   for (int c = 1; c < 16; ++c)
@@ -134,9 +134,9 @@ TEST_F(PathTest, SafeCellIsTheNearestOutsideTheCross) {
   s = FindSafeCell(g, 4, 3, 1);
   EXPECT_EQ(s.column, 4);
   EXPECT_EQ(s.row, 3);
-  EXPECT_EQ(s.direction, 1);  // right and left are walls, up is open
+  EXPECT_EQ(s.direction, Direction::Up);  // right and left are walls, up is open
   Wall(4, 2);
-  EXPECT_EQ(FindSafeCell(g, 4, 3, 1).direction, kNoSafeDirection);
+  EXPECT_EQ(FindSafeCell(g, 4, 3, 1).direction, Direction::None);
 }
 
 TEST_F(PathTest, SightPassesBombsButNotWalls) {
@@ -145,33 +145,33 @@ TEST_F(PathTest, SightPassesBombsButNotWalls) {
   EXPECT_TRUE(SeeThrough(g, 5, 6));
   EXPECT_FALSE(SeeThrough(g, 5, 5));
   EXPECT_FALSE(SeeThrough(g, -1, 6));
-  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, 2));
-  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 9, 2));  // ten cells away
-  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 10, 2));
-  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, 0));   // facing away
-  EXPECT_FALSE(SeesPlayer(g, 2, 2, 6, 100, 2));   // player 2 absent
-  Cell(7, 6).solid = Cell(7, 6).has_bomb = true;  // a laid bomb
-  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, 2));
+  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
+  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 9, Direction::Right));  // ten cells away
+  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 10, Direction::Right));
+  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, Direction::Left));   // facing away
+  EXPECT_FALSE(SeesPlayer(g, 2, 2, 6, 100, Direction::Right));  // player 2 absent
+  Cell(7, 6).solid = Cell(7, 6).has_bomb = true;                // a laid bomb
+  EXPECT_TRUE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
   Cell(7, 6).has_bomb = false;  // now a wall
-  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, 2));
+  EXPECT_FALSE(SeesPlayer(g, 1, 2, 6, 100, Direction::Right));
 }
 
 TEST_F(PathTest, FlameLineCountsFreeCellsAndHurtsOnlyWhenSwitched) {
   Corridor();
   Place(1, 10, 6);
   const int health = P(1).health;
-  EXPECT_EQ(FlameLine(g, 2, 6, 2), 13);  // right to column 15
-  EXPECT_EQ(FlameLine(g, 2, 6, 3), 1);   // left to column 1
-  EXPECT_EQ(FlameLine(g, 2, 6, 0), 0);   // up: a wall at once
-  EXPECT_EQ(FlameLine(g, 2, 5, 0), -1);  // starts in a wall
-  EXPECT_EQ(FlameLine(g, 2, 6, 5), 0);
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Right), 13);  // right to column 15
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Left), 1);    // left to column 1
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Up), 0);      // up: a wall at once
+  EXPECT_EQ(FlameLine(g, 2, 5, Direction::Up), -1);     // starts in a wall
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::None), 0);
   EXPECT_EQ(P(1).health, health);
   Cell(6, 6).solid = Cell(6, 6).has_bomb = true;
   g.mission.path.line_damage_switch = true;
-  EXPECT_EQ(FlameLine(g, 2, 6, 2), 13);  // over the bomb
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Right), 13);  // over the bomb
   EXPECT_EQ(P(1).health, health - 1);
   Cell(6, 6).has_bomb = false;
-  EXPECT_EQ(FlameLine(g, 2, 6, 2), 3);
+  EXPECT_EQ(FlameLine(g, 2, 6, Direction::Right), 3);
   EXPECT_EQ(P(1).health, health - 1);  // the wall shields the player
 }
 
