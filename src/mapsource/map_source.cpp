@@ -1,4 +1,4 @@
-#include "map_source.h"
+#include "mapsource/map_source.h"
 
 #include <toml++/toml.h>
 
