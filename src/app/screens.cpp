@@ -4,6 +4,7 @@
 
 #include "app/frame_loop.h"
 #include "app/replay.h"
+#include "editor/editor_screen.h"
 #include "game/game.h"
 #include "versus/versus_rules.h"
 
@@ -16,6 +17,7 @@ GameScreen ScreenForTarget(TransitionTarget t) {
     case TransitionTarget::ToMinigame2: return GameScreen::Minigame2;
     case TransitionTarget::ToCredits: return GameScreen::Credits;
     case TransitionTarget::ToFinalScene: return GameScreen::FinalScene;
+    case TransitionTarget::ToEditor: return GameScreen::Editor;
   }
   return GameScreen::MainMenu;
 }
@@ -135,6 +137,7 @@ void SwitchScreen(Game& g) {
       }
       if (leaving != GameScreen::MainMenu) UnloadMission(g);
       EndVersusMatch(g);
+      g.editor.playing = false;
       if (from_game) ToggleMenuMusic(g);
       s.screen = GameScreen::MainMenu;
       break;
@@ -165,6 +168,14 @@ void SwitchScreen(Game& g) {
     case TransitionTarget::ToFinalScene:
       StartFinalScene(g);
       s.screen = GameScreen::FinalScene;
+      break;
+    case TransitionTarget::ToEditor:
+      // Back from a map played from the editor: the mission ends, the session stays.
+      if (leaving == GameScreen::Mission) UnloadMission(g);
+      EndVersusMatch(g);
+      if (from_game) ToggleMenuMusic(g);
+      EnterEditor(g);
+      s.screen = GameScreen::Editor;
       break;
   }
   s.fading_in = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sprite.h"
 #include "mapsource/map_check.h"
 #include "shell/paths.h"
 #include "world/map_file.h"
@@ -33,6 +34,12 @@ struct EditorBrush {
 // The header fields the editor sets.
 enum class HeaderField : uint8_t { Title = 0, Kind = 1, TileSet = 2, Background = 3, Rain = 4, Fog = 5, Online = 6 };
 
+// The side panel's pages.
+enum class PalettePage : uint8_t { Tiles = 0, Objects = 1, Items = 2, Crates = 3, Starts = 4, Zones = 5, Map = 6 };
+inline constexpr int kPalettePages = 7;
+// Where typed characters go.
+enum class EditorFocus : uint8_t { Arena = 0, TriggerText = 1, Name = 2, Title = 3 };
+
 struct EditorState {
   MapFileData map;
   std::string name;  // the own map's name (file stem in the own maps folder); empty until saved or named
@@ -41,6 +48,7 @@ struct EditorState {
   EditorBrush brush;
   int cursor_column = -1, cursor_row = -1;  // the selected cell
   bool stroke = false;                      // a drag that is one step of the undo list
+  int stroke_column = -1, stroke_row = -1;  // where the drag was last tick
   int anchor_column = -1, anchor_row = -1;  // where a rectangle or zone drag began
   int trigger = -1;                         // the trigger being edited
   std::string trigger_text;                 // its instructions as typed, plain new lines
@@ -50,6 +58,20 @@ struct EditorState {
   bool findings_stale = true;
   bool dirty = false;   // changed since the last save or open
   std::string message;  // the last save, open or refusal, for the status line
+
+  // The screen's side of the session.
+  bool started = false;  // a map is open (the first visit makes a new one)
+  bool playing = false;  // a mission started from the editor: Escape comes back
+  PalettePage page = PalettePage::Tiles;
+  int scroll = 0;  // palette rows scrolled away
+  EditorFocus focus = EditorFocus::Arena;
+  std::string name_draft, title_draft;
+  int open_choice = 0;  // the map the Open row offers
+  bool panel_hidden = false, grid_hidden = false;
+  int selected_finding = -1;
+  bool left_was_down = false, right_was_down = false;
+  SpriteImage tiles, background;  // the header's pictures, as last loaded
+  std::string tiles_loaded, background_loaded;
 };
 
 // A fresh training arena, empty, on the sand tile set.

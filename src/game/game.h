@@ -13,6 +13,7 @@
 #include "audio/music_player.h"
 #include "audio/sound.h"
 #include "bots/bot_state.h"
+#include "editor/editor.h"
 #include "effects/particle_engine.h"
 #include "engine/device.h"
 #include "engine/frame_timer.h"
@@ -113,6 +114,7 @@ struct Game {
   MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
   VersusMatch versus;      // seats, rules and standing of a versus match
   BotsState bots;          // the computer pilots' plans
+  EditorState editor;      // the map editor's session: the map, its undo list, the panel
 
   SoundState sound;
   MusicPlayer music;
