@@ -58,8 +58,10 @@ void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
   const bool as_from_menu = s.start_as_from_menu;
   s.start_as_from_menu = false;
-  if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
-  if (leaving != GameScreen::MainMenu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
+  // The editor plays its map as the menu starts one.
+  const bool from_menu = leaving == GameScreen::MainMenu || leaving == GameScreen::Editor;
+  if (from_menu) ToggleMenuMusic(g);
+  if (!from_menu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
       leaving != GameScreen::Minigame2) {
     s.screen = GameScreen::Mission;
     return;

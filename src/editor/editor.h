@@ -66,7 +66,8 @@ struct EditorState {
   int scroll = 0;  // palette rows scrolled away
   EditorFocus focus = EditorFocus::Arena;
   std::string name_draft, title_draft;
-  int open_choice = 0;  // the map the Open row offers
+  int open_choice = 0;    // the map the Open row offers
+  int import_choice = 0;  // the pack the Import row offers
   bool panel_hidden = false, grid_hidden = false;
   int selected_finding = -1;
   bool left_was_down = false, right_was_down = false;

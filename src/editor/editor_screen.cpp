@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "editor/map_pack.h"
 #include "engine/scancodes.h"
 #include "frontend/main_menu.h"
 #include "frontend/screen_requests.h"
@@ -24,8 +25,9 @@ constexpr int kTabTop = 22, kTabHeight = 18, kTabWidth = 48;
 constexpr int kEntriesTop = 66, kEntrySize = 48, kEntryColumns = 4, kEntryRows = 5;
 constexpr Rect kTextBox{608, 90, 796, 270};
 constexpr int kFindingsTop = 332, kFindingLine = 14, kFindingLines = 15;
-constexpr int kHeaderRowTop = 70, kHeaderRow = 22;
+constexpr int kHeaderRowTop = 70, kHeaderRow = 18;
 constexpr int kStatusTop = 562;
+constexpr int kPlayScan = 63;  // F5
 
 constexpr Colour kWhite = 0xffffffff;
 constexpr Colour kRed = 0xff3030ff;
@@ -97,11 +99,27 @@ Rect HeaderRow(int i) {
 }
 
 // The header page's rows, top to bottom.
-enum class HeaderRowKind : uint8_t { Name, Title, Kind, TileSet, Background, Rain, Fog, Online, Save, Open, New, Play };
+enum class HeaderRowKind : uint8_t {
+  Name,
+  Title,
+  Kind,
+  TileSet,
+  Background,
+  Rain,
+  Fog,
+  Online,
+  Save,
+  Open,
+  New,
+  Play,
+  Export,
+  Import
+};
 constexpr HeaderRowKind kHeaderRows[] = {HeaderRowKind::Name,       HeaderRowKind::Title, HeaderRowKind::Kind,
                                          HeaderRowKind::TileSet,    HeaderRowKind::Background, HeaderRowKind::Rain,
                                          HeaderRowKind::Fog,        HeaderRowKind::Online, HeaderRowKind::Save,
-                                         HeaderRowKind::Open,       HeaderRowKind::New,   HeaderRowKind::Play};
+                                         HeaderRowKind::Open,       HeaderRowKind::New,   HeaderRowKind::Play,
+                                         HeaderRowKind::Export,     HeaderRowKind::Import};
 
 // Maps the player may open: own ones, then the shipped ones by folder.
 std::vector<std::string> OpenableMaps(Game& g) {
@@ -225,6 +243,31 @@ void ClickHeaderRow(Game& g, HeaderRowKind row, bool right) {
       e.name_draft.clear();
       break;
     case HeaderRowKind::Play: PlayFromEditor(g); break;
+    case HeaderRowKind::Export: {
+      std::string where, why;
+      if (e.name.empty() || e.dirty)
+        e.message = "Save the map before you export it";
+      else if (ExportPack(g.roots, e.name, g.state.profile_name, where, why))
+        e.message = "Exported to " + where;
+      else
+        e.message = "Not exported: " + why;
+      break;
+    }
+    case HeaderRowKind::Import: {
+      const std::vector<std::string> packs = ListPacks(g.roots);
+      if (right || g.state.mouse_x > kPanel.right - 40) {
+        ++e.import_choice;
+      } else if (!packs.empty()) {
+        std::string name, why;
+        if (ImportPack(g.roots, packs[static_cast<size_t>(e.import_choice) % packs.size()], name, why)) {
+          e.message = "Imported " + name + " into My maps";
+          if (g.select_map) g.select_map->RefreshLists(g);
+        } else {
+          e.message = "Refused: " + why;
+        }
+      }
+      break;
+    }
   }
 }
 
@@ -252,6 +295,13 @@ std::string HeaderRowText(Game& g, HeaderRowKind row) {
     }
     case HeaderRowKind::New: return "[ New map ]";
     case HeaderRowKind::Play: return "[ Play ]";
+    case HeaderRowKind::Export: return "[ Export pack ]";
+    case HeaderRowKind::Import: {
+      const std::vector<std::string> packs = ListPacks(g.roots);
+      if (packs.empty()) return "[ Import ] no packs";
+      const std::string p = packs[static_cast<size_t>(e.import_choice) % packs.size()];
+      return "[ Import ] " + p.substr(p.find_last_of('/') + 1) + "  >";
+    }
   }
   return {};
 }
@@ -383,7 +433,8 @@ void PanelClick(Game& g, bool right) {
 void Keys(Game& g) {
   EditorState& e = g.editor;
   InputReader& in = g.input;
-  if (e.focus != EditorFocus::Arena) {
+  const bool typing = e.focus != EditorFocus::Arena;
+  if (typing) {
     std::string* text = e.focus == EditorFocus::TriggerText ? &e.trigger_text
                         : e.focus == EditorFocus::Name     ? &e.name_draft
                                                            : &e.title_draft;
@@ -403,9 +454,7 @@ void Keys(Game& g) {
     if (in.WasKeyPressed(scan::kEscape) || in.WasKeyPressed(scan::kTab)) e.focus = EditorFocus::Arena;
     if (changed && text == &e.trigger_text) SetTriggerText(e, e.trigger_text);
     if (changed && text == &e.title_draft) SetHeader(e, HeaderField::Title, e.title_draft);
-    return;
-  }
-  if (in.WasKeyPressed(scan::kEscape)) {
+  } else if (in.WasKeyPressed(scan::kEscape)) {
     e.stroke = false;
     RequestTransition(g, TransitionTarget::ToMainMenu);
     return;
@@ -413,6 +462,8 @@ void Keys(Game& g) {
   const bool ctrl = CtrlHeld(g);
   for (const EditorKeyRow& k : EditorKeys()) {
     if (!in.WasKeyPressed(k.scan) || k.ctrl != ctrl) continue;
+    // While a text box has the keys, only the keys that type nothing act.
+    if (typing && !k.ctrl && k.scan != kPlayScan) continue;
     switch (k.key) {
       case EditorKey::Paint: e.tool = EditorTool::Paint; break;
       case EditorKey::Erase: e.tool = EditorTool::Erase; break;
@@ -556,7 +607,7 @@ void DrawPanel(Game& g) {
       const Rect row = HeaderRow(static_cast<int>(i));
       d.DrawBox(row, Hover(g, row) ? 0xff304050 : 0xff181818, 0xff404040, 4);
       d.TextOut(kFont, HeaderRowText(g, kHeaderRows[i]), static_cast<float>(row.left + 4),
-                static_cast<float>(row.top + 3), kWhite, 0);
+                static_cast<float>(row.top + 1), kWhite, 0);
     }
   } else if (e.page == PalettePage::Zones) {
     d.TextOut(kFont,
@@ -692,7 +743,7 @@ const std::vector<EditorKeyRow>& EditorKeys() {
       {EditorKey::Rectangle, 19, false, "rect"},  {EditorKey::Pick, 23, false, "pick"},
       {EditorKey::Zone, 20, false, "zone"},       {EditorKey::Undo, 44, true, "undo"},
       {EditorKey::Redo, 21, true, "redo"},        {EditorKey::Save, 31, true, "save"},
-      {EditorKey::Play, 63, false, "play"},       {EditorKey::Panel, scan::kTab, false, "panel"},
+      {EditorKey::Play, kPlayScan, false, "play"},       {EditorKey::Panel, scan::kTab, false, "panel"},
       {EditorKey::Grid, 34, false, "grid"},
   };
   return rows;

@@ -100,9 +100,10 @@ bool TrainingHidden(Game& g) {
 
 bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
 
-// Top to bottom, the order the arrow keys walk.
-constexpr MenuButton kButtonOrder[] = {MenuButton::Editor,  MenuButton::Training, MenuButton::Story, MenuButton::Survival,
-                                       MenuButton::Options, MenuButton::Credits,  MenuButton::Quit};
+// Top to bottom, the order the arrow keys walk; the Editor, above the column,
+// comes round after Quit, so the walk still starts at Training.
+constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story, MenuButton::Survival, MenuButton::Options,
+                                       MenuButton::Credits,  MenuButton::Quit,  MenuButton::Editor};
 
 const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
   switch (b) {
