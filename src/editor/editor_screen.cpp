@@ -48,6 +48,28 @@ constexpr OtherObject kOtherObjects[] = {
     {18, "spawner"}, {25, "brood spawner"}, {27, "heavy spawner"}, {20, "effect 52"}, {22, "effect 54"}, {23, "effect 55"},
 };
 
+// Words of `text` in lines of at most `width` characters; a longer word is cut.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find_first_of(" _", at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() <= width) {
+      line += " " + word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(line);
+    for (; word.size() > width; word = word.substr(width)) lines.push_back(word.substr(0, width));
+    line = word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
 
 std::string ItemName(int choice) {
@@ -422,6 +444,7 @@ void PanelClick(Game& g, bool right) {
     if (static_cast<size_t>(i) < e.findings.size() && Hover(g, line)) {
       const MapFinding& f = e.findings[static_cast<size_t>(i)];
       e.selected_finding = i;
+      e.message = f.what;  // the whole text, on the status line
       if (f.column >= 0) {
         e.cursor_column = f.column;
         e.cursor_row = f.row;
@@ -504,7 +527,14 @@ void DrawEntry(Game& g, const PaletteEntry& entry, const Rect& r, bool chosen) {
       d.TextOutOutlined(kFont, entry.label.substr(0, 7), x + 2, y + 28, kWhite, 0);
       break;
     }
-    default: d.TextOutAligned(kFont, entry.label, r, 3, 3, kWhite, 0); break;
+    default: {
+      // A word a line, as much of it as the box holds; the whole name shows under the palette.
+      const std::vector<std::string> words = Wrap(entry.label, 6);
+      float ty = y + 22 - 7 * static_cast<float>(std::min<size_t>(words.size(), 3));
+      for (size_t i = 0; i < words.size() && i < 3; ++i, ty += 14)
+        d.TextOut(kFont, words[i], x + 3, ty, kWhite, 0);
+      break;
+    }
   }
 }
 
@@ -630,10 +660,12 @@ void DrawPanel(Game& g) {
     }
     y = static_cast<float>(kTextBox.bottom + 4);
     if (e.trigger >= 0 && e.trigger_problems.empty()) d.TextOut(kFont, "Instructions read well", left, y, kGreen, 0);
-    for (const std::string& p : e.trigger_problems) {
-      d.TextOut(kFont, p.substr(0, 34), left, y, kRed, 0);
-      y += 14;
-    }
+    for (const std::string& p : e.trigger_problems)
+      for (const std::string& line : Wrap(p, 27)) {
+        if (y > kFindingsTop - 16) break;
+        d.TextOut(kFont, line, left, y, kRed, 0);
+        y += 14;
+      }
   } else {
     const std::vector<PaletteEntry> entries = PaletteEntries(e.page);
     for (int slot = 0; slot < kEntryColumns * kEntryRows; ++slot) {
@@ -649,7 +681,7 @@ void DrawPanel(Game& g) {
   for (int i = 0; i < kFindingLines && static_cast<size_t>(i) < e.findings.size(); ++i) {
     const MapFinding& f = e.findings[static_cast<size_t>(i)];
     const std::string where = f.column >= 0 ? std::to_string(f.column) + "," + std::to_string(f.row) + " " : "";
-    d.TextOut(kFont, (where + f.what).substr(0, 36), left, static_cast<float>(kFindingsTop + 16 + i * kFindingLine),
+    d.TextOut(kFont, (where + f.what).substr(0, 27), left, static_cast<float>(kFindingsTop + 16 + i * kFindingLine),
               i == e.selected_finding ? kYellow : 0xffc0c0ff, 0);
   }
 }
