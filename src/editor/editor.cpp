@@ -238,8 +238,8 @@ void Pick(EditorState& e, int column, int row) {
   const FileCell& f = d.cell(column, row);
   const BonusPermission& bonus = d.bonus_at(column, row);
   EditorBrush& b = e.brush;
-  const auto start = std::find(d.starts.begin(), d.starts.end(),
-                               VersusStart{static_cast<uint8_t>(column), static_cast<uint8_t>(row)});
+  const auto start =
+      std::find(d.starts.begin(), d.starts.end(), VersusStart{static_cast<uint8_t>(column), static_cast<uint8_t>(row)});
   if (start != d.starts.end()) {
     b.layer = EditorLayer::Start;
     b.start = static_cast<int>(start - d.starts.begin());
@@ -310,9 +310,9 @@ void SetTriggerText(EditorState& e, const std::string& text) {
   const std::string stored = ToMapLines(text);
   e.trigger_problems = CheckTriggerText(stored);
   if (stored.size() > static_cast<size_t>(kTriggerTextLength)) {
-    e.trigger_problems.insert(e.trigger_problems.begin(),
-                              "the text is longer than " + std::to_string(kTriggerTextLength) +
-                                  " characters (each line break counts two)");
+    e.trigger_problems.insert(
+        e.trigger_problems.begin(),
+        "the text is longer than " + std::to_string(kTriggerTextLength) + " characters (each line break counts two)");
     return;  // the map keeps the last text that fits
   }
   std::string& kept = e.map.triggers[static_cast<size_t>(e.trigger)].text;
@@ -339,7 +339,8 @@ bool SetHeader(EditorState& e, HeaderField field, const std::string& value) {
       h.title = value;
       break;
     case HeaderField::Kind: {
-      const auto it = std::find_if(kMapKindNames.begin(), kMapKindNames.end(), [&](const char* n) { return value == n; });
+      const auto it =
+          std::find_if(kMapKindNames.begin(), kMapKindNames.end(), [&](const char* n) { return value == n; });
       if (it == kMapKindNames.end()) {
         e.message = "No kind of map is called '" + value + "'";
         return false;
@@ -369,7 +370,8 @@ bool SetHeader(EditorState& e, HeaderField field, const std::string& value) {
     if (was_versus) {
       const std::vector<VersusStart> starts = e.map.starts;
       e.map.starts.clear();
-      for (size_t i = 0; i < starts.size() && i < 2; ++i) PlaceStart(e.map, static_cast<int>(i), starts[i].column, starts[i].row);
+      for (size_t i = 0; i < starts.size() && i < 2; ++i)
+        PlaceStart(e.map, static_cast<int>(i), starts[i].column, starts[i].row);
     } else {
       for (int pilot = 0; pilot < 2; ++pilot)
         for (int c = 0; c < kMapColumns; ++c)

@@ -53,7 +53,7 @@ struct EditorState {
   int trigger = -1;                         // the trigger being edited
   std::string trigger_text;                 // its instructions as typed, plain new lines
   std::vector<std::string> trigger_problems;
-  int typing = -1;  // the trigger whose typing is the last undo step
+  int typing = -1;                   // the trigger whose typing is the last undo step
   std::vector<MapFinding> findings;  // the checker's, refreshed after each change
   bool findings_stale = true;
   bool dirty = false;   // changed since the last save or open

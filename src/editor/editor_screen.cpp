@@ -45,7 +45,8 @@ struct OtherObject {
   const char* label;
 };
 constexpr OtherObject kOtherObjects[] = {
-    {18, "spawner"}, {25, "brood spawner"}, {27, "heavy spawner"}, {20, "effect 52"}, {22, "effect 54"}, {23, "effect 55"},
+    {18, "spawner"},   {25, "brood spawner"}, {27, "heavy spawner"},
+    {20, "effect 52"}, {22, "effect 54"},     {23, "effect 55"},
 };
 
 // Words of `text` in lines of at most `width` characters; a longer word is cut.
@@ -137,11 +138,10 @@ enum class HeaderRowKind : uint8_t {
   Export,
   Import
 };
-constexpr HeaderRowKind kHeaderRows[] = {HeaderRowKind::Name,       HeaderRowKind::Title, HeaderRowKind::Kind,
-                                         HeaderRowKind::TileSet,    HeaderRowKind::Background, HeaderRowKind::Rain,
-                                         HeaderRowKind::Fog,        HeaderRowKind::Online, HeaderRowKind::Save,
-                                         HeaderRowKind::Open,       HeaderRowKind::New,   HeaderRowKind::Play,
-                                         HeaderRowKind::Export,     HeaderRowKind::Import};
+constexpr HeaderRowKind kHeaderRows[] = {
+    HeaderRowKind::Name, HeaderRowKind::Title, HeaderRowKind::Kind,   HeaderRowKind::TileSet, HeaderRowKind::Background,
+    HeaderRowKind::Rain, HeaderRowKind::Fog,   HeaderRowKind::Online, HeaderRowKind::Save,    HeaderRowKind::Open,
+    HeaderRowKind::New,  HeaderRowKind::Play,  HeaderRowKind::Export, HeaderRowKind::Import};
 
 // Maps the player may open: own ones, then the shipped ones by folder.
 std::vector<std::string> OpenableMaps(Game& g) {
@@ -150,8 +150,7 @@ std::vector<std::string> OpenableMaps(Game& g) {
   for (const char* folder : {"single", "training", "survival", "versus"}) {
     std::error_code ec;
     std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(g.Path(std::string("data\\maps\\") + folder), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(g.Path(std::string("data\\maps\\") + folder), ec)) {
       const std::string file = entry.path().filename().string();
       if (file.size() > 4 && file.substr(file.size() - 4) == ".map") names.push_back(file);
     }
@@ -311,8 +310,10 @@ std::string HeaderRowText(Game& g, HeaderRowKind row) {
       const std::vector<std::string> maps = OpenableMaps(g);
       if (maps.empty()) return "[ Open ] -";
       std::string m = maps[static_cast<size_t>(e.open_choice) % maps.size()];
-      if (m.starts_with("own:")) m = "My maps: " + m.substr(4);
-      else m = m.substr(m.find('\\', 10) + 1);
+      if (m.starts_with("own:"))
+        m = "My maps: " + m.substr(4);
+      else
+        m = m.substr(m.find('\\', 10) + 1);
       return "[ Open ] " + m + "  >";
     }
     case HeaderRowKind::New: return "[ New map ]";
@@ -328,8 +329,7 @@ std::string HeaderRowText(Game& g, HeaderRowKind row) {
   return {};
 }
 
-void ApplyTool(Game& g, int column, int row, bool left_pressed, bool right_pressed, bool left_held,
-               bool right_held) {
+void ApplyTool(Game& g, int column, int row, bool left_pressed, bool right_pressed, bool left_held, bool right_held) {
   EditorState& e = g.editor;
   if (e.page == PalettePage::Zones || e.tool == EditorTool::Zone) {
     if (left_pressed) {
@@ -459,8 +459,8 @@ void Keys(Game& g) {
   const bool typing = e.focus != EditorFocus::Arena;
   if (typing) {
     std::string* text = e.focus == EditorFocus::TriggerText ? &e.trigger_text
-                        : e.focus == EditorFocus::Name     ? &e.name_draft
-                                                           : &e.title_draft;
+                        : e.focus == EditorFocus::Name      ? &e.name_draft
+                                                            : &e.title_draft;
     bool changed = false;
     if (in.WasKeyPressed(scan::kBackspace) && !text->empty()) {
       text->pop_back();
@@ -531,8 +531,7 @@ void DrawEntry(Game& g, const PaletteEntry& entry, const Rect& r, bool chosen) {
       // A word a line, as much of it as the box holds; the whole name shows under the palette.
       const std::vector<std::string> words = Wrap(entry.label, 6);
       float ty = y + 22 - 7 * static_cast<float>(std::min<size_t>(words.size(), 3));
-      for (size_t i = 0; i < words.size() && i < 3; ++i, ty += 14)
-        d.TextOut(kFont, words[i], x + 3, ty, kWhite, 0);
+      for (size_t i = 0; i < words.size() && i < 3; ++i, ty += 14) d.TextOut(kFont, words[i], x + 3, ty, kWhite, 0);
       break;
     }
   }
@@ -625,8 +624,8 @@ void DrawPanel(Game& g) {
   const EditorState& e = g.editor;
   d.DrawBox(kPanel, 0xe0101010, 0xff588890, 4);
   const float left = static_cast<float>(kPanel.left + 6);
-  d.TextOut(kFont, "Editor: " + (e.name.empty() ? std::string("(not saved)") : e.name) + (e.dirty ? " *" : ""), left,
-            4, palette::kLabel, 0);
+  d.TextOut(kFont, "Editor: " + (e.name.empty() ? std::string("(not saved)") : e.name) + (e.dirty ? " *" : ""), left, 4,
+            palette::kLabel, 0);
   for (int p = 0; p < kPalettePages; ++p) {
     const bool on = static_cast<int>(e.page) == p;
     d.DrawBox(TabRect(p), on ? 0xff406080 : 0xff202830, on ? kYellow : 0xff505050, 4);
@@ -771,11 +770,11 @@ std::vector<PaletteEntry> PaletteEntries(PalettePage page) {
 const std::vector<EditorKeyRow>& EditorKeys() {
   // Scan codes: B 48, E 18, R 19, I 23, T 20, Z 44, Y 21, S 31, F5 63, Tab 15, G 34.
   static const std::vector<EditorKeyRow> rows = {
-      {EditorKey::Paint, 48, false, "paint"},     {EditorKey::Erase, 18, false, "erase"},
-      {EditorKey::Rectangle, 19, false, "rect"},  {EditorKey::Pick, 23, false, "pick"},
-      {EditorKey::Zone, 20, false, "zone"},       {EditorKey::Undo, 44, true, "undo"},
-      {EditorKey::Redo, 21, true, "redo"},        {EditorKey::Save, 31, true, "save"},
-      {EditorKey::Play, kPlayScan, false, "play"},       {EditorKey::Panel, scan::kTab, false, "panel"},
+      {EditorKey::Paint, 48, false, "paint"},      {EditorKey::Erase, 18, false, "erase"},
+      {EditorKey::Rectangle, 19, false, "rect"},   {EditorKey::Pick, 23, false, "pick"},
+      {EditorKey::Zone, 20, false, "zone"},        {EditorKey::Undo, 44, true, "undo"},
+      {EditorKey::Redo, 21, true, "redo"},         {EditorKey::Save, 31, true, "save"},
+      {EditorKey::Play, kPlayScan, false, "play"}, {EditorKey::Panel, scan::kTab, false, "panel"},
       {EditorKey::Grid, 34, false, "grid"},
   };
   return rows;

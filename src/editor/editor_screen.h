@@ -17,20 +17,7 @@ std::vector<PaletteEntry> PaletteEntries(PalettePage page);
 
 // The editor's own keys (not among the players' bindings); the help line names
 // them from this table.
-enum class EditorKey : uint8_t {
-  Paint,
-  Erase,
-  Rectangle,
-  Pick,
-  Zone,
-  Undo,
-  Redo,
-  Save,
-  Play,
-  Panel,
-  Grid,
-  Count
-};
+enum class EditorKey : uint8_t { Paint, Erase, Rectangle, Pick, Zone, Undo, Redo, Save, Play, Panel, Grid, Count };
 struct EditorKeyRow {
   EditorKey key;
   int scan;

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "editor/editor.h"
-#include "mapsource/map_source.h"
 #include "formats/file_io.h"
+#include "mapsource/map_source.h"
 #include "world/map_save_load.h"
 
 namespace {

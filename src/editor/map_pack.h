@@ -11,9 +11,9 @@
 #include "shell/paths.h"
 
 struct MapPack {
-  std::string name;    // the own map's name it lands under
-  std::string author;  // one line of printable text
-  std::string source;  // the TOML source
+  std::string name;          // the own map's name it lands under
+  std::string author;        // one line of printable text
+  std::string source;        // the TOML source
   std::vector<uint8_t> map;  // the compiled map, scrambled as saved
 };
 

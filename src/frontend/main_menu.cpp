@@ -102,8 +102,9 @@ bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, 
 
 // Top to bottom, the order the arrow keys walk; the Editor, above the column,
 // comes round after Quit, so the walk still starts at Training.
-constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story, MenuButton::Survival, MenuButton::Options,
-                                       MenuButton::Credits,  MenuButton::Quit,  MenuButton::Editor};
+constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story,   MenuButton::Survival,
+                                       MenuButton::Options,  MenuButton::Credits, MenuButton::Quit,
+                                       MenuButton::Editor};
 
 const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
   switch (b) {

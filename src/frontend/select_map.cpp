@@ -313,7 +313,8 @@ void TFormSelectMap::Draw(Game& g) {
       d.DrawSpriteColored(g.images.gui_folder, static_cast<float>(left + 8), y + 3, 0, tint, 5);
       // The player's own maps, from the editor or imported packs.
       const bool own = AtRoot() && name == "own";
-      d.TextOut(kListFont, own ? "My maps" : name, static_cast<float>(left + 24), y, own ? kMainFolderColour : colour, 0);
+      d.TextOut(kListFont, own ? "My maps" : name, static_cast<float>(left + 24), y, own ? kMainFolderColour : colour,
+                0);
     } else if (IsDamaged(name)) {
       d.TextOut(kListFont, name + " (damaged)", static_cast<float>(left + 8), y, kDamagedColour, 0);
     } else {

@@ -88,8 +88,8 @@ TEST(Editor, OwnMapNamesStayInsideTheOwnMapsFolder) {
   const PathRoots own = UserRoots(user);
   EditorState e;
   NewEditorMap(e);
-  for (const char* name : {"", "../escape", "a/b", "a\\b", "..", "name.map", "with space", "x\x01",
-                           "a_name_longer_than_twentyfour"}) {
+  for (const char* name :
+       {"", "../escape", "a/b", "a\\b", "..", "name.map", "with space", "x\x01", "a_name_longer_than_twentyfour"}) {
     EXPECT_FALSE(SaveEditorMap(own, e, name)) << name;
     EXPECT_FALSE(OpenOwnMap(own, e, name)) << name;
   }

@@ -95,10 +95,20 @@ TEST(MapPack, DamagedAndHostilePacksAreRefusedWithAReasonAndLandNothing) {
       {"another file", "\x89PNG\r\n", "not a map pack"},
       {"cut short", good.substr(0, good.size() / 2), "cut short"},
       {"bytes after the map", good + "x", "goes on"},
-      {"a size that is no number", [&] { std::string s = good; s.replace(s.find("source ") + 7, 1, "x"); return s; }(),
+      {"a size that is no number",
+       [&] {
+         std::string s = good;
+         s.replace(s.find("source ") + 7, 1, "x");
+         return s;
+       }(),
        "not a number"},
       {"a size past the end", longer_size, ""},
-      {"a huge size", [&] { std::string s = good; s.insert(s.find("source ") + 7, "99999999999"); return s; }(),
+      {"a huge size",
+       [&] {
+         std::string s = good;
+         s.insert(s.find("source ") + 7, "99999999999");
+         return s;
+       }(),
        "larger"},
       {"a name climbing out", with([](MapPack& p) { p.name = "../../escape"; }), "name"},
       {"an absolute name", with([](MapPack& p) { p.name = "/tmp/escape"; }), "name"},
@@ -111,8 +121,7 @@ TEST(MapPack, DamagedAndHostilePacksAreRefusedWithAReasonAndLandNothing) {
          p.map = bytes;
        }),
        "no-start"},
-      {"a dialog script outside the data folder",
-       with([&](MapPack& p) {
+      {"a dialog script outside the data folder", with([&](MapPack& p) {
          p.source += "\n[[script_zone]]\ncells = [2, 2, 2, 2]\nscript = '../../../etc/passwd'\nstart_block = 'a'\n";
        }),
        "inside data/scripts"},
