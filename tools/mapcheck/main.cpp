@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "mapsource/campaign.h"
 #include "formats/crypt_lib.h"
+#include "mapsource/campaign.h"
 #include "mapsource/map_check.h"
 #include "mapsource/map_source.h"
 #include "overview.h"
