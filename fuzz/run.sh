@@ -13,12 +13,12 @@ out=${FUZZ_OUT:-$root/build-fuzz}
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(tga ajpg font_archive bitmap raster ini carry_over online_reply ${FUZZ_GAME_TARGETS:-})
 # Readers that need the whole game library (map, console, dialog, trigger,
-# best_table, progress, replay) are built and run by run_game.sh: name them, or
+# best_table, progress, replay, pack) are built and run by run_game.sh: name them, or
 # set FUZZ_GAME_TARGETS to them (fuzz/quick.sh does).
 game_targets=()
 format_targets=()
 for t in "${targets[@]}"; do
-  case $t in map | console | dialog | trigger | best_table | progress | replay) game_targets+=("$t") ;;
+  case $t in map | console | dialog | trigger | best_table | progress | replay | pack) game_targets+=("$t") ;;
     *) format_targets+=("$t") ;; esac
 done
 targets=("${format_targets[@]}")

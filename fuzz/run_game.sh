@@ -2,7 +2,7 @@
 # Builds the game library with clang and sanitizers and fuzzes the readers that
 # need a game: map files (map), console scripts (console), dialog scripts (dialog),
 # trigger texts (trigger), best-score tables (best_table), progress files
-# (progress) and replay files (replay). The targets are CMake targets
+# (progress), replay files (replay) and map packs (pack). The targets are CMake targets
 # (fuzz/CMakeLists.txt), so they link as the game does.
 #   fuzz/run_game.sh [SECONDS_PER_TARGET=120] [TARGET...]
 # Work folder: $FUZZ_OUT (default build-fuzz-game/ in the repository). Map seeds are
@@ -14,7 +14,7 @@ set -euo pipefail
 secs=${1:-120}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger best_table progress replay)
+[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger best_table progress replay pack)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz-game}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
@@ -60,6 +60,15 @@ for t in "${targets[@]}"; do
       printf '\011short' >"$seeds/short" ;;
     replay)
       cp "$root"/tests/replays/*.replay "$seeds/" ;;
+    pack)
+      # Packs of the editor session's hand-written maps, as export writes them.
+      for src in "$root"/tests/editor/session/*.toml; do
+        name=$(basename "$src" .toml)
+        "$b/tools/mapc/mapc" compile "$src" "$out/$name.map"
+        { printf 'ferrodune map pack 1\nname: %s\nauthor: Fuzz\nsource %d\n' "$name" "$(stat -c %s "$src")"
+          cat "$src"; printf '\nmap %d\n' "$(stat -c %s "$out/$name.map")"; cat "$out/$name.map"; printf '\n'
+        } >"$seeds/$name.ferropack"
+      done ;;
   esac
   echo "== $t: ${secs}s"
   if ! "$b/fuzz/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \

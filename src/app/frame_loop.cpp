@@ -6,6 +6,7 @@
 #include "app/replay.h"
 #include "app/screenshot.h"
 #include "bots/bot_pilot.h"
+#include "editor/editor_screen.h"
 #include "engine/gamepad.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
@@ -120,6 +121,7 @@ void AsphyreTimer1Process(Game& g) {
   ConsoleStep(g);
 
   if (g.console.visible) return;
+  if (s.screen == GameScreen::Mission && EditorEscapeFromMission(g)) return;
   if (EscMenuTick(g)) return;
   if (g.input.WasKeyPressed(scan::kPause)) {
     s.paused = !s.paused;
@@ -162,6 +164,7 @@ void AsphyreTimer1Process(Game& g) {
     case GameScreen::Options: OptionsTick(g); break;
     case GameScreen::FinalScene: FinalSceneStep(g); break;
     case GameScreen::Credits: break;
+    case GameScreen::Editor: EditorTick(g); break;
   }
   s.left_clicked = false;
 }
@@ -371,6 +374,10 @@ void AsphyreTimer1Render(Game& g) {
       d.Clear(0xffffffff);
       d.BeginScene();
       DrawFinalScene(g);
+      break;
+    case GameScreen::Editor:
+      d.BeginScene();
+      DrawEditor(g);
       break;
   }
   DrawPausedCaption(g);

@@ -9,6 +9,7 @@
 #include "app/menu_online.h"
 #include "app/replay.h"
 #include "app/screenshot.h"
+#include "editor/editor_screen.h"
 #include "engine/scancodes.h"
 #include "engine/screen_size.h"
 #include "formats/file_aside.h"
@@ -167,6 +168,7 @@ void FormKeyPress(Game& g, char c) {
   if (g.replay.recording) ReplayNoteEvent(g, "char " + std::to_string(static_cast<uint8_t>(c)));
   Guarded(g, [&] {
     ConsoleKeyPress(g, c);
+    if (g.state.screen == GameScreen::Editor && !g.console.open) EditorKeyPress(g, c);
     if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
   });
 }

@@ -8,7 +8,7 @@
 #include "formats/crypt_lib.h"
 #include "formats/file_io.h"
 #include "game/game.h"
-#include "map_check.h"
+#include "mapsource/map_check.h"
 #include "shell/paths.h"
 #include "versus/random_arena.h"
 #include "versus/versus_rules.h"

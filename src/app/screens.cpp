@@ -5,6 +5,7 @@
 
 #include "app/frame_loop.h"
 #include "app/replay.h"
+#include "editor/editor_screen.h"
 #include "game/game.h"
 #include "versus/versus_rules.h"
 
@@ -17,6 +18,7 @@ GameScreen ScreenForTarget(TransitionTarget t) {
     case TransitionTarget::ToMinigame2: return GameScreen::Minigame2;
     case TransitionTarget::ToCredits: return GameScreen::Credits;
     case TransitionTarget::ToFinalScene: return GameScreen::FinalScene;
+    case TransitionTarget::ToEditor: return GameScreen::Editor;
   }
   return GameScreen::MainMenu;
 }
@@ -77,8 +79,10 @@ void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
   const bool as_from_menu = s.start_as_from_menu;
   s.start_as_from_menu = false;
-  if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
-  if (leaving != GameScreen::MainMenu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
+  // The editor plays its map as the menu starts one.
+  const bool from_menu = leaving == GameScreen::MainMenu || leaving == GameScreen::Editor;
+  if (from_menu) ToggleMenuMusic(g);
+  if (!from_menu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
       leaving != GameScreen::Minigame2) {
     s.screen = GameScreen::Mission;
     return;
@@ -157,6 +161,7 @@ void SwitchScreen(Game& g) {
       }
       if (leaving != GameScreen::MainMenu) UnloadMission(g);
       EndVersusMatch(g);
+      g.editor.playing = false;
       if (from_game) ToggleMenuMusic(g);
       s.screen = GameScreen::MainMenu;
       break;
@@ -187,6 +192,14 @@ void SwitchScreen(Game& g) {
     case TransitionTarget::ToFinalScene:
       StartFinalScene(g);
       s.screen = GameScreen::FinalScene;
+      break;
+    case TransitionTarget::ToEditor:
+      // Back from a map played from the editor: the mission ends, the session stays.
+      if (leaving == GameScreen::Mission) UnloadMission(g);
+      EndVersusMatch(g);
+      if (from_game) ToggleMenuMusic(g);
+      EnterEditor(g);
+      s.screen = GameScreen::Editor;
       break;
   }
   s.fading_in = true;

@@ -152,6 +152,7 @@ void RunMap2(Game& g, const std::string& line) {
   switch (playing) {
     case GameScreen::MainMenu: ConsoleError(g, "Could't load map in main menu.", true); return;
     case GameScreen::Credits:
+    case GameScreen::Editor:
     case GameScreen::FinalScene: return;
     case GameScreen::Minigame1:
     case GameScreen::Minigame2:

@@ -100,9 +100,11 @@ bool TrainingHidden(Game& g) {
 
 bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
 
-// Top to bottom, the order the arrow keys walk.
+// Top to bottom, the order the arrow keys walk; the Editor, above the column,
+// comes round after Quit, so the walk still starts at Training.
 constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story,   MenuButton::Survival,
-                                       MenuButton::Options,  MenuButton::Credits, MenuButton::Quit};
+                                       MenuButton::Options,  MenuButton::Credits, MenuButton::Quit,
+                                       MenuButton::Editor};
 
 const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
   switch (b) {
@@ -111,6 +113,7 @@ const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
     case MenuButton::Survival: return m.survival;
     case MenuButton::Options: return m.options;
     case MenuButton::Credits: return m.credits;
+    case MenuButton::Editor: return m.editor;
     case MenuButton::Quit: break;
   }
   return m.quit;
@@ -160,6 +163,7 @@ void ActivateButton(Game& g, MenuButton b) {
       return;
     case MenuButton::Options: RequestTransition(g, TransitionTarget::ToOptions); return;
     case MenuButton::Credits: RequestTransition(g, TransitionTarget::ToCredits); return;
+    case MenuButton::Editor: RequestTransition(g, TransitionTarget::ToEditor); return;
     case MenuButton::Quit:
       g.platform.RequestQuit();
       ClearMouseButtons(g);
@@ -182,6 +186,7 @@ void ComputeMenuButtons(Game& g) {
   m.options = button(418);
   m.credits = button(465);
   m.quit = button(512);
+  m.editor = button(230);
 }
 
 void DrawCursor(Game& g) {
@@ -199,6 +204,7 @@ void DrawMainMenu(Game& g) {
   DrawButton(g, MenuButton::Options);
   DrawButton(g, MenuButton::Quit);
   DrawButton(g, MenuButton::Credits);
+  DrawButton(g, MenuButton::Editor);
   if (g.select_map) g.select_map->Draw(g);
   const bool selected = g.select_map && g.select_map->map_selected();
   d.TextOutAligned(kTextFont, "Show score", kShowScoreButton, 3, 3, selected ? 0xff7fff7f : 0x707fff7f, 0);
@@ -210,6 +216,7 @@ void DrawMainMenu(Game& g) {
   Label(g, m.options, 48, "Options");
   Label(g, m.credits, 48, "Credits");
   Label(g, m.quit, 70, "Quit");
+  Label(g, m.editor, 55, "Editor");
   d.TextOutOutlined(kTextFont, "Ferrodune #$FF6060FFv1.2.0", 676, 565, 0xff40d040, 0);
   DrawMedalPanel(g);
   DrawResultsPanel(g);

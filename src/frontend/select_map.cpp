@@ -76,8 +76,9 @@ void TFormSelectMap::RefreshLists(Game& g) {
     const std::string name = it->path().filename().string();
     if (!PlainName(name)) continue;
     if (it->is_directory(type_ec)) {
-      // Versus arenas are chosen on the versus setup screen, not played as missions.
-      if (!(AtRoot() && (name == "default" || name == "versus"))) folders_.push_back(name);
+      // Versus arenas are chosen on the versus setup screen, not played as missions;
+      // "own_play" holds the editor's copy of the map it plays.
+      if (!(AtRoot() && (name == "default" || name == "versus" || name == "own_play"))) folders_.push_back(name);
     } else if (it->is_regular_file(type_ec) && LowerAscii(it->path().extension().string()) == ".map") {
       if (story && !IsMissionUnlocked(g, current_ + name)) continue;
       files_.push_back(name);
@@ -310,7 +311,10 @@ void TFormSelectMap::Draw(Game& g) {
     const Colour colour = main_folder ? kMainFolderColour : kEntryColour;
     if (folder) {
       d.DrawSpriteColored(g.images.gui_folder, static_cast<float>(left + 8), y + 3, 0, tint, 5);
-      d.TextOut(kListFont, name, static_cast<float>(left + 24), y, colour, 0);
+      // The player's own maps, from the editor or imported packs.
+      const bool own = AtRoot() && name == "own";
+      d.TextOut(kListFont, own ? "My maps" : name, static_cast<float>(left + 24), y, own ? kMainFolderColour : colour,
+                0);
     } else if (IsDamaged(name)) {
       d.TextOut(kListFont, name + " (damaged)", static_cast<float>(left + 8), y, kDamagedColour, 0);
     } else {

@@ -13,6 +13,7 @@
 #include "audio/music_player.h"
 #include "audio/sound.h"
 #include "bots/bot_state.h"
+#include "editor/editor.h"
 #include "effects/particle_engine.h"
 #include "engine/device.h"
 #include "engine/frame_timer.h"
@@ -120,6 +121,7 @@ struct Game {
   MissionLoadState mission_load;
   VersusMatch versus;  // seats, rules and standing of a versus match: outlive each round
   BotsState bots;      // the computer pilots' plans
+  EditorState editor;  // the map editor's session: the map, its undo list, the panel
 
   SoundState sound;
   MusicPlayer music;

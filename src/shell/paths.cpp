@@ -198,6 +198,10 @@ bool IsWrittenByGame(const std::string& relative) {
       name == "screenshots" || starts("gamecfg.ini.") || starts("gdata.bin.") || ends(".tmp") ||
       IsTemporaryFileName(name))
     return true;
+  // The player's own maps (the editor's and imported packs) and the editor's play copy.
+  const std::string path = LowerAscii(relative);
+  for (const char* own : {"maps/own", "maps/own_play"})
+    if (path == own || path.starts_with(std::string(own) + "/")) return true;
   // Per-map records beside a map ("Map_001.map.best.1"), best tables.
   if (name.find(".map.") != std::string::npos) return true;
   const size_t best = name.rfind(".best.");

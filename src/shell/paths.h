@@ -43,7 +43,7 @@ std::string LowerAscii(std::string s);
 
 // True for a file (path relative to the data folder, "/" separators) that a game
 // writes into its data folder as it is played: profiles, settings, key bindings,
-// progress, best tables, temporaries, the user's replays and screenshots. None of
+// progress, best tables, temporaries, the user's replays, screenshots and own maps. None of
 // them is shipped, and none is linked into a user's folder.
 bool IsWrittenByGame(const std::string& relative);
 

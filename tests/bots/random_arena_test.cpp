@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "map_check.h"
+#include "mapsource/map_check.h"
 #include "versus/random_arena.h"
 
 namespace {

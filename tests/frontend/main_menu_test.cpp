@@ -205,6 +205,8 @@ TEST_F(MainMenuTest, ArrowKeysWalkTheButtonsAndEnterPressesTheLitOne) {
   press(scan::kDown);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Training);  // from nothing lit, the top one
   press(scan::kUp);
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Editor);  // the button above it
+  press(scan::kUp);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Quit);  // and round
   press(scan::kUp);
   press(scan::kUp);

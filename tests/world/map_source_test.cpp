@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "map_fixture.h"
-#include "map_source.h"
+#include "mapsource/map_source.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/crypt_lib.h"
-#include "map_source.h"
+#include "mapsource/map_source.h"
 
 namespace {
 

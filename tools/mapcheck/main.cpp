@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "campaign.h"
 #include "formats/crypt_lib.h"
-#include "map_check.h"
-#include "map_source.h"
+#include "mapsource/campaign.h"
+#include "mapsource/map_check.h"
+#include "mapsource/map_source.h"
 #include "overview.h"
 #include "shell/paths.h"
 

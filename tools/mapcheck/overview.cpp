@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "kind_names.h"
+#include "mapsource/kind_names.h"
 #include "monsters/game_classes.h"
 #include "progression/medals.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign.h"
+#include "mapsource/campaign.h"
 
 // The whole document, maps in playing order; `plot` names the curve picture
 // beside it (empty: none).

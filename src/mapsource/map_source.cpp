@@ -1,4 +1,4 @@
-#include "map_source.h"
+#include "mapsource/map_source.h"
 
 #include <toml++/toml.h>
 
@@ -234,25 +234,6 @@ void ReadZone(const Reader& rd, const toml::table& t, const std::string& where, 
   y = static_cast<int32_t>(48 * v[1]);
   w = static_cast<int32_t>(48 * (v[2] - v[0] + 1));
   h = static_cast<int32_t>(48 * (v[3] - v[1] + 1));
-}
-
-// Instruction texts: lines end with CR LF in the map; the source writes plain new lines.
-std::string ToMapLines(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string FromMapLines(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-    out += s[i];
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------- records from a source
@@ -748,6 +729,25 @@ void CheckStarts(const Reader& rd, const MapFileData& d) {
 }
 
 }  // namespace
+
+// Instruction texts: lines end with CR LF in the map; the source writes plain new lines.
+std::string ToMapLines(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string FromMapLines(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    out += s[i];
+  }
+  return out;
+}
 
 char ObjectSymbol(int code) {
   for (auto [c, ch] : kObjects)

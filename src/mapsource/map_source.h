@@ -34,3 +34,7 @@ std::string WriteMapSource(const MapFileData& d, std::vector<std::string>* dropp
 
 // One-line name of each object code as the grid writes it ('.' for nothing).
 char ObjectSymbol(int code);
+
+// Instruction texts: lines end with CR LF in the map, with plain new lines in a source.
+std::string ToMapLines(const std::string& s);
+std::string FromMapLines(const std::string& s);

@@ -1,11 +1,11 @@
-#include "map_check.h"
+#include "mapsource/map_check.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "campaign.h"
-#include "kind_names.h"
+#include "mapsource/campaign.h"
+#include "mapsource/kind_names.h"
 #include "monsters/game_classes.h"
 #include "shell/paths.h"
 #include "versus/versus_match.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "map_check.h"
-#include "map_source.h"
+#include "mapsource/map_check.h"
+#include "mapsource/map_source.h"
 #include "monsters/game_classes.h"
 
 // One line of the per-kind table the threat figure reads. One home for every

@@ -1,10 +1,10 @@
-#include "campaign.h"
+#include "mapsource/campaign.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "kind_names.h"
+#include "mapsource/kind_names.h"
 #include "world/trigger_text.h"
 
 namespace {
