@@ -11,7 +11,7 @@
 inline void BuildPillarArena(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r) {
-      FileCell& f = g.map.file_cell(c, r);
+      FileCell& f = g.mission.map.file_cell(c, r);
       f = FileCell{};
       const bool ring = c == 0 || r == 0 || c == kMapColumns - 1 || r == kMapRows - 1;
       const bool pillar = c % 2 == 0 && r % 2 == 0;
@@ -34,7 +34,8 @@ inline bool LoadArt(Game& g) {
   LoadWeatherImages(g);
   LoadBombImages(g);
   std::string error;
-  LoadSprite(g.device, g.map.background, g.Path("data\\textures\\bg_sand.jpg"), 800, 600, 1024, 1024, 5, 0, error);
-  LoadSprite(g.device, g.map.tile_set, g.Path("data\\textures\\tiles_sand.tga"), 48, 48, 512, 512, 5, 0, error);
+  LoadSprite(g.device, g.mission.map.background, g.Path("data\\textures\\bg_sand.jpg"), 800, 600, 1024, 1024, 5, 0,
+             error);
+  LoadSprite(g.device, g.mission.map.tile_set, g.Path("data\\textures\\tiles_sand.tga"), 48, 48, 512, 512, 5, 0, error);
   return true;
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Both pilots, every bomb slot and every blast slot in use; false when the pools did not fill.
 bool FillPools(Game& g) {
-  g.particles = std::make_unique<CParticleEngine>();
+  g.mission.particles = std::make_unique<CParticleEngine>();
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
   ClearMap(g);
@@ -25,14 +25,14 @@ bool FillPools(Game& g) {
   PlacePlayer(g, 1, 1, 1);
   PlacePlayer(g, 2, 15, 11);
   for (int i = 1; i <= 2; ++i) {
-    g.players.p[i].invulnerable = 1 << 30;  // they stand in the fire the whole time
-    g.players.p[i].bomb_limit = 40;
+    g.mission.players.p[i].invulnerable = 1 << 30;  // they stand in the fire the whole time
+    g.mission.players.p[i].bomb_limit = 40;
   }
   int bombs = 0;
   for (int c = 1; c <= 15 && bombs < kBombSlots; c += 2)
     for (int r = 1; r <= 11 && bombs < kBombSlots; ++r)
       if (LayBomb(g, 1 + bombs % 2, 3, 0xffffffff, 0, false, c, r) != kNoSlot) ++bombs;
-  for (Bomb& b : g.bombs.slots) b.countdown = 30;  // mid-stage: no explosion this tick
+  for (Bomb& b : g.mission.bombs.slots) b.countdown = 30;  // mid-stage: no explosion this tick
   for (int k = 0; k < kBlastSlots; ++k) AddBlast(g, 1 + k % 15, 1 + (k / 15) % 11, k % 7 == 0, 1);
   // Hold the movement and bomb keys so the players do their whole update.
   g.input.SetKey(205, true);
@@ -47,13 +47,17 @@ bool FillPools(Game& g) {
 // pile up and soon cost more than what the benchmark names.
 struct PlayMoment {
   explicit PlayMoment(const Game& g)
-      : bombs(g.bombs), blasts(g.blasts), cells(g.map.cells), players(g.players), particles(g.particles->list()) {}
+      : bombs(g.mission.bombs),
+        blasts(g.mission.blasts),
+        cells(g.mission.map.cells),
+        players(g.mission.players),
+        particles(g.mission.particles->list()) {}
   void Restore(Game& g) const {
-    g.bombs = bombs;
-    g.blasts = blasts;
-    g.map.cells = cells;
-    g.players = players;
-    g.particles->list() = particles;
+    g.mission.bombs = bombs;
+    g.mission.blasts = blasts;
+    g.mission.map.cells = cells;
+    g.mission.players = players;
+    g.mission.particles->list() = particles;
   }
   BombPool bombs;
   BlastPool blasts;
@@ -80,8 +84,8 @@ static void BM_MissionTickBombsBlasts(benchmark::State& state) {
     state.ResumeTiming();
     AsphyreTimer1Process(g);
   }
-  benchmark::DoNotOptimize(g.blasts.slots[0].life);
-  state.counters["particles"] = g.particles->live_count();
+  benchmark::DoNotOptimize(g.mission.blasts.slots[0].life);
+  state.counters["particles"] = g.mission.particles->live_count();
 }
 BENCHMARK(BM_MissionTickBombsBlasts)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -110,7 +114,7 @@ static void BM_MissionFullFrame(benchmark::State& state) {
     AsphyreTimer1Process(g);
     AsphyreTimer1Render(g);
   }
-  state.counters["particles"] = g.particles->live_count();
+  state.counters["particles"] = g.mission.particles->live_count();
   state.counters["art"] = art ? 1 : 0;
 }
 BENCHMARK(BM_MissionFullFrame)->Unit(benchmark::kMillisecond);

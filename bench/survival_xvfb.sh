@@ -47,7 +47,9 @@ kill -TERM "$PID"
 END_MS="$(date +%s%3N)"
 wait "$PID" 2>/dev/null || true
 PID=""
-FRAMES="$(grep -a "Frames drawn" log.txt | tail -1 | sed 's/.*Frames drawn \([0-9]*\) in.*/\1/')"
+# No line (the game died, or something else wrote the log): fps reads 0.
+FRAMES="$(grep -a "Frames drawn" log.txt | tail -1 | sed 's/.*Frames drawn \([0-9]*\) in.*/\1/' || true)"
+FRAMES="${FRAMES:-0}"
 awk -v t0="$T0" -v t1="$T1" -v t2="$T2" -v t3="$T3" -v tck="$TCK" -v m="$MENU" -v p="$PLAY" \
   -v mh="$MENU_HWM" -v ph="$PLAY_HWM" -v fr="$FRAMES" -v ms="$((END_MS - CLICK_MS))" 'BEGIN {
   printf "menu_cpu_percent=%.1f menu_peak_rss_mb=%.1f play_cpu_percent=%.1f play_peak_rss_mb=%.1f fps=%.1f\n",

@@ -31,7 +31,7 @@ bool MissionTick(Game& g) {
   }
   if (s.arrow_hint > 0) --s.arrow_hint;
   if (s.space_hint > 0) --s.space_hint;
-  if (g.dialog.open) {
+  if (g.mission.dialog.open) {
     UpdateAmbientSounds(g);
     UpdateDialog(g);
     return false;
@@ -84,7 +84,7 @@ bool MissionTick(Game& g) {
   UpdateSpits(g);
   UpdateFlames(g);
   UpdateBlasts(g);
-  if (g.particles) g.particles->UpdateParticles(g);
+  if (g.mission.particles) g.mission.particles->UpdateParticles(g);
   UpdateTriggers(g);
   if (InventoryPanelOpen(g)) InventoryStep(g);
   CountUpStep(g);
@@ -218,7 +218,7 @@ void DrawKeyHints(Game& g) {
 }
 
 void DrawParticleKinds(Game& g, DrawSlot slot) {
-  if (g.particles) g.particles->DrawInSlot(g, slot);
+  if (g.mission.particles) g.mission.particles->DrawInSlot(g, slot);
 }
 
 // What lies on the floor under the walls, in three groups: the arena layer
@@ -236,8 +236,8 @@ void DrawLowDebris(Game& g) {
 }
 void DrawUnderWalls(Game& g) {
   if (g.settings.gfx_shadows) {
-    g.shadow_switch = true;
-    if (g.particles) g.particles->DrawShadows(g);
+    g.mission.shadow_switch = true;
+    if (g.mission.particles) g.mission.particles->DrawShadows(g);
   }
   DrawParticleKinds(g, DrawSlot::UnderWalls);
 }
@@ -259,13 +259,13 @@ bool DrawArenaFromLayer(Game& g) {
   grid.columns = kMapColumns;
   grid.rows = kMapRows;
   grid.marks.assign(static_cast<size_t>(kMapColumns * kMapRows), 0);
-  const bool shadow_switch = g.shadow_switch;
+  const bool shadow_switch = g.mission.shadow_switch;
   d.BeginTouchCount(&grid);
   DrawFloorThings(g);
   DrawLowDebris(g);
   DrawUnderWalls(g);
   d.EndTouchCount();
-  g.shadow_switch = shadow_switch;
+  g.mission.shadow_switch = shadow_switch;
   struct CellAt {
     int c, r;
   };
@@ -274,7 +274,7 @@ bool DrawArenaFromLayer(Game& g) {
     for (int r = 0; r < kMapRows; ++r)
       if (grid.marks[static_cast<size_t>(c * kMapRows + r)] != 0) cells.push_back({c, r});
   if (static_cast<int>(cells.size()) > kMaxRedrawnCells) return false;
-  const bool wall_scenery = std::any_of(g.map.scenery.begin(), g.map.scenery.end(),
+  const bool wall_scenery = std::any_of(g.mission.map.scenery.begin(), g.mission.map.scenery.end(),
                                         [](const SceneryItem& it) { return it.layer == kWallSceneryLayer; });
   auto each_cell = [&](void (*draw)(Game&, int, int)) {
     for (const CellAt& at : cells) draw(g, at.c, at.r);
@@ -314,7 +314,7 @@ void DrawMissionFrame(Game& g) {
         DrawParticleKinds(g, DrawSlot::Smoke);
         DrawFloorItems(g);
         DrawDestWalls(g);
-        g.shadow_switch = false;
+        g.mission.shadow_switch = false;
         DrawParticleKinds(g, DrawSlot::FloorObjects);
         DrawBombs(g);
         DrawParticleKinds(g, DrawSlot::Kicked);
@@ -370,7 +370,7 @@ void DrawMissionFrame(Game& g) {
     else
       d.DrawSpriteColored(g.images.ico_keys, 10, 555, 0, WithAlpha(0xffffffff, 255 - ia), 5);
   }
-  if (g.dialog.open) {
+  if (g.mission.dialog.open) {
     DrawDialog(g);
     d.DrawSprite(g.images.cursors, static_cast<float>(s.mouse_x), static_cast<float>(s.mouse_y), 0, 4);
   } else {
@@ -380,11 +380,11 @@ void DrawMissionFrame(Game& g) {
     const Font* f3 = d.GetFont(3);
     const int char_w = f3 != nullptr ? std::max(1, d.TextWidth(3, "M") / 2) : 8;
     const int a = std::min(s.title_timer, 255);
-    const float x = static_cast<float>(330 - static_cast<int>(g.map.title.size()) * char_w / 2);
+    const float x = static_cast<float>(330 - static_cast<int>(g.mission.map.title.size()) * char_w / 2);
     // A dark band and a shadow keep the title readable on ice and sand.
     d.FillRect({0, 262, kScreenWidth, 296}, WithAlpha(0, a * 2 / 3), 4);
-    d.TextOut(3, g.map.title, x + 2, 272, WithAlpha(0, a), 4);
-    d.TextOutGradient(3, g.map.title, x, 270, WithAlpha(0x20ff20, a), WithAlpha(0xf0a0f0, a), 15, 4);
+    d.TextOut(3, g.mission.map.title, x + 2, 272, WithAlpha(0, a), 4);
+    d.TextOutGradient(3, g.mission.map.title, x, 270, WithAlpha(0x20ff20, a), WithAlpha(0xf0a0f0, a), 15, 4);
   }
 }
 

@@ -165,7 +165,8 @@ void MarkTouched(EngineDevice::TouchGrid& grid, const Vertex* v, int count) {
     std::fill(grid.marks.begin(), grid.marks.end(), uint8_t{1});
     return;
   }
-  const int c0 = cell_of(x0 - 1, grid.origin_x, grid.columns - 1), c1 = cell_of(x1 + 1, grid.origin_x, grid.columns - 1);
+  const int c0 = cell_of(x0 - 1, grid.origin_x, grid.columns - 1),
+            c1 = cell_of(x1 + 1, grid.origin_x, grid.columns - 1);
   const int r0 = cell_of(y0 - 1, grid.origin_y, grid.rows - 1), r1 = cell_of(y1 + 1, grid.origin_y, grid.rows - 1);
   for (int c = c0; c <= c1; ++c)
     for (int r = r0; r <= r1; ++r) grid.marks[static_cast<size_t>(c * grid.rows + r)] = 1;

@@ -19,15 +19,15 @@ constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 uint64_t ArenaLayerKey(const Game& g) {
   uint64_t h = 1469598103934665603ULL;
   auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; };
-  mix(static_cast<uint64_t>(g.map.background.texture));
-  mix(static_cast<uint64_t>(g.map.tile_set.texture));
+  mix(static_cast<uint64_t>(g.mission.map.background.texture));
+  mix(static_cast<uint64_t>(g.mission.map.tile_set.texture));
   mix(static_cast<uint64_t>(DestWallImage(g, 1).texture));
   mix(static_cast<uint64_t>(DestWallImage(g, 2).texture));
   mix(g.settings.gfx_shadows ? 1 : 0);
-  for (const MapCell& cell : g.map.cells)
+  for (const MapCell& cell : g.mission.map.cells)
     mix(static_cast<uint64_t>(cell.pattern) << 2 | (cell.has_tile ? 2u : 0u) | (cell.visible ? 1u : 0u));
-  mix(g.map.dest_walls.size());
-  for (const DestructibleWall& w : g.map.dest_walls)
+  mix(g.mission.map.dest_walls.size());
+  for (const DestructibleWall& w : g.mission.map.dest_walls)
     mix(static_cast<uint64_t>(static_cast<uint32_t>(w.column)) << 32 | static_cast<uint32_t>(w.row) << 16 |
         static_cast<uint64_t>(w.frame) << 8 | w.kind);
   for (int layer = 0; layer <= kWallSceneryLayer; ++layer) h = SceneryLayerKey(g, layer, h);
@@ -91,7 +91,7 @@ void DrawCellWallShadows(Game& g, int c, int r) {
   for (int sc = c - 1; sc <= c; ++sc)
     for (int sr = r - 1; sr <= r; ++sr)
       if (InGrid(sc, sr)) DrawWallShadow(g, sc, sr);
-  for (const DestructibleWall& w : g.map.dest_walls)
+  for (const DestructibleWall& w : g.mission.map.dest_walls)
     if ((w.column == c || w.column == c - 1) && (w.row == r || w.row == r - 1)) DrawDestWallShadow(g, w);
 }
 

@@ -16,10 +16,10 @@ struct Game;
 
 struct ArenaLayer {
   SpriteImage ground, walls;
-  bool unsupported = false;  // the backend keeps no layers: every frame draws everything
-  uint64_t key = 0;          // what the pictures show (ArenaLayerKey)
+  bool unsupported = false;                          // the backend keeps no layers: every frame draws everything
+  uint64_t key = 0;                                  // what the pictures show (ArenaLayerKey)
   uint64_t ground_captures = 0, walls_captures = 0;  // the counts once the last redraw reached them
-  int changed_frames = 0;    // frames in a row whose key moved (animated scenery under the walls)
+  int changed_frames = 0;  // frames in a row whose key moved (animated scenery under the walls)
   EngineDevice::TouchGrid touched;
 };
 

@@ -29,12 +29,12 @@ struct ArenaFixture {
     LoadBonusImages(g);
     LoadWeatherImages(g);
     LoadBombImages(g);
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
     g.state.screen = GameScreen::Mission;
     g.state.mode = GameMode::Training;
     for (int c = 0; c < kMapColumns; ++c)
       for (int r = 0; r < kMapRows; ++r) {
-        FileCell& f = g.map.file_cell(c, r);
+        FileCell& f = g.mission.map.file_cell(c, r);
         f = FileCell{};
         const bool ring = c == 0 || r == 0 || c == kMapColumns - 1 || r == kMapRows - 1;
         if (ring || (c % 2 == 0 && r % 2 == 0)) f.has_tile = f.solid = f.visible = 1;
@@ -42,14 +42,14 @@ struct ArenaFixture {
         BuildCell(g, c, r);
       }
     for (int c = 3; c < 14; c += 3) AddDestructibleWall(g, c, 5, 1 + c % 2);
-    g.map.tile_set_name = "data\\textures\\tiles_" + mood + ".tga";
+    g.mission.map.tile_set_name = "data\\textures\\tiles_" + mood + ".tga";
     std::string error;
-    LoadSprite(g.device, g.map.background, g.Path("data\\textures\\bg_" + mood + ".jpg"), 800, 600, 1024, 1024, 5, 0,
-               error);
-    LoadSprite(g.device, g.map.tile_set, g.Path(g.map.tile_set_name), 48, 48, 512, 512, 5, 0, error);
+    LoadSprite(g.device, g.mission.map.background, g.Path("data\\textures\\bg_" + mood + ".jpg"), 800, 600, 1024, 1024,
+               5, 0, error);
+    LoadSprite(g.device, g.mission.map.tile_set, g.Path(g.mission.map.tile_set_name), 48, 48, 512, 512, 5, 0, error);
     g.settings.gfx_shadows = true;
     g.settings.gfx_rain = g.settings.gfx_fog = true;
-    g.map.rain_allowed = g.map.fog_allowed = true;
+    g.mission.map.rain_allowed = g.mission.map.fog_allowed = true;
   }
 
   // Things on the floor pressed against walls and pillars, debris, rain and a fog bank.
@@ -59,12 +59,11 @@ struct ArenaFixture {
       K kind;
       double x, y;
     } things[] = {
-        {K::BloodStain, 100, 100},    {K::SlimeStain, 140, 190},   {K::SootStain, 470, 230},
-        {K::WandererCorpse, 60, 60},  {K::WallRubble, 150, 250},   {K::Gibs, 290, 330},
-        {K::CrateSplinter, 430, 250}, {K::RainDrop, 200, 150},     {K::RainDrop, 620, 400},
-        {K::FogBank, 300, 200},       {K::BombShrapnel, 510, 300},
+        {K::BloodStain, 100, 100}, {K::SlimeStain, 140, 190}, {K::SootStain, 470, 230},     {K::WandererCorpse, 60, 60},
+        {K::WallRubble, 150, 250}, {K::Gibs, 290, 330},       {K::CrateSplinter, 430, 250}, {K::RainDrop, 200, 150},
+        {K::RainDrop, 620, 400},   {K::FogBank, 300, 200},    {K::BombShrapnel, 510, 300},
     };
-    for (const auto& t : things) g.particles->Spawn(g, t.kind, t.x, t.y);
+    for (const auto& t : things) g.mission.particles->Spawn(g, t.kind, t.x, t.y);
   }
 
   // The frame drawn one way and read back.
@@ -106,13 +105,14 @@ TEST_P(ArenaLayerLooks, SameAsTheArenaDrawnWhole) {
   const Step steps[] = {
       {"bare arena", [](ArenaFixture&) {}},
       {"floor things, rain and fog", [](ArenaFixture& a) { a.Scatter(); }},
-      {"a wall cracks", [](ArenaFixture& a) { a.g.map.dest_walls[1].frame = 2; }},
+      {"a wall cracks", [](ArenaFixture& a) { a.g.mission.map.dest_walls[1].frame = 2; }},
       {"the wall is gone", [](ArenaFixture& a) { DestroyWall(a.g, 1, false); }},
-      {"a pillar turns invisible", [](ArenaFixture& a) { a.g.map.cell(4, 4).visible = false; }},
-      {"a cell changes pattern", [](ArenaFixture& a) { a.g.map.cell(6, 6).pattern = 5; }},
+      {"a pillar turns invisible", [](ArenaFixture& a) { a.g.mission.map.cell(4, 4).visible = false; }},
+      {"a cell changes pattern", [](ArenaFixture& a) { a.g.mission.map.cell(6, 6).pattern = 5; }},
       {"shadows off", [](ArenaFixture& a) { a.g.settings.gfx_shadows = false; }},
-      {"particles move on", [](ArenaFixture& a) {
-         for (int i = 0; i < 30; ++i) a.g.particles->UpdateParticles(a.g);
+      {"particles move on",
+       [](ArenaFixture& a) {
+         for (int i = 0; i < 30; ++i) a.g.mission.particles->UpdateParticles(a.g);
        }},
   };
   for (const Step& s : steps) {
