@@ -78,25 +78,6 @@ void TopUp(Game& g, int& next, int only = 0) {
   }
 }
 
-// Loads the mission's pictures when the data folder is beside the binary.
-bool LoadArt(Game& g) {
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  if (!std::filesystem::exists(program / "data" / "graph")) return false;
-  g.roots.program_dir = program.string();
-  g.roots.data_dir = (program / "data").string();
-  CreateImageSlots(g);
-  LoadFonts(g);
-  LoadMissionImages(g);
-  LoadBonusImages(g);
-  LoadWeatherImages(g);
-  LoadBombImages(g);
-  std::string error;
-  LoadSprite(g.device, g.mission.map.background, g.Path("data\\textures\\bg_sand.jpg"), 800, 600, 1024, 1024, 5, 0,
-             error);
-  LoadSprite(g.device, g.mission.map.tile_set, g.Path("data\\textures\\tiles_sand.tga"), 48, 48, 512, 512, 5, 0, error);
-  return true;
-}
-
 }  // namespace
 
 static void BM_MissionTickParticles(benchmark::State& state) {

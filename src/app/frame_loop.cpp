@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "app/replay.h"
 #include "app/screenshot.h"
@@ -223,30 +224,92 @@ void DrawParticleKinds(Game& g, DrawSlot slot) {
   if (g.mission.particles) g.mission.particles->DrawInSlot(g, slot);
 }
 
+// What lies on the floor under the walls, in three groups: the arena layer
+// draws the static parts between them.
+void DrawFloorThings(Game& g) {
+  DrawParticleKinds(g, DrawSlot::Stains);
+  DrawDroppings(g);
+  DrawParticleKinds(g, DrawSlot::Corpses);
+  DrawWorms(g);
+  DrawParticleKinds(g, DrawSlot::Traps);
+}
+void DrawLowDebris(Game& g) {
+  DrawParticleKinds(g, DrawSlot::Debris);
+  DrawMines(g);
+}
+void DrawUnderWalls(Game& g) {
+  if (g.settings.gfx_shadows) {
+    g.mission.shadow_switch = true;
+    if (g.mission.particles) g.mission.particles->DrawShadows(g);
+  }
+  DrawParticleKinds(g, DrawSlot::UnderWalls);
+}
+
+// Past this many cells with floor things redrawn, drawing the arena whole costs less.
+constexpr int kMaxRedrawnCells = kMapColumns * kMapRows * 3 / 5;
+
+// The arena up to its walls from the cached layer: the walls picture, then in
+// the cells the floor things touch the ground put back and every layer above
+// it drawn again in its order, clipped to those cells. False when there is no
+// layer or too much moves; the caller then draws the arena whole.
+bool DrawArenaFromLayer(Game& g) {
+  if (!PrepareArenaLayer(g)) return false;
+  EngineDevice& d = g.device;
+  EngineDevice::TouchGrid& grid = g.arena_layer.touched;
+  grid.origin_x = CellScreenX(0);
+  grid.origin_y = CellScreenY(0);
+  grid.cell = kCellSize;
+  grid.columns = kMapColumns;
+  grid.rows = kMapRows;
+  grid.marks.assign(static_cast<size_t>(kMapColumns * kMapRows), 0);
+  const bool shadow_switch = g.mission.shadow_switch;
+  d.BeginTouchCount(&grid);
+  DrawFloorThings(g);
+  DrawLowDebris(g);
+  DrawUnderWalls(g);
+  d.EndTouchCount();
+  g.mission.shadow_switch = shadow_switch;
+  struct CellAt {
+    int c, r;
+  };
+  std::vector<CellAt> cells;
+  for (int c = 0; c < kMapColumns; ++c)
+    for (int r = 0; r < kMapRows; ++r)
+      if (grid.marks[static_cast<size_t>(c * kMapRows + r)] != 0) cells.push_back({c, r});
+  if (static_cast<int>(cells.size()) > kMaxRedrawnCells) return false;
+  const bool wall_scenery = std::any_of(g.mission.map.scenery.begin(), g.mission.map.scenery.end(),
+                                        [](const SceneryItem& it) { return it.layer == kWallSceneryLayer; });
+  auto each_cell = [&](void (*draw)(Game&, int, int)) {
+    for (const CellAt& at : cells) draw(g, at.c, at.r);
+    d.ResetClipRect();
+  };
+  d.DrawSprite(g.arena_layer.walls, 0, 0, 0, 0);
+  each_cell(DrawCellGround);
+  DrawFloorThings(g);
+  if (wall_scenery) each_cell(DrawCellWallScenery);
+  DrawLowDebris(g);
+  if (g.settings.gfx_shadows) each_cell(DrawCellWallShadows);
+  DrawUnderWalls(g);
+  each_cell(DrawCellWall);
+  return true;
+}
+
 void DrawMissionFrame(Game& g) {
   GameState& s = g.state;
   EngineDevice& d = g.device;
-  DrawMapBackground(g);
-  for (int layer = 0; layer < 10; ++layer) {
+  const bool from_layer = DrawArenaFromLayer(g);
+  if (!from_layer) DrawMapBackground(g);
+  for (int layer = from_layer ? kWallSceneryLayer + 1 : 0; layer < 10; ++layer) {
     DrawSceneryLayer(g, layer);
     switch (layer) {
-      case 3:
-        DrawParticleKinds(g, DrawSlot::Stains);
-        DrawDroppings(g);
-        DrawParticleKinds(g, DrawSlot::Corpses);
-        DrawWorms(g);
-        DrawParticleKinds(g, DrawSlot::Traps);
-        break;
+      case 3: DrawFloorThings(g); break;
       case 4:
-        DrawParticleKinds(g, DrawSlot::Debris);
-        DrawMines(g);
+        DrawLowDebris(g);
         if (g.settings.gfx_shadows) {
           DrawWallShadows(g);
           DrawDestWallShadows(g);
-          g.mission.shadow_switch = true;
-          if (g.mission.particles) g.mission.particles->DrawShadows(g);
         }
-        DrawParticleKinds(g, DrawSlot::UnderWalls);
+        DrawUnderWalls(g);
         DrawWalls(g);
         break;
       case 5: {

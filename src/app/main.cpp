@@ -1,5 +1,5 @@
 // The game binary: the profile launcher (FLTK), then the game window on SDL2
-// in the same process. The command line only asks for --version or --help.
+// in the same process. The command line asks for --version, --help or --play.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -16,6 +16,8 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/game.h"
 #include "launcher/launcher_ui.h"
+#include "progression/profile_files.h"
+#include "shell/log.h"
 #include "shell/version.h"
 
 namespace {
@@ -26,9 +28,10 @@ int64_t NowUs() {
 }
 
 constexpr const char* kHelp =
-    "usage: ferrodune [--version] [--help]\n"
+    "usage: ferrodune [--version] [--help] [--play]\n"
     "\n"
-    "Opens the profile launcher, then the game.\n"
+    "Opens the profile launcher, then the game. --play skips the launcher and\n"
+    "starts with the current profile (the launcher opens when there is none).\n"
     "\n"
     "Files: beside the program, or for an installed game in $XDG_DATA_HOME/ferrodune\n"
     "(profiles, settings, progress, best tables, screenshots) and $XDG_STATE_HOME/ferrodune\n"
@@ -46,6 +49,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool play = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--version") {
@@ -55,6 +59,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
+    }
+    if (a == "--play") {
+      play = true;
+      continue;
     }
     std::fprintf(stderr, "ferrodune: unknown argument %s\n%s", argv[i], kHelp);
     return 2;
@@ -66,7 +74,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The launcher writes data\current_profile; closing it ends the program.
-  if (!RunLauncher(roots, AudioDevicePresent)) return 0;
+  // A profile the launcher would refuse opens the launcher as if none were named.
+  const std::string current = play ? ReadCurrentProfile(roots) : std::string();
+  const bool skip_launcher = !current.empty() && IsValidProfileName(current);
+  if (!skip_launcher && !RunLauncher(roots, AudioDevicePresent)) return 0;
 
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SdlPlatform platform;
@@ -91,6 +102,10 @@ int main(int argc, char** argv) {
   if (FormCreate(g)) {
     SDL_StartTextInput();
     RunMainLoop(g, platform, create_us);
+    // Frames against time and CPU: what bench/survival_xvfb.sh reads.
+    if (g.log)
+      g.log->LogLine("Frames drawn " + std::to_string(g.frames_drawn) + " in " +
+                     std::to_string((NowUs() - create_us) / 1000) + " ms");
   }
   FormDestroy(g);
   SDL_Quit();

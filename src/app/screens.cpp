@@ -50,6 +50,7 @@ void UnloadMission(Game& g) {
   FreeMissionImages(g);
   StopAmbientSounds(g);  // the map's loops end with its lists
   ClearMap(g);           // the device's copies of the map's pictures go with it
+  FreeArenaLayer(g);     // two screen-sized pictures the menus do not need
   ResetMission(g);
   LoadSystemImages(g);
   g.state.previous_mode = GameMode::NoMap;

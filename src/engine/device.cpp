@@ -124,8 +124,62 @@ void EngineDevice::FreeSprite(SpriteImage& image) {
   image.pattern_count = 0;
 }
 
+bool EngineDevice::CreateLayer(SpriteImage& image) {
+  FreeSprite(image);
+  if (!initialized_) return false;
+  const int tex = backend_->CreateLayer();
+  if (tex == 0) return false;
+  image.pattern_width = image.texture_width = image.visible_width = image.image_width = kScreenWidth;
+  image.pattern_height = image.texture_height = image.visible_height = image.image_height = kScreenHeight;
+  image.format = 5;
+  image.pattern_count = 1;
+  image.texture = tex;
+  image.loaded = true;
+  return true;
+}
+
+void EngineDevice::CaptureLayer(const SpriteImage& image) {
+  if (initialized_ && image.texture != 0 && touch_ == nullptr) backend_->CaptureLayer(image.texture);
+}
+
+uint64_t EngineDevice::LayerCaptures(const SpriteImage& image) const {
+  return initialized_ && image.texture != 0 ? backend_->LayerCaptures(image.texture) : 0;
+}
+
+namespace {
+
+void MarkTouched(EngineDevice::TouchGrid& grid, const Vertex* v, int count) {
+  if (count <= 0 || grid.columns <= 0 || grid.rows <= 0 || grid.cell <= 0) return;
+  float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+  for (int i = 1; i < count; ++i) {
+    x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+    y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+  }
+  // NaN or far off: count the whole grid rather than guess.
+  auto cell_of = [&](float p, int origin, int last) {
+    if (!(p > -1e6f && p < 1e6f)) return p > 0 ? last : 0;
+    const int c = static_cast<int>(std::floor((p - static_cast<float>(origin)) / static_cast<float>(grid.cell)));
+    return std::clamp(c, 0, last);
+  };
+  if (!(x0 == x0) || !(y0 == y0) || !(x1 == x1) || !(y1 == y1)) {
+    std::fill(grid.marks.begin(), grid.marks.end(), uint8_t{1});
+    return;
+  }
+  const int c0 = cell_of(x0 - 1, grid.origin_x, grid.columns - 1),
+            c1 = cell_of(x1 + 1, grid.origin_x, grid.columns - 1);
+  const int r0 = cell_of(y0 - 1, grid.origin_y, grid.rows - 1), r1 = cell_of(y1 + 1, grid.origin_y, grid.rows - 1);
+  for (int c = c0; c <= c1; ++c)
+    for (int r = r0; r <= r1; ++r) grid.marks[static_cast<size_t>(c * grid.rows + r)] = 1;
+}
+
+}  // namespace
+
 void EngineDevice::Submit(int texture, const Vertex* v, int count, int effect, bool textured) {
   if (!initialized_) return;
+  if (touch_ != nullptr) {
+    MarkTouched(*touch_, v, count);
+    return;
+  }
   blend_ = ResolveBlendEffect(effect, blend_);
   BlendState b = blend_;
   if (!textured) b.tint = true;  // plain shapes always take their colours

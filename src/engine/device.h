@@ -53,6 +53,24 @@ class EngineDevice {
                    int texture_w, int texture_h, int format);
   void FreeSprite(SpriteImage& image);
 
+  // Layers (see RenderBackend): `image` becomes an 800x600 picture of one
+  // pattern that CaptureLayer fills. False when the backend keeps no layers.
+  bool CreateLayer(SpriteImage& image);
+  void CaptureLayer(const SpriteImage& image);
+  uint64_t LayerCaptures(const SpriteImage& image) const;
+
+  // Touch counting: while a grid is given, draws reach no backend; each marks
+  // the cells of `grid` its vertices' bounds cover (a pixel of margin round
+  // them), so a caller learns where a group of draws would land.
+  struct TouchGrid {
+    int origin_x = 0, origin_y = 0;  // top-left of cell (0, 0), back-buffer pixels
+    int cell = 48;
+    int columns = 0, rows = 0;
+    std::vector<uint8_t> marks;  // column by column: marks[c * rows + r]
+  };
+  void BeginTouchCount(TouchGrid* grid) { touch_ = grid; }
+  void EndTouchCount() { touch_ = nullptr; }
+
   // Draws. x, y are the top-left unless the call says centre.
   void DrawSprite(const SpriteImage& img, float x, float y, int pattern, int effect);
   void DrawSpriteColored(const SpriteImage& img, float x, float y, int pattern, Colour colour, int effect);
@@ -118,4 +136,5 @@ class EngineDevice {
   bool initialized_ = false;
   int brightness_ = 0, contrast_ = 0;
   int draw_calls_ = 0;
+  TouchGrid* touch_ = nullptr;
 };

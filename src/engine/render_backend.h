@@ -34,4 +34,13 @@ class RenderBackend {
   virtual bool ReadPixels(std::vector<uint32_t>& argb) = 0;
   virtual std::string Describe() const = 0;  // renderer name and limits, for the console
   virtual int MaxTextureSize() const = 0;
+
+  // Layers: opaque 800x600 textures that keep a picture drawn once (the arena's
+  // ground and walls) to be copied into later frames. 0: this backend keeps
+  // none, and the caller draws everything every frame.
+  virtual int CreateLayer() { return 0; }
+  // Copies the back buffer as drawn so far in this frame into the layer.
+  virtual void CaptureLayer(int /*layer*/) {}
+  // How many captures reached the layer: a frame that is never drawn captures nothing.
+  virtual uint64_t LayerCaptures(int /*layer*/) const { return 0; }
 };

@@ -46,6 +46,7 @@
 #include "shell/replay_state.h"
 #include "shell/settings.h"
 #include "versus/versus_match.h"
+#include "world/arena_layer.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -99,6 +100,7 @@ struct Game {
   Settings settings;  // every setting, the console's switches included
   KeyBindings keys;
   Images images;
+  ArenaLayer arena_layer;  // the mission frame's ground and walls, drawn once
 
   ConsoleState console;
   // Where the floors below the console report errors.

@@ -175,24 +175,30 @@ void PruneWaypoints(Game& g) {
 
 void DrawMapBackground(Game& g) { g.device.DrawSprite(g.mission.map.background, 0, 0, 0, 0); }
 
+void DrawWallShadow(Game& g, int c, int r) {
+  // The last column and row cast none: their shadows would fall off the arena.
+  if (c >= kMapColumns - 1 || r >= kMapRows - 1) return;
+  const MapCell& cell = g.mission.map.cell(c, r);
+  if (!cell.has_tile || !cell.visible) return;
+  g.device.DrawSpriteColored(g.mission.map.tile_set, static_cast<float>(CellScreenX(c) + 3),
+                             static_cast<float>(CellScreenY(r) + 3), cell.pattern, 0x50FFFFFF, 37);
+}
+
+void DrawWall(Game& g, int c, int r) {
+  const MapCell& cell = g.mission.map.cell(c, r);
+  if (!cell.has_tile || !cell.visible) return;
+  g.device.DrawSprite(g.mission.map.tile_set, static_cast<float>(CellScreenX(c)), static_cast<float>(CellScreenY(r)),
+                      cell.pattern, 4);
+}
+
 void DrawWallShadows(Game& g) {
   for (int c = 0; c < kMapColumns - 1; ++c)
-    for (int r = 0; r < kMapRows - 1; ++r) {
-      const MapCell& cell = g.mission.map.cell(c, r);
-      if (!cell.has_tile || !cell.visible) continue;
-      g.device.DrawSpriteColored(g.mission.map.tile_set, static_cast<float>(CellScreenX(c) + 3),
-                                 static_cast<float>(CellScreenY(r) + 3), cell.pattern, 0x50FFFFFF, 37);
-    }
+    for (int r = 0; r < kMapRows - 1; ++r) DrawWallShadow(g, c, r);
 }
 
 void DrawWalls(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
-    for (int r = 0; r < kMapRows; ++r) {
-      const MapCell& cell = g.mission.map.cell(c, r);
-      if (!cell.has_tile || !cell.visible) continue;
-      g.device.DrawSprite(g.mission.map.tile_set, static_cast<float>(CellScreenX(c)),
-                          static_cast<float>(CellScreenY(r)), cell.pattern, 4);
-    }
+    for (int r = 0; r < kMapRows; ++r) DrawWall(g, c, r);
 }
 
 namespace {
@@ -200,21 +206,24 @@ namespace {
 // Each mood has its own breakable heaps; the tile set names the mood.
 bool IceMood(const Game& g) { return LowerAscii(g.mission.map.tile_set_name).ends_with("tiles_ice.tga"); }
 
-const SpriteImage& WallImage(const Game& g, int kind) {
+}  // namespace
+
+const SpriteImage& DestWallImage(const Game& g, int kind) {
   if (kind == 2) return g.images.wall_02;
   return IceMood(g) && g.images.wall_01_ice.loaded ? g.images.wall_01_ice : g.images.wall_01;
 }
 
-}  // namespace
+void DrawDestWallShadow(Game& g, const DestructibleWall& w) {
+  g.device.DrawSpriteColored(DestWallImage(g, w.kind), static_cast<float>(CellScreenX(w.column) + 3),
+                             static_cast<float>(CellScreenY(w.row) + 3), w.frame, 0x50FFFFFF, 37);
+}
 
 void DrawDestWallShadows(Game& g) {
-  for (const DestructibleWall& w : g.mission.map.dest_walls)
-    g.device.DrawSpriteColored(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column) + 3),
-                               static_cast<float>(CellScreenY(w.row) + 3), w.frame, 0x50FFFFFF, 37);
+  for (const DestructibleWall& w : g.mission.map.dest_walls) DrawDestWallShadow(g, w);
 }
 
 void DrawDestWalls(Game& g) {
   for (const DestructibleWall& w : g.mission.map.dest_walls)
-    g.device.DrawSprite(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column)),
+    g.device.DrawSprite(DestWallImage(g, w.kind), static_cast<float>(CellScreenX(w.column)),
                         static_cast<float>(CellScreenY(w.row)), w.frame, 4);
 }

@@ -147,6 +147,12 @@ void BuildCell(Game& g, int c, int r);
 void AddDestructibleWall(Game& g, int c, int r, int kind);
 
 void DrawMapBackground(Game& g);
+// One cell's tile and its shadow (nothing where the cell shows no tile).
+void DrawWallShadow(Game& g, int c, int r);
+void DrawWall(Game& g, int c, int r);
+// The picture of a breakable wall of `kind` in this map's mood.
+const SpriteImage& DestWallImage(const Game& g, int kind);
+void DrawDestWallShadow(Game& g, const DestructibleWall& w);
 void DrawWallShadows(Game& g);
 void DrawWalls(Game& g);
 void DrawDestWallShadows(Game& g);

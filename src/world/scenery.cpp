@@ -1,6 +1,7 @@
 #include "world/scenery.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -167,7 +168,11 @@ void UpdateScenery(Game& g) {
   for (SceneryItem& it : g.mission.map.scenery) UpdateSceneryItem(it);
 }
 
-void DrawSceneryLayer(Game& g, int layer) {
+namespace {
+
+// Each item of `layer` that draws, as it draws this frame.
+template <typename Fn>
+void ForEachSceneryQuad(const Game& g, int layer, Fn&& fn) {
   const auto& textures = g.mission.map.textures;
   for (const SceneryItem& stored : g.mission.map.scenery) {
     if (stored.layer != layer) continue;
@@ -178,8 +183,32 @@ void DrawSceneryLayer(Game& g, int layer) {
     // The clock-driven values belong to this frame only; the record keeps its tick state.
     SceneryItem it = stored;
     EvaluateChannels(it, g.state.now_ms);
-    const SceneryQuad q = PlaceSceneryItem(it, img.pattern_width, img.pattern_height);
-    g.device.DrawTexturedQuad(img, q.xs.data(), q.ys.data(), q.colours.data(), q.selection,
-                              static_cast<int>(it.effect));
+    fn(img, PlaceSceneryItem(it, img.pattern_width, img.pattern_height), static_cast<int>(it.effect));
   }
+}
+
+}  // namespace
+
+void DrawSceneryLayer(Game& g, int layer) {
+  ForEachSceneryQuad(g, layer, [&](const SpriteImage& img, const SceneryQuad& q, int effect) {
+    g.device.DrawTexturedQuad(img, q.xs.data(), q.ys.data(), q.colours.data(), q.selection, effect);
+  });
+}
+
+uint64_t SceneryLayerKey(const Game& g, int layer, uint64_t h) {
+  auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ULL; };
+  ForEachSceneryQuad(g, layer, [&](const SpriteImage& img, const SceneryQuad& q, int effect) {
+    mix(static_cast<uint64_t>(img.texture));
+    for (int i = 0; i < 4; ++i) {
+      mix(std::bit_cast<uint32_t>(q.xs[static_cast<size_t>(i)]));
+      mix(std::bit_cast<uint32_t>(q.ys[static_cast<size_t>(i)]));
+      mix(q.colours[static_cast<size_t>(i)]);
+    }
+    const TextureSelection& s = q.selection;
+    mix(static_cast<uint64_t>(s.pattern) << 32 | static_cast<uint32_t>(s.src_x));
+    mix(static_cast<uint64_t>(s.src_y) << 32 | static_cast<uint32_t>(s.width));
+    mix(static_cast<uint64_t>(s.height) << 2 | (s.flip ? 2u : 0u) | (s.mirror ? 1u : 0u));
+    mix(static_cast<uint64_t>(effect));
+  });
+  return h;
 }

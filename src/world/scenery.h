@@ -21,6 +21,9 @@ enum AnimMode : uint8_t { kAnimRate = 0, kAnimCos = 1, kAnimSin = 2, kAnimTan = 
 void UpdateScenery(Game& g);
 // Draws the items of layer k (0..9) in list order.
 void DrawSceneryLayer(Game& g, int layer);
+// `h` mixed with what DrawSceneryLayer would draw now (pictures, corners,
+// colours, selections, effects): it moves when the layer's look does.
+uint64_t SceneryLayerKey(const Game& g, int layer, uint64_t h);
 
 // The per-tick part for one item: rate channels, frame animation, colour cycle.
 void UpdateSceneryItem(SceneryItem& item);

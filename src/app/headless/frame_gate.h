@@ -37,6 +37,11 @@ class FrameGate : public RenderBackend {
     if (draw) inner_->DrawTriangles(texture, v, count, blend);
   }
   bool ReadPixels(std::vector<uint32_t>& argb) override { return inner_->ReadPixels(argb); }
+  int CreateLayer() override { return inner_->CreateLayer(); }
+  void CaptureLayer(int layer) override {
+    if (draw) inner_->CaptureLayer(layer);
+  }
+  uint64_t LayerCaptures(int layer) const override { return inner_->LayerCaptures(layer); }
   std::string Describe() const override { return inner_->Describe(); }
   int MaxTextureSize() const override { return inner_->MaxTextureSize(); }
 

@@ -26,6 +26,12 @@ int RasterBackend::CreateTexture(int width, int height, const uint32_t* argb) {
   return raster_->CreateTexture(width, height, argb);
 }
 
+int RasterBackend::CreateLayer() {
+  if (raster_ == nullptr) return 0;
+  frame_.TexturesChanged();
+  return raster_->CreateLayer();
+}
+
 void RasterBackend::DestroyTexture(int texture) {
   if (raster_ == nullptr) return;
   raster_->DestroyTexture(texture);

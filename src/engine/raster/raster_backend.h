@@ -33,6 +33,9 @@ class RasterBackend : public RenderBackend {
   bool ReadPixels(std::vector<uint32_t>& argb) override;
   std::string Describe() const override;
   int MaxTextureSize() const override { return kMaxTexture; }
+  int CreateLayer() override;
+  void CaptureLayer(int layer) override { frame_.Capture(layer); }
+  uint64_t LayerCaptures(int layer) const override { return raster_ != nullptr ? raster_->LayerCaptures(layer) : 0; }
 
   // The last drawn picture as a PNG file; false when there is none or it could not be written.
   bool SaveScreenshot(const std::string& path);

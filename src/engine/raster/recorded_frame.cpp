@@ -17,6 +17,11 @@ void RecordedFrame::DrawTriangles(int texture, const Vertex* v, int count, Blend
   vertices_.insert(vertices_.end(), v, v + count);
 }
 
+void RecordedFrame::Capture(int layer) {
+  ops_.push_back({RasterOp::kCapture, layer, {}, 0, {}, false, 0, 0, smooth_});
+  textures_changed_ = true;
+}
+
 bool RecordedFrame::NeedsDrawing() {
   const uint64_t hash = Hash();
   // Redraw now and then anyway, in case the window system lost the picture.

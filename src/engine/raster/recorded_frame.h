@@ -17,6 +17,10 @@ class RecordedFrame {
   void SetClip(const Rect* rect);
   void SetSmooth(bool smooth) { smooth_ = smooth; }
   void DrawTriangles(int texture, const Vertex* v, int count, BlendState blend);
+  // The buffer as drawn so far into `layer`. A frame that fills a layer is
+  // always drawn, even when it looks like the last: the layer may have been
+  // given up in between.
+  void Capture(int layer);
   // A texture came or went: the next frame is drawn even if its steps are the same.
   void TexturesChanged() { textures_changed_ = true; }
 

@@ -261,6 +261,7 @@ void SoftRaster::RenderRows(const RasterOp* ops, size_t count, const Vertex* ver
                   pixels_.begin() + static_cast<ptrdiff_t>(bottom) * width_, ToArgb(op.colour) | 0xff000000u);
         break;
       case RasterOp::kClip: SetPassClip(pass, op.clip_on ? &op.clip : nullptr); break;
+      case RasterOp::kCapture: CaptureRows(op.texture, top, bottom); break;
       case RasterOp::kDraw:
         pass.smooth = op.smooth;
         Draw(pass, op.texture, vertices + op.first, static_cast<int>(op.count), op.blend);
@@ -341,6 +342,32 @@ void SoftRaster::DestroyTexture(int texture) {
 }
 
 bool SoftRaster::HasTexture(int texture) const { return Find(texture) != nullptr; }
+
+int SoftRaster::CreateLayer() {
+  const std::vector<uint32_t> black(static_cast<size_t>(width_) * height_, 0xff000000u);
+  return CreateTexture(width_, height_, black.data());
+}
+
+uint64_t SoftRaster::LayerCaptures(int layer) const {
+  const Texture* t = Find(layer);
+  return t != nullptr ? t->captures : 0;
+}
+
+void SoftRaster::CaptureRows(int layer, int top, int bottom) {
+  if (!HasTexture(layer)) return;
+  Texture& t = textures_[static_cast<size_t>(layer - 1)];
+  if (t.w != width_ || t.h != height_) return;
+  const size_t stride = static_cast<size_t>(width_) + 2;
+  // Strips own disjoint rows; the first and last rows also fill the border row beside them.
+  for (int y = top - (top == 0 ? 1 : 0); y < bottom + (bottom == height_ ? 1 : 0); ++y) {
+    const uint32_t* src = pixels_.data() + static_cast<size_t>(std::clamp(y, 0, height_ - 1)) * width_;
+    uint32_t* dst = t.texels.data() + static_cast<size_t>(y + 1) * stride;
+    dst[0] = src[0];
+    std::copy(src, src + width_, dst + 1);
+    dst[width_ + 1] = src[width_ - 1];
+  }
+  if (top == 0) ++t.captures;  // counted once, by the strip holding the first row
+}
 
 const SoftRaster::Texture* SoftRaster::Find(int texture) const {
   if (texture <= 0 || static_cast<size_t>(texture) > textures_.size()) return nullptr;

@@ -18,8 +18,8 @@
 
 // One recorded step of a frame.
 struct RasterOp {
-  enum Kind : uint8_t { kClear, kClip, kDraw } kind = kDraw;
-  int texture = 0;
+  enum Kind : uint8_t { kClear, kClip, kDraw, kCapture } kind = kDraw;
+  int texture = 0;  // kDraw; kCapture: the layer
   BlendState blend{};
   Colour colour = 0;  // kClear
   Rect clip{};        // kClip, when clip_on
@@ -40,6 +40,9 @@ class SoftRaster {
   int CreateTexture(int width, int height, const uint32_t* argb);
   void DestroyTexture(int texture);
   bool HasTexture(int texture) const;
+  // A texture the size of the buffer, opaque, that kCapture steps fill.
+  int CreateLayer();
+  uint64_t LayerCaptures(int layer) const;
 
   // A whole recorded frame; the clip starts as the whole buffer.
   void Render(const RasterOp* ops, size_t count, const Vertex* vertices);
@@ -66,6 +69,7 @@ class SoftRaster {
     int w = 0, h = 0;
     std::vector<uint32_t> texels;  // with a border of one texel, see CreateTexture
     bool live = false;
+    uint64_t captures = 0;  // layers: kCapture steps drawn into it
     const uint32_t* origin() const { return texels.data() + w + 3; }
     // Where the texels that are not fully clear lie, in a rectangle of the
     // texture, for skipping the clear margins of sprites.
@@ -106,6 +110,8 @@ class SoftRaster {
   void RenderRows(const RasterOp* ops, size_t count, const Vertex* vertices, int thread, int top, int bottom,
                   const std::vector<uint32_t>* list = nullptr);
   void SetPassClip(Pass& pass, const Rect* rect) const;
+  // The strip's rows of the buffer into the layer, borders included.
+  void CaptureRows(int layer, int top, int bottom);
   void Draw(const Pass& pass, int texture, const Vertex* v, int count, BlendState blend);
   // `shape`: what of the texture the draw reads is visible, where clear
   // texels may be skipped; nullptr to draw every pixel.
