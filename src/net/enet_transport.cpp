@@ -69,6 +69,7 @@ class EnetTransport final : public Transport {
     peers_.erase(it);
   }
   void Flush() override { enet_host_flush(host_); }
+  int PeerCount() const override { return static_cast<int>(peers_.size()); }
   LinkStats Stats() const override {
     return {host_->totalSentData, host_->totalReceivedData, host_->totalSentPackets, host_->totalReceivedPackets};
   }

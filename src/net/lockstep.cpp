@@ -24,6 +24,14 @@ std::string SeatName(const MatchSetupMsg& s, size_t seat) {
   return n.empty() ? "Pilot " + std::to_string(seat + 1) : n;
 }
 
+// When the delay grows the same hands fill several ticks; a press happens once.
+void FillTo(std::vector<SeatCmd>& column, uint32_t up_to_tick, SeatCmd cmd) {
+  while (column.size() <= up_to_tick) {
+    column.push_back(cmd);
+    cmd.pressed = 0;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> LockstepBase::TakeNotices() {
@@ -59,8 +67,7 @@ void LockstepHost::Start(uint32_t now_ms) {
 }
 
 void LockstepHost::Produce(int seat, uint32_t up_to_tick, SeatCmd cmd) {
-  auto& column = in_[static_cast<size_t>(seat)];
-  while (column.size() <= up_to_tick) column.push_back(cmd);
+  FillTo(in_[static_cast<size_t>(seat)], up_to_tick, cmd);
   Finalize();
 }
 
@@ -75,11 +82,11 @@ bool LockstepHost::AllHave(uint32_t tick) const {
 }
 
 void LockstepHost::Close(EndReason reason) {
+  // The joiners leave on their own once the verdict reaches them: cutting them off
+  // here could drop it on the way.
   Broadcast(EndMsg{reason}, true);
   link_.Flush();
-  for (const auto& [id, p] : peers_) link_.Disconnect(id);
-  peers_.clear();
-  link_.Flush();
+  closed_ = true;
 }
 
 void LockstepHost::Broadcast(const NetMessage& m, bool reliable) {
@@ -105,7 +112,7 @@ void LockstepHost::Drop(PeerId id, bool kick) {
   for (size_t s = 0; s < kNetSeats; ++s) {
     if (!Has(seats, s)) continue;
     owner_[s] = 0;
-    if (!started_) continue;  // before the start the seat is simply free again
+    if (!started_ || closed_) continue;  // before the start the seat is simply free again
     dropped_ |= static_cast<uint8_t>(1 << s);
     pending_takeover_ |= static_cast<uint8_t>(1 << s);
     const std::string line = SeatName(setup_, s) + " left the match: a bot takes the seat";
@@ -174,7 +181,7 @@ void LockstepHost::Pump(uint32_t now_ms) {
     }
   }
   Finalize();
-  if (!started_) return;
+  if (!started_ || closed_) return;
   for (auto& [id, p] : peers_) {
     if (!p.ready || now_ms - p.last_send < config_.send_every_ms || p.have >= rows_.size()) continue;
     p.last_send = now_ms;
@@ -279,8 +286,7 @@ void LockstepClient::Ready(uint64_t arena_hash) {
 }
 
 void LockstepClient::Produce(int seat, uint32_t up_to_tick, SeatCmd cmd) {
-  auto& column = out_[static_cast<size_t>(seat)];
-  while (column.size() <= up_to_tick) column.push_back(cmd);
+  FillTo(out_[static_cast<size_t>(seat)], up_to_tick, cmd);
 }
 
 void LockstepClient::Checksum(uint32_t tick, uint64_t sum) { SendTo(link_, 1, ChecksumMsg{tick, sum}, true); }

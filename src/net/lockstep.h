@@ -70,7 +70,7 @@ class LockstepHost : public LockstepBase {
   void Checksum(uint32_t tick, uint64_t sum);
   // Every joiner holds the ticks up to `tick` (or has gone).
   bool AllHave(uint32_t tick) const;
-  // The match is over: tells the joiners and lets them go.
+  // The match is over (or stopped): tells the joiners, who then leave.
   void Close(EndReason reason);
   int joiners() const { return static_cast<int>(peers_.size()); }
 
@@ -95,7 +95,7 @@ class LockstepHost : public LockstepBase {
   uint8_t local_;
   std::string version_, build_;
   SessionConfig config_;
-  bool started_ = false;
+  bool started_ = false, closed_ = false;
   std::map<PeerId, Peer> peers_;
   std::array<PeerId, kNetSeats> owner_{};
   std::array<std::vector<SeatCmd>, kNetSeats> in_;

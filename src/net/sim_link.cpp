@@ -32,6 +32,11 @@ class SimEndpoint final : public Transport {
     net_.Post(node_, to, NetEventKind::Disconnected, {}, true);
   }
   LinkStats Stats() const override { return net_.stats_[node_]; }
+  int PeerCount() const override {
+    int n = 0;
+    for (const auto& [ends, up] : net_.linked_) n += ends.first == node_ && up ? 1 : 0;
+    return n;
+  }
 
  private:
   SimNetwork& net_;

@@ -35,6 +35,8 @@ class Transport {
   // Pushes out what Send queued.
   virtual void Flush() {}
   virtual LinkStats Stats() const = 0;
+  // Peers still connected.
+  virtual int PeerCount() const = 0;
 };
 
 // The build, as far as it can change floating point results: two builds that
