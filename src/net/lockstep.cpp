@@ -124,7 +124,7 @@ void LockstepHost::Drop(PeerId id, bool kick) {
 
 void LockstepHost::Finalize() {
   if (!started_) return;
-  for (;;) {
+  while (rows_.size() < allowed_) {
     const size_t t = rows_.size();
     TickRow row;
     for (size_t s = 0; s < kNetSeats; ++s) {

@@ -5,6 +5,7 @@
 // packet stalls a peer and never makes it guess. Inputs and ticks travel
 // unreliably and are repeated from the last tick the other side holds, so a
 // lost packet costs a few milliseconds, not a retransmission time-out.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -66,6 +67,10 @@ class LockstepHost : public LockstepBase {
   void Start(uint32_t now_ms);
   bool started() const { return started_; }
   void Produce(int seat, uint32_t up_to_tick, SeatCmd cmd);
+  uint8_t local_seats() const { return local_; }
+  // Ticks may be completed up to `ticks` (the host's own tick plus the most delay):
+  // with every remote seat gone, nothing else would stop it.
+  void Allow(uint32_t ticks) { allowed_ = std::max(allowed_, ticks); }
   // This peer's state checksum after `tick` ticks.
   void Checksum(uint32_t tick, uint64_t sum);
   // Every joiner holds the ticks up to `tick` (or has gone).
@@ -101,6 +106,7 @@ class LockstepHost : public LockstepBase {
   std::array<std::vector<SeatCmd>, kNetSeats> in_;
   uint8_t dropped_ = 0;  // seats a bot plays now
   uint8_t pending_takeover_ = 0;
+  uint32_t allowed_ = 0;
   std::map<uint32_t, uint64_t> mine_;
   std::map<uint32_t, std::map<PeerId, uint64_t>> theirs_;
 };

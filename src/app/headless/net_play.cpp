@@ -405,6 +405,11 @@ bool NetPeer::Begin(const MatchSetupMsg& setup, uint32_t now_ms) {
     for (size_t s = 0; s < kNetSeats; ++s)
       if (Has(client_->my_seats(), s)) client_->Produce(static_cast<int>(s), static_cast<uint32_t>(client_->delay()), {});
   }
+  if (host_ != nullptr) {
+    host_->Allow(static_cast<uint32_t>(SessionConfig{}.max_delay));
+    for (size_t s = 0; s < kNetSeats; ++s)
+      if (Has(host_->local_seats(), s)) host_->Produce(static_cast<int>(s), 1, {});
+  }
   phase_ = Phase::Playing;
   play_start_ms_ = now_ms;
   last_ms_ = now_ms;
@@ -424,6 +429,12 @@ void NetPeer::Stop(SessionEnd why, uint32_t now_ms) {
   } else if (why == SessionEnd::Refused && client_ != nullptr && message_.empty()) {
     message_ = std::string("The host refused the join: ") + RefuseText(client_->refused()) + ".";
   }
+  if (!message_.empty()) game_.Log(message_);
+  if (game_.ticks() == 0) return;
+  // Every peer records the match; the files of one match are the same on every peer.
+  const MatchSetupMsg& setup = session().setup();
+  // Named by numbers only: no text from the network reaches a path.
+  replay_path_ = game_.SaveReplay(session().rows(), "net_match_" + std::to_string(setup.seed));
 }
 
 void NetPeer::Play(uint32_t now_ms) {
@@ -433,6 +444,12 @@ void NetPeer::Play(uint32_t now_ms) {
   last_ms_ = now_ms;
   for (int n = 0; n < kMostTicksPerAdvance && game_.ticks() < target && game_.ticks() < s.complete(); ++n) {
     const uint32_t t = game_.ticks();
+    if (host_ != nullptr) {
+      host_->Allow(t + 1 + static_cast<uint32_t>(SessionConfig{}.max_delay));
+      // The host's own keyboard seats: no keys reach a headless host, so they idle.
+      for (size_t seat = 0; seat < kNetSeats; ++seat)
+        if (Has(host_->local_seats(), seat)) host_->Produce(static_cast<int>(seat), t + 1, {});
+    }
     if (client_ != nullptr) {
       // My seats' hands now are for the tick one delay ahead.
       const auto ahead = static_cast<uint32_t>(t + client_->delay());
@@ -662,14 +679,11 @@ int RunNetMatch(const HeadlessOptions& o, const NetArgs& n, std::string& summary
     }
   }
   for (const std::string& line : peer.notices()) std::fprintf(stderr, "%s\n", line.c_str());
-  if (peer.phase() == NetPeer::Phase::Done && game.ticks() == 0 && peer.verdict() != SessionEnd::Finished) {
+  if (game.ticks() == 0) {
     std::fprintf(stderr, "%s\n", peer.message().c_str());
-    game.Log(peer.message());
     return 3;
   }
-  // Every peer records the match; the files of one match are the same on every peer.
-  const std::string name = "net_" + game.game().versus.setup.arena + "_" + std::to_string(peer.session().setup().seed);
-  const std::string saved = game.SaveReplay(peer.session().rows(), name);
+  const std::string& saved = peer.replay_path();
   summary = game.Summary();
   const LinkStats stats = link->Stats();
   const double secs = std::max(0.001, peer.play_ms() / 1000.0);
@@ -682,10 +696,7 @@ int RunNetMatch(const HeadlessOptions& o, const NetArgs& n, std::string& summary
                static_cast<double>(stats.bytes_received) / secs,
                static_cast<unsigned long long>(peer.session().counters().bad_packets),
                static_cast<unsigned long long>(peer.session().counters().peers_disconnected), saved.c_str());
-  if (!peer.message().empty()) {
-    std::fprintf(stderr, "%s\n", peer.message().c_str());
-    game.Log(peer.message());
-  }
+  if (!peer.message().empty()) std::fprintf(stderr, "%s\n", peer.message().c_str());
   if (peer.verdict() == SessionEnd::Desync) return 4;
   if (peer.verdict() == SessionEnd::HostLost) return 3;
   return 0;

@@ -114,6 +114,8 @@ class NetPeer {
   uint32_t play_ms() const { return play_end_ms_ - play_start_ms_; }
   uint64_t stalled_ms() const { return stalled_ms_; }
   const std::vector<std::string>& notices() const { return notices_; }
+  // Where this peer's replay of the match went (empty: not written).
+  const std::string& replay_path() const { return replay_path_; }
   LockstepBase& session();
 
  private:
@@ -134,4 +136,5 @@ class NetPeer {
   bool clock_started_ = false;
   uint64_t stalled_ms_ = 0;
   std::vector<std::string> notices_;
+  std::string replay_path_;
 };
