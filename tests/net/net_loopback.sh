@@ -21,7 +21,9 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$work"/*.err; do echo "--- $f"; cat "$f"; done; exit 1; }
 
 tick_ms=1.5
-match=(--versus crossroads --seats bot:hard,remote,remote,bot:easy --rounds 1 --round-time 10 --ticks 6000 --seed 7)
+rounds=1
+[ "$mode" = kill ] && rounds=3  # long enough that the kill lands mid-match
+match=(--versus crossroads --seats bot:hard,remote,remote,bot:easy --rounds $rounds --round-time 10 --ticks 6000 --seed 7)
 strip() { sed -E 's/ (mean_tick_us|max_tick_us|startup_ms)=[^ ]*//g' "$1"; }
 
 # play NAME PORT JOIN_PORT [extra joiner-a args...]: host on PORT, joiners to JOIN_PORT.
@@ -40,8 +42,9 @@ play() {
   local b=$!
   pids+=("$h" "$a" "$b")
   if [ "$mode" = kill ] && [ "$name" = kill ]; then
-    sleep 2
-    kill -9 "$b"
+    sleep 1
+    # The joiner itself, not the timeout around it: it vanishes without a word.
+    kill -9 $(pgrep -P "$b") "$b"
   fi
   wait "$h"; rc_h=$?
   wait "$a"; rc_a=$?
@@ -85,11 +88,14 @@ case $mode in
     play lossy $((port + 2)) $((port + 1))
     [ "$rc_h$rc_a$rc_b" = 000 ] || fail "lossy: exit codes $rc_h $rc_a $rc_b"
     same_lines lossy a b
-    [ "$(strip "$work/lossy-h.out")" = "$(strip "$work/clean-h.out")" ] || fail "the lossy match played otherwise"
+    # The joiners' bots see the arena one delay late, and the delay follows the round
+    # trip: the two matches differ, so their pace is compared per tick.
     clean_ms=$(field "$work/clean-h.err" play_ms) lossy_ms=$(field "$work/lossy-h.err" play_ms)
-    echo "match time: lossless ${clean_ms} ms, through the relay ${lossy_ms} ms"
+    clean_ticks=$(field "$work/clean-h.err" ticks) lossy_ticks=$(field "$work/lossy-h.err" ticks)
+    echo "match time: lossless ${clean_ms} ms for ${clean_ticks} ticks, through the relay ${lossy_ms} ms for ${lossy_ticks}"
     grep -h "^net:" "$work"/lossy-*.err
-    ((lossy_ms * 2 <= clean_ms * 3)) || fail "the lossy match took more than 1.5x the lossless one"
+    ((lossy_ms * clean_ticks * 2 <= clean_ms * lossy_ticks * 3)) ||
+      fail "the lossy match took more than 1.5x the lossless one per tick"
     ;;
   kill)
     play kill "$port" "$port"
