@@ -219,8 +219,8 @@ void FeedRemoteSeats(Game& g) {
   const VersusMatch& m = g.versus;
   for (int i = 1; i <= kMaxPilots; ++i) {
     if (m.setup.seats[static_cast<size_t>(i - 1)].kind != SeatKind::Remote) continue;
-    g.players.command[i].held = m.remote_held[static_cast<size_t>(i)];
-    g.players.command[i].pressed = m.remote_pressed[static_cast<size_t>(i)];
+    g.mission.players.command[i].held = m.remote_held[static_cast<size_t>(i)];
+    g.mission.players.command[i].pressed = m.remote_pressed[static_cast<size_t>(i)];
   }
 }
 

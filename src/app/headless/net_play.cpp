@@ -196,7 +196,7 @@ SeatCmd NetGame::OwnBotHands(int seat) {
   if (!b.on || g.versus.phase != VersusPhase::Playing || g.state.screen != GameScreen::Mission) return {};
   // The bot thinks on this peer's copy of the arena with its own mind and
   // generator; everything shared is put back as it was.
-  const auto commands = g.players.command;
+  const auto commands = g.mission.players.command;
   std::swap(g.bots, b.bots);
   std::swap(g.rng, b.rng);
   if (b.round != g.versus.round) {
@@ -204,13 +204,13 @@ SeatCmd NetGame::OwnBotHands(int seat) {
     SetBot(g, i, static_cast<int>(b.skill));
     b.last = {};
   }
-  g.players.command[i] = {};
-  g.players.command[i].held = b.last.held;
+  g.mission.players.command[i] = {};
+  g.mission.players.command[i].held = b.last.held;
   UpdateBots(g);
-  const SeatCmd out{g.players.command[i].held, g.players.command[i].pressed};
+  const SeatCmd out{g.mission.players.command[i].held, g.mission.players.command[i].pressed};
   std::swap(g.bots, b.bots);
   std::swap(g.rng, b.rng);
-  g.players.command = commands;
+  g.mission.players.command = commands;
   b.last = out;
   return out;
 }

@@ -19,7 +19,7 @@
 class EngineDevice;
 struct Game;
 
-inline constexpr uint16_t kDefaultNetPort = 27960;
+inline constexpr uint16_t kDefaultNetPort = 24680;
 
 struct NetArgs {
   int host_port = -1;        // --host PORT
