@@ -18,7 +18,7 @@ targets=("$@")
 game_targets=()
 format_targets=()
 for t in "${targets[@]}"; do
-  case $t in map | console | dialog | trigger | best_table | progress | replay | pack) game_targets+=("$t") ;;
+  case $t in map | console | dialog | trigger | best_table | progress | replay | pack | net_message) game_targets+=("$t") ;;
     *) format_targets+=("$t") ;; esac
 done
 targets=("${format_targets[@]}")

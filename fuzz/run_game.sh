@@ -14,7 +14,7 @@ set -euo pipefail
 secs=${1:-120}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger best_table progress replay pack)
+[ ${#targets[@]} -eq 0 ] && targets=(map console dialog trigger best_table progress replay pack net_message)
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${FUZZ_OUT:-$root/build-fuzz-game}
 flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link -g -O1"
@@ -69,6 +69,11 @@ for t in "${targets[@]}"; do
           cat "$src"; printf '\nmap %d\n' "$(stat -c %s "$out/$name.map")"; cat "$out/$name.map"; printf '\n'
         } >"$seeds/$name.ferropack"
       done ;;
+    net_message)
+      # A checksum, a tick set of two seats, a hello (type byte first, little-endian fields).
+      printf '\010\120\000\000\000\001\002\003\004\005\006\007\010' >"$seeds/checksum"
+      printf '\007\000\000\000\000\002\000\000\002\000\000\002\003\000\002\000\000\002\000\000' >"$seeds/ticks"
+      printf '\001\106\104\116\061\001\000\0051.2.0\001b\001\003Ann' >"$seeds/hello" ;;
   esac
   echo "== $t: ${secs}s"
   if ! "$b/fuzz/fuzz_$t" "$out/corpus/$t" "$seeds" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \

@@ -22,6 +22,8 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # ferrodune-scores: HTTP, its two stores, and a PostgreSQL server for its tests.
   libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql
+  # Networked versus: the reliable-UDP library under the lockstep.
+  libenet-dev
 )
 # Extra packages a caller needs (test.sh adds the fuzzing compiler).
 read -r -a EXTRA <<< "${FERRODUNE_EXTRA_PACKAGES:-}"

@@ -46,6 +46,7 @@ bool MissionTick(Game& g) {
   UpdateBombs(g);
   UpdateScriptZones(g);
   UpdateBots(g);  // a bot's hands reach its pilot like keys do
+  if (versus) FeedRemoteSeats(g);
   UpdatePlayers(g);
   UpdateAmbientSounds(g);
 

@@ -294,8 +294,9 @@ void VisitFields(V& v, R& m) {
   v(m.phase), v(m.round), v(m.round_ticks), v(m.rings_closed), v(m.beat_ticks);
   v(m.round_winner), v(m.match_winner), v(m.draws);
   v.Skip(m.alive, m.tally);  // pilot by pilot, beside each pilot's hands
+  v.Skip(m.remote_held, m.remote_pressed);  // the network's input: the hands it gives are hashed
 }
-FERRODUNE_FIELD_LIST_SIZE(VersusMatch, 408);
+FERRODUNE_FIELD_LIST_SIZE(VersusMatch, 416);
 
 template <typename V, typename R>
 requires std::is_same_v<std::remove_const_t<R>, BotMind>

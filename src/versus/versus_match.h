@@ -9,7 +9,9 @@
 #include "engine/colour.h"
 #include "world/map_records.h"
 
-enum class SeatKind : uint8_t { Closed = 0, Keyboard1 = 1, Keyboard2 = 2, Pad = 3, Bot = 4 };
+// Remote: a pilot played from another machine, answering only to the commands
+// a networked match brings for it each tick.
+enum class SeatKind : uint8_t { Closed = 0, Keyboard1 = 1, Keyboard2 = 2, Pad = 3, Bot = 4, Remote = 5 };
 enum class BotSkill : uint8_t { Easy = 0, Normal = 1, Hard = 2 };
 
 struct VersusSeat {
@@ -73,6 +75,8 @@ struct VersusMatch {
   int draws = 0;
   std::array<bool, kMaxPilots + 1> alive{};  // by pilot 1..4, as the last tick left them
   std::array<PilotTally, kMaxPilots + 1> tally{};
+  // What the network brings for each Remote seat this tick (a pilot command's bits).
+  std::array<uint8_t, kMaxPilots + 1> remote_held{}, remote_pressed{};
 
   bool active() const { return phase != VersusPhase::Off; }
 };

@@ -26,6 +26,8 @@ bool ParseSeat(const std::string& word, VersusSeat& seat) {
   } else if (word == "pad1" || word == "pad2") {
     seat.kind = SeatKind::Pad;
     seat.pad = static_cast<uint8_t>(word[3] - '0');
+  } else if (word == "remote") {
+    seat.kind = SeatKind::Remote;
   } else if (word == "bot") {
     seat.kind = SeatKind::Bot;
     seat.skill = BotSkill::Normal;
@@ -64,7 +66,7 @@ bool ParseSeats(const std::string& list, VersusSetup& setup, std::string& why) {
       return false;
     }
     if (!ParseSeat(word, setup.seats[n])) {
-      why = "unknown seat '" + word + "' (keys1, keys2, pad1, pad2, bot:easy|normal|hard, closed)";
+      why = "unknown seat '" + word + "' (keys1, keys2, pad1, pad2, bot:easy|normal|hard, remote, closed)";
       return false;
     }
     ++n;

@@ -209,6 +209,23 @@ void VersusTick(Game& g) {
   if (standing <= 1) EndRound(g, standing == 1 ? last : kNoWinner);
 }
 
+void FeedRemoteSeats(Game& g) {
+  const VersusMatch& m = g.versus;
+  for (int i = 1; i <= kMaxPilots; ++i) {
+    if (m.setup.seats[static_cast<size_t>(i - 1)].kind != SeatKind::Remote) continue;
+    g.mission.players.command[i].held = m.remote_held[static_cast<size_t>(i)];
+    g.mission.players.command[i].pressed = m.remote_pressed[static_cast<size_t>(i)];
+  }
+}
+
+void SeatBotFromNow(Game& g, int i, BotSkill skill) {
+  if (!IsPilot(i)) return;
+  VersusSeat& seat = g.versus.setup.seats[static_cast<size_t>(i - 1)];
+  seat.kind = SeatKind::Bot;
+  seat.skill = skill;
+  SetBot(g, i, static_cast<int>(skill));
+}
+
 void EndVersusMatch(Game& g) { g.versus.phase = VersusPhase::Off; }
 
 std::string VersusSummary(const Game& g) {

@@ -17,6 +17,10 @@ std::string VersusArenaPath(const std::string& arena);
 bool StartVersusMatch(Game& g, const VersusSetup& setup, std::string& why);
 // Called by the mission switch once a versus arena is loaded: places the pilots.
 void StartVersusRound(Game& g);
+// Once per mission tick after the bots: Remote seats take the commands the network brought.
+void FeedRemoteSeats(Game& g);
+// A networked match lost the peer of pilot `i`: from now on a bot of `skill` plays it.
+void SeatBotFromNow(Game& g, int i, BotSkill skill);
 // Once per mission tick, after the blasts.
 void VersusTick(Game& g);
 // The arena stands still between rounds and after the last one.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/headless/net_play.h"
 #include "app/headless/recorded_replay.h"
 #include "app/headless/replay_case.h"
 #include "app/headless/session.h"
@@ -25,6 +26,10 @@ int Usage() {
       "                          [--completed N] [--draw-every N] [--score-server URL] [--record NAME]\n"
       "                          [--versus ARENA [--seats LIST] [--rounds N] [--round-time SECONDS] [--items on|off]]\n"
       "                          [--pilot-bot easy|normal|hard] [--arena-seed N]\n"
+      "       ferrodune-headless [...] --host PORT --versus ARENA --seats bot:hard,remote,remote,closed\n"
+      "                          [--tick-ms MS] [--drop-bot SKILL] [--net-wait SECONDS]\n"
+      "       ferrodune-headless [...] --join ADDRESS:PORT --seats bot:normal [--name NAME] [--tick-ms MS]\n"
+      "       ferrodune-headless [--data DIR] [--user DIR] --net-replay FILE.replay\n"
       "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay "
       "FILE.replay [--to-results]\n"
       "       ferrodune-headless [--data DIR] [--test-files DIR] [--screenshot FILE.png] --case CASE.replay\n");
@@ -62,6 +67,7 @@ int main(int argc, char** argv) {
   HeadlessOptions o;
   std::string replay, replay_case, test_files;
   bool to_results = false;
+  NetArgs net;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string& v) {
@@ -115,8 +121,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 2;
       }
+    } else if (std::string bad; TakeNetOption(a, next, net, bad)) {
+      if (!bad.empty()) {
+        std::fprintf(stderr, "%s\n", bad.c_str());
+        return 2;
+      }
     } else
       return Usage();
+  }
+  if (net.wanted()) {
+    std::string summary;
+    const int rc = RunNetMatch(o, net, summary);
+    if (!summary.empty()) std::printf("%s\n", summary.c_str());
+    return rc;
   }
   if (!replay_case.empty()) return PlayCase(o, replay_case, test_files);
   if (!replay.empty()) return PlayRecordedReplay(o, replay, to_results);
