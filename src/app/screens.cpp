@@ -16,6 +16,7 @@ GameScreen ScreenForTarget(TransitionTarget t) {
     case TransitionTarget::ToMinigame2: return GameScreen::Minigame2;
     case TransitionTarget::ToCredits: return GameScreen::Credits;
     case TransitionTarget::ToFinalScene: return GameScreen::FinalScene;
+    case TransitionTarget::ToVersusSetup: return GameScreen::VersusSetup;
   }
   return GameScreen::MainMenu;
 }
@@ -56,9 +57,10 @@ void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
   const bool as_from_menu = s.start_as_from_menu;
   s.start_as_from_menu = false;
-  if (leaving == GameScreen::MainMenu) ToggleMenuMusic(g);
+  // The versus setup screen plays the menu's music, as the menu does.
+  if (leaving == GameScreen::MainMenu || leaving == GameScreen::VersusSetup) ToggleMenuMusic(g);
   if (leaving != GameScreen::MainMenu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
-      leaving != GameScreen::Minigame2) {
+      leaving != GameScreen::Minigame2 && leaving != GameScreen::VersusSetup) {
     s.screen = GameScreen::Mission;
     return;
   }
@@ -80,9 +82,10 @@ void EnterMission(Game& g, GameScreen leaving) {
     AbandonMission(g);
     return;
   }
-  if (s.mode == GameMode::Versus)
+  if (s.mode == GameMode::Versus) {
     StartVersusRound(g);
-  else
+    BeginRoundIntro(g);
+  } else
     EndVersusMatch(g);
   LoadMissionImages(g);  // skipped on a restart, which keeps the mission's images
   s.restart_same_map = false;
@@ -129,7 +132,7 @@ void SwitchScreen(Game& g) {
   switch (s.transition_target) {
     case TransitionTarget::ToMainMenu:
       if (g.select_map) g.select_map->RefreshLists(g);
-      if (leaving == GameScreen::Options || leaving == GameScreen::Credits) {
+      if (leaving == GameScreen::Options || leaving == GameScreen::Credits || leaving == GameScreen::VersusSetup) {
         WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys);
         ClearMouseButtons(g);
       }
@@ -165,6 +168,15 @@ void SwitchScreen(Game& g) {
     case TransitionTarget::ToFinalScene:
       StartFinalScene(g);
       s.screen = GameScreen::FinalScene;
+      break;
+    case TransitionTarget::ToVersusSetup:
+      // From the menu, or from a match's scoreboard: the arena goes, the menu's music comes back.
+      if (leaving != GameScreen::MainMenu && leaving != GameScreen::VersusSetup) UnloadMission(g);
+      EndVersusMatch(g);
+      if (from_game) ToggleMenuMusic(g);
+      ClearMouseButtons(g);
+      EnterVersusSetup(g);
+      s.screen = GameScreen::VersusSetup;
       break;
   }
   s.fading_in = true;

@@ -45,6 +45,7 @@
 #include "shell/replay_state.h"
 #include "shell/settings.h"
 #include "versus/versus_match.h"
+#include "versus_screens/versus_screens.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -113,6 +114,7 @@ struct Game {
   MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
   VersusMatch versus;      // seats, rules and standing of a versus match
   BotsState bots;          // the computer pilots' plans
+  VersusScreens versus_screens;  // the setup screen, the round intro and the scoreboard
 
   SoundState sound;
   MusicPlayer music;

@@ -9,6 +9,7 @@ const char* GameScreenName(GameScreen s) {
     case GameScreen::Options: return "Options";
     case GameScreen::Credits: return "Credits";
     case GameScreen::FinalScene: return "FinalScene";
+    case GameScreen::VersusSetup: return "VersusSetup";
   }
   return "Unknown";
 }

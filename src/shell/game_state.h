@@ -12,7 +12,8 @@ enum class GameScreen : uint8_t {
   Minigame2 = 3,
   Options = 4,
   Credits = 5,
-  FinalScene = 6
+  FinalScene = 6,
+  VersusSetup = 7
 };
 
 // Codes differ from the screen numbers for Options and Minigame2.
@@ -23,7 +24,8 @@ enum class TransitionTarget : uint8_t {
   ToOptions = 3,
   ToMinigame2 = 4,
   ToCredits = 5,
-  ToFinalScene = 6
+  ToFinalScene = 6,
+  ToVersusSetup = 7
 };
 
 enum class GameMode : uint8_t { NoMap = 0, Story = 1, Training = 2, Survival = 3, Versus = 4 };
