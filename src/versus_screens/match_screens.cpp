@@ -140,7 +140,7 @@ void DrawRoundEnd(Game& g) {
   std::string standing;
   for (int i = 1; i <= kMaxPilots; ++i)
     if (Seated(g, i))
-      standing += (standing.empty() ? "" : "   ") + SeatOf(g, i).name + " " + std::to_string(TallyOf(g, i).wins);
+      standing += (standing.empty() ? "" : "    ") + SeatOf(g, i).name + ": " + std::to_string(TallyOf(g, i).wins);
   Centred(g, kTextFont, standing, 310, palette::kLabel);
 }
 
@@ -214,8 +214,10 @@ void RecordMatch(Game& g) {
 void Pick(Game& g, ScoreboardChoice c) {
   switch (c) {
     case ScoreboardChoice::Rematch: {
+      // A copy: the match record the setup lives in starts afresh.
+      const VersusSetup setup = g.versus.setup;
       std::string why;
-      if (!StartVersusMatch(g, g.versus.setup, why)) ConsoleError(g, "Rematch: " + why);
+      if (!StartVersusMatch(g, setup, why)) ConsoleError(g, "Rematch: " + why);
       return;
     }
     case ScoreboardChoice::Setup: RequestTransition(g, TransitionTarget::ToVersusSetup); return;

@@ -146,7 +146,10 @@ void Change(Game& g, const SetupFocus& f, int step) {
     case SetupField::SeatKind:
       setup.seats[static_cast<size_t>(f.index)] = NextSeatKind(g, setup, f.index, step);
       break;
-    case SetupField::SeatName: s.editing_name = true; break;
+    case SetupField::SeatName:
+      s.editing_name = true;
+      s.name_untouched = true;
+      break;
     case SetupField::SeatColour:
       SetColour(setup, f.index, ColourIndex(setup.seats[static_cast<size_t>(f.index)].colour) + step);
       break;
@@ -422,10 +425,13 @@ void VersusSetupChar(Game& g, char c) {
   VersusSetupScreen& s = g.versus_screens.setup;
   if (!s.editing_name || g.console.open || s.focus.field != SetupField::SeatName) return;
   std::string& name = s.setup.seats[static_cast<size_t>(s.focus.index)].name;
+  const bool first = s.name_untouched;
+  s.name_untouched = false;
   if (c == '\b') {
     if (!name.empty()) name.pop_back();
-  } else if (c >= 32 && c < 127 && name.size() < kSeatNameLength) {
-    name += c;
+  } else if (c >= 32 && c < 127) {
+    if (first) name.clear();
+    if (name.size() < kSeatNameLength) name += c;
   }
 }
 
