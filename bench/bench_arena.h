@@ -7,7 +7,7 @@
 inline void BuildPillarArena(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r) {
-      FileCell& f = g.map.file_cell(c, r);
+      FileCell& f = g.mission.map.file_cell(c, r);
       f = FileCell{};
       const bool ring = c == 0 || r == 0 || c == kMapColumns - 1 || r == kMapRows - 1;
       const bool pillar = c % 2 == 0 && r % 2 == 0;

@@ -53,25 +53,25 @@ constexpr MixEntry kMix[] = {
 void BuildArena(Game& g) {
   BuildPillarArena(g);
   for (int c = 3; c < 14; c += 3) AddDestructibleWall(g, c, 5, 1 + c % 2);
-  g.map.rain_allowed = g.map.fog_allowed = true;
+  g.mission.map.rain_allowed = g.mission.map.fog_allowed = true;
   g.state.screen = GameScreen::Mission;
   g.state.mode = GameMode::Training;
-  g.particles = std::make_unique<CParticleEngine>();
+  g.mission.particles = std::make_unique<CParticleEngine>();
 }
 
 // `only` limits the top-up to the kind of that number (0: the whole mix, -1: none).
 void TopUp(Game& g, int& next, int only = 0) {
   for (const MixEntry& m : kMix) {
     if (only != 0 && KindNumber(m.kind) != only) continue;
-    for (int n = g.particles->CountKind(m.kind); n < m.count; ++n) {
+    for (int n = g.mission.particles->CountKind(m.kind); n < m.count; ++n) {
       const double x = 48 + (next * 37) % 700, y = 48 + (next * 53) % 500;
       if (m.kind == K::ScorePopup) {
         SpawnScorePopup(g, x, y, 50, true, false, 0xfeffffff);
       } else if (m.kind == K::SpikeTrap || m.kind == K::CrateSplinter || m.kind == K::BossGate || m.kind == K::Gate) {
         // Traps and gates sit on free cells of their own.
-        g.particles->Spawn(g, m.kind, CellWorldX(1 + 2 * (next % 7)), CellWorldY(3 + 2 * (next % 4)));
+        g.mission.particles->Spawn(g, m.kind, CellWorldX(1 + 2 * (next % 7)), CellWorldY(3 + 2 * (next % 4)));
       } else {
-        g.particles->Spawn(g, m.kind, x, y);
+        g.mission.particles->Spawn(g, m.kind, x, y);
       }
       ++next;
     }
@@ -91,8 +91,9 @@ bool LoadArt(Game& g) {
   LoadWeatherImages(g);
   LoadBombImages(g);
   std::string error;
-  LoadSprite(g.device, g.map.background, g.Path("data\\textures\\bg_sand.jpg"), 800, 600, 1024, 1024, 5, 0, error);
-  LoadSprite(g.device, g.map.tile_set, g.Path("data\\textures\\tiles_sand.tga"), 48, 48, 512, 512, 5, 0, error);
+  LoadSprite(g.device, g.mission.map.background, g.Path("data\\textures\\bg_sand.jpg"), 800, 600, 1024, 1024, 5, 0,
+             error);
+  LoadSprite(g.device, g.mission.map.tile_set, g.Path("data\\textures\\tiles_sand.tga"), 48, 48, 512, 512, 5, 0, error);
   return true;
 }
 
@@ -113,7 +114,7 @@ static void BM_MissionTickParticles(benchmark::State& state) {
     TopUp(g, next);
     state.ResumeTiming();
   }
-  state.counters["particles"] = g.particles->live_count();
+  state.counters["particles"] = g.mission.particles->live_count();
 }
 BENCHMARK(BM_MissionTickParticles)->Unit(benchmark::kMicrosecond);
 
@@ -133,7 +134,7 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
     TopUp(g, next, only);
     // Let the mix spread out as it would in play.
     for (int i = 0; i < 40; ++i) {
-      g.particles->UpdateParticles(g);
+      g.mission.particles->UpdateParticles(g);
       TopUp(g, next, only);
     }
     for (auto _ : state) {
@@ -141,12 +142,12 @@ static void BM_DrawArenaFrame(benchmark::State& state) {
       state.PauseTiming();
       plat.now_ms += 12;
       g.state.now_ms = static_cast<int64_t>(plat.now_ms);
-      g.particles->UpdateParticles(g);
+      g.mission.particles->UpdateParticles(g);
       TopUp(g, next, only);
       state.ResumeTiming();
       AsphyreTimer1Render(g);
     }
-    state.counters["particles"] = g.particles->live_count();
+    state.counters["particles"] = g.mission.particles->live_count();
     state.counters["art"] = art ? 1 : 0;
     // FERRODUNE_BENCH_SHOT=file.png keeps the last frame, to look at what was timed.
     if (const char* shot = std::getenv("FERRODUNE_BENCH_SHOT")) {

@@ -163,8 +163,8 @@ static void BM_StartWorstMap(benchmark::State& state) {
     }
   }
   state.counters["file_kb"] = static_cast<double>(bytes.size()) / 1024.0;
-  state.counters["waypoints"] = static_cast<double>(g.map.waypoints.size());
-  state.counters["scenery"] = static_cast<double>(g.map.scenery.size());
+  state.counters["waypoints"] = static_cast<double>(g.mission.map.waypoints.size());
+  state.counters["scenery"] = static_cast<double>(g.mission.map.scenery.size());
 }
 // 0 long trigger texts, 1 unlinked waypoints, 2 texture records, 3 scenery items.
 BENCHMARK(BM_StartWorstMap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

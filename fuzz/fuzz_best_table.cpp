@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.state.screen = GameScreen::MainMenu;
   g.state.map_file = map;
   g.state.profile_name = "fuzz";
-  g.counters.MonsterPoints = 1234;
-  g.counters.ElapsedSeconds = 60;
+  g.mission.counters.MonsterPoints = 1234;
+  g.mission.counters.ElapsedSeconds = 60;
   UpdateBestTable(g);
   if (!Ranked(g.best_table)) std::abort();
   const BestTable written = g.best_table;

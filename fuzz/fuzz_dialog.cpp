@@ -30,14 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zone.active = 1;
   zone.script = "t.txt";
   zone.start_block = input.substr(0, cut);
-  g.map.script_zones.push_back(zone);
+  g.mission.map.script_zones.push_back(zone);
   std::ofstream(fuzz->dir + "/data/scripts/t.txt", std::ios::binary) << input.substr(std::min(cut + 1, input.size()));
   StartDialog(g, "data\\scripts\\t.txt", 0, 1);
-  for (int step = 0; step < 12 && g.dialog.open; ++step)
-    RunDialog(g, g.dialog.answer_command[static_cast<size_t>(step % kDialogAnswers)]);
-  if (g.dialog.open) (void)LayOutDialog(g.dialog);
+  for (int step = 0; step < 12 && g.mission.dialog.open; ++step)
+    RunDialog(g, g.mission.dialog.answer_command[static_cast<size_t>(step % kDialogAnswers)]);
+  if (g.mission.dialog.open) (void)LayOutDialog(g.mission.dialog);
   // What a run leaves must stay bounded.
-  if (g.dialog.variables.size() > kDialogVariables || g.dialog.text.size() > 8192 ||
+  if (g.mission.dialog.variables.size() > kDialogVariables || g.mission.dialog.text.size() > 8192 ||
       g.console.output.size() > kConsoleMaxOutput)
     std::abort();
   g.console.output.clear();

@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g.console.output.clear();
   fuzz->platform.messages.clear();
   // The arena the reader left must be consistent: walls on solid cells, inside the grid.
-  for (const DestructibleWall& w : g.map.dest_walls) {
-    if (!InGrid(w.column, w.row) || !g.map.cell(w.column, w.row).solid) std::abort();
+  for (const DestructibleWall& w : g.mission.map.dest_walls) {
+    if (!InGrid(w.column, w.row) || !g.mission.map.cell(w.column, w.row).solid) std::abort();
   }
   UpdateCellRects(g);
   return 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TriggerZone zone;
   zone.active = 1;
   zone.text = text;
-  g.map.triggers.push_back(zone);
+  g.mission.map.triggers.push_back(zone);
   try {
     RunTrigger(g, text, 1, 0);
   } catch (const std::invalid_argument&) {

@@ -32,7 +32,7 @@ bool MissionTick(Game& g) {
   }
   if (s.arrow_hint > 0) --s.arrow_hint;
   if (s.space_hint > 0) --s.space_hint;
-  if (g.dialog.open) {
+  if (g.mission.dialog.open) {
     UpdateAmbientSounds(g);
     UpdateDialog(g);
     return false;
@@ -85,7 +85,7 @@ bool MissionTick(Game& g) {
   UpdateSpits(g);
   UpdateFlames(g);
   UpdateBlasts(g);
-  if (g.particles) g.particles->UpdateParticles(g);
+  if (g.mission.particles) g.mission.particles->UpdateParticles(g);
   UpdateTriggers(g);
   if (InventoryPanelOpen(g)) InventoryStep(g);
   CountUpStep(g);
@@ -220,7 +220,7 @@ void DrawKeyHints(Game& g) {
 }
 
 void DrawParticleKinds(Game& g, DrawSlot slot) {
-  if (g.particles) g.particles->DrawInSlot(g, slot);
+  if (g.mission.particles) g.mission.particles->DrawInSlot(g, slot);
 }
 
 void DrawMissionFrame(Game& g) {
@@ -244,8 +244,8 @@ void DrawMissionFrame(Game& g) {
         if (g.settings.gfx_shadows) {
           DrawWallShadows(g);
           DrawDestWallShadows(g);
-          g.shadow_switch = true;
-          if (g.particles) g.particles->DrawShadows(g);
+          g.mission.shadow_switch = true;
+          if (g.mission.particles) g.mission.particles->DrawShadows(g);
         }
         DrawParticleKinds(g, DrawSlot::UnderWalls);
         DrawWalls(g);
@@ -255,7 +255,7 @@ void DrawMissionFrame(Game& g) {
         DrawParticleKinds(g, DrawSlot::Smoke);
         DrawFloorItems(g);
         DrawDestWalls(g);
-        g.shadow_switch = false;
+        g.mission.shadow_switch = false;
         DrawParticleKinds(g, DrawSlot::FloorObjects);
         DrawBombs(g);
         DrawParticleKinds(g, DrawSlot::Kicked);
@@ -316,7 +316,7 @@ void DrawMissionFrame(Game& g) {
     else
       d.DrawSpriteColored(g.images.ico_keys, 10, 555, 0, WithAlpha(0xffffffff, 255 - ia), 5);
   }
-  if (g.dialog.open) {
+  if (g.mission.dialog.open) {
     DrawDialog(g);
     d.DrawSprite(g.images.cursors, static_cast<float>(s.mouse_x), static_cast<float>(s.mouse_y), 0, 4);
   } else if (!versus) {
@@ -328,11 +328,11 @@ void DrawMissionFrame(Game& g) {
     const Font* f3 = d.GetFont(3);
     const int char_w = f3 != nullptr ? std::max(1, d.TextWidth(3, "M") / 2) : 8;
     const int a = std::min(s.title_timer, 255);
-    const float x = static_cast<float>(330 - static_cast<int>(g.map.title.size()) * char_w / 2);
+    const float x = static_cast<float>(330 - static_cast<int>(g.mission.map.title.size()) * char_w / 2);
     // A dark band and a shadow keep the title readable on ice and sand.
     d.FillRect({0, 262, kScreenWidth, 296}, WithAlpha(0, a * 2 / 3), 4);
-    d.TextOut(3, g.map.title, x + 2, 272, WithAlpha(0, a), 4);
-    d.TextOutGradient(3, g.map.title, x, 270, WithAlpha(0x20ff20, a), WithAlpha(0xf0a0f0, a), 15, 4);
+    d.TextOut(3, g.mission.map.title, x + 2, 272, WithAlpha(0, a), 4);
+    d.TextOutGradient(3, g.mission.map.title, x, 270, WithAlpha(0x20ff20, a), WithAlpha(0xf0a0f0, a), 15, 4);
   }
 }
 

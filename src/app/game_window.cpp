@@ -133,7 +133,7 @@ void FormDestroy(Game& g) {
   if (g.ready) WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys);
   PowerDraw1Finalize(g);
   g.device.Finalize();
-  g.particles.reset();
+  g.mission.particles.reset();
   g.log.reset();
   g.select_map.reset();
   g.ready = false;

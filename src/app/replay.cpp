@@ -159,7 +159,7 @@ void PinsAfterLoad(Game& g, Pin&& pin) {
   pin("mouse_mode", g.input_mode.mouse_mode), pin("icon_alpha", g.input_mode.icon_alpha);
   pin("move_counter", g.input_mode.move_counter);
   for (int i = 1; i <= 2; ++i) {
-    Player& p = g.players.p[i];
+    Player& p = g.mission.players.p[i];
     const std::string n = "p" + std::to_string(i);
     pin((n + "_bomb_limit").c_str(), p.bomb_limit), pin((n + "_bomb_power").c_str(), p.bomb_power);
     pin((n + "_speed").c_str(), p.speed), pin((n + "_health").c_str(), p.health);
@@ -172,7 +172,8 @@ void PinsAfterLoad(Game& g, Pin&& pin) {
     pin((n + "_bomb").c_str(), g.keys.pads[static_cast<size_t>(i)].push_bomb);
     pin((n + "_detonate").c_str(), g.keys.pads[static_cast<size_t>(i)].dist_bomb);
   }
-  pin("score", g.score.Score), pin("pending_points", g.score.PendingPoints), pin("popup_sum", g.score.PopupSum);
+  pin("score", g.mission.score.Score), pin("pending_points", g.mission.score.PendingPoints),
+      pin("popup_sum", g.mission.score.PopupSum);
   pin("medal_panel_alpha", g.medal_panel.panel_alpha), pin("medal_content_alpha", g.medal_panel.content_alpha);
   pin("medal_selected", g.medal_panel.selected), pin("medal_caption", g.medal_panel.caption);
   pin("esc_selected", g.esc_menu.selected);

@@ -21,14 +21,34 @@ GameScreen ScreenForTarget(TransitionTarget t) {
   return GameScreen::MainMenu;
 }
 
+namespace {
+
+// Everything the mission owns starts over in one step, but for what outlives it.
+void ResetMission(Game& g) {
+  Mission& m = g.mission;
+  Mission fresh;
+  fresh.players.default_health = m.players.default_health;  // a console setting, kept across maps
+  fresh.dialog.variables = std::move(m.dialog.variables);   // the story's: they outlive the map
+  // Left over from the last mission as they always were: the menus' checksum
+  // still reads them, so resetting them would move every replay that unloads.
+  fresh.map.title = std::move(m.map.title);
+  fresh.map.kind = m.map.kind;
+  fresh.dialog.block = std::move(m.dialog.block);
+  fresh.dialog.input_time = m.dialog.input_time;
+  fresh.fx = m.fx;
+  fresh.particles = std::make_unique<CParticleEngine>();
+  m = std::move(fresh);
+}
+
+}  // namespace
+
 void UnloadMission(Game& g) {
   FreeMinigame1Images(g);
   FreeMinigame2Images(g);
   FreeMissionImages(g);
   StopAmbientSounds(g);  // the map's loops end with its lists
-  ClearMap(g);
-  ClearArsenal(g);
-  ResetScore(g);
+  ClearMap(g);           // the device's copies of the map's pictures go with it
+  ResetMission(g);
   LoadSystemImages(g);
   g.state.previous_mode = GameMode::NoMap;
   g.state.mode = GameMode::NoMap;
@@ -37,7 +57,7 @@ void UnloadMission(Game& g) {
 
 namespace {
 
-void NewParticleEngine(Game& g) { g.particles = std::make_unique<CParticleEngine>(); }
+void NewParticleEngine(Game& g) { g.mission.particles = std::make_unique<CParticleEngine>(); }
 
 // A mission that cannot start: straight back to the menu, no fade-in, with the
 // console open on the reason.
@@ -92,7 +112,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   ClearMouseButtons(g);
   StartAmbientSounds(g);
   if (s.mode != GameMode::Survival) {
-    if (g.map.title == "Oasis")
+    if (g.mission.map.title == "Oasis")
       PlayFirstTheme(g);
     else
       PlayMissionTheme(g);

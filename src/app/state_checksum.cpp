@@ -85,29 +85,29 @@ void HashBlasts(Fnv& h, const BlastPool& pool) {
 }
 
 void HashParticles(Fnv& h, const Game& g) {
-  const ParticleShared& fx = g.fx;
+  const ParticleShared& fx = g.mission.fx;
   h(fx.params.value), h(fx.params.colour), h(fx.params.variant), h(fx.params.flag);
   h(fx.params.extra1), h(fx.params.extra2), h(fx.shower.active), h(fx.shower.counter);
   h(fx.boss_lock), h(fx.blood_shower);
-  if (!g.particles) {
+  if (!g.mission.particles) {
     h(-1);
     return;
   }
-  h(g.particles->list().size());
-  for (const Particle& p : g.particles->list()) VisitFields(h, p);
+  h(g.mission.particles->list().size());
+  for (const Particle& p : g.mission.particles->list()) VisitFields(h, p);
 }
 
 void HashDroppingsAndWorms(Fnv& h, const Game& g) {
-  h(g.droppings.evict);
-  for (size_t i = 0; i < g.droppings.slots.size(); ++i) {
-    const Dropping& d = g.droppings.slots[i];
+  h(g.mission.droppings.evict);
+  for (size_t i = 0; i < g.mission.droppings.slots.size(); ++i) {
+    const Dropping& d = g.mission.droppings.slots[i];
     if (!d.active) continue;
     h(i);
     VisitFields(h, d);
   }
-  h(g.worms.evict);
-  for (size_t i = 0; i < g.worms.slots.size(); ++i) {
-    const Worm& w = g.worms.slots[i];
+  h(g.mission.worms.evict);
+  for (size_t i = 0; i < g.mission.worms.slots.size(); ++i) {
+    const Worm& w = g.mission.worms.slots[i];
     if (!w.active) continue;
     h(i);
     VisitFields(h, w);
@@ -132,7 +132,7 @@ void HashSpawners(Fnv& h, const SpawnerList& spawners) {
 
 // The pools, the crawlers and the attack objects; empty ones add nothing.
 void HashMonsterExtras(Fnv& h, const Game& g) {
-  const MonsterPools& pools = g.pools;
+  const MonsterPools& pools = g.mission.pools;
   if (pools.wanderers.CountActive() > 0 || pools.wanderers.evict != 0) {
     h(pools.wanderers.evict);
     for (size_t i = 0; i < pools.wanderers.slots.size(); ++i) {
@@ -151,56 +151,32 @@ void HashMonsterExtras(Fnv& h, const Game& g) {
       VisitFields(h, s);
     }
   }
-  for (const Crawler& c : g.monsters.crawlers) VisitFields(h, c);
-  const MonsterAttacks& a = g.attacks;
+  for (const Crawler& c : g.mission.monsters.crawlers) VisitFields(h, c);
+  const MonsterAttacks& a = g.mission.attacks;
   for (const SpitProjectile& s : a.spits) VisitFields(h, s);
   for (const FlameJet& f : a.flames) VisitFields(h, f);
   for (const RayEffect& r : a.rays) VisitFields(h, r);
   for (const Mine& m : a.mines) VisitFields(h, m);
 }
 
-void HashMap(Fnv& h, const MapGrid& m) {
-  h(m.title), h(m.kind);
-  for (const MapCell& c : m.cells) {
-    h(c.pattern), h(c.screen_rect), h(c.inset), h(c.has_tile), h(c.solid), h(c.visible), h(c.bomb_slot);
-    h(c.destructible), h(c.has_bomb), h(c.danger), h(c.blast), h(c.object_mark), h(c.occupied);
-  }
-  h(m.dest_walls.size());
-  for (const DestructibleWall& w : m.dest_walls) h(w.column), h(w.row), h(w.frame), h(w.kind);
-  h(m.triggers.size());
-  for (const TriggerZone& t : m.triggers) h(t.active), h(t.rearm_countdown);
-  h(m.script_zones.size());
-  for (const ScriptZone& z : m.script_zones) h(z.active), h(z.rearm_countdown), h(z.start_block);
-}
-
-void HashSteering(Fnv& h, const Steering& s) {
-  for (const uint8_t t : s.thrust) h(t);
-  h(s.key_order.size());
-  for (const int k : s.key_order) h(k);
-}
+void HashMap(Fnv& h, const MapGrid& m) { VisitFields(h, m); }
 
 // A versus match: its setup and standing, and the pilots only versus seats (3 and 4)
 // with every pilot's hands; nothing of it exists outside a match.
 void HashVersus(Fnv& h, const Game& g) {
   const VersusMatch& m = g.versus;
-  const VersusSetup& s = m.setup;
-  for (const VersusSeat& seat : s.seats)
-    h(static_cast<int>(seat.kind)), h(seat.pad), h(static_cast<int>(seat.skill)), h(seat.name), h(seat.colour);
-  h(s.arena), h(s.arena_seed), h(s.rounds_to_win), h(s.round_seconds);
-  for (const bool on : s.items) h(on);
-  h(static_cast<int>(m.phase)), h(m.round), h(m.round_ticks), h(m.rings_closed), h(m.beat_ticks);
-  h(m.round_winner), h(m.match_winner), h(m.draws);
+  VisitFields(h, m);
   for (int i = 1; i <= kMaxPilots; ++i) {
-    const PilotTally& t = m.tally[static_cast<size_t>(i)];
-    h(m.alive[static_cast<size_t>(i)]), h(t.wins), h(t.kills), h(t.self_kills), h(t.deaths), h(t.items);
-    const PlayersState& ps = g.players;
+    h(m.alive[static_cast<size_t>(i)]);
+    VisitFields(h, m.tally[static_cast<size_t>(i)]);
+    const PlayersState& ps = g.mission.players;
     h(ps.command[i].held), h(ps.command[i].pressed), h(ps.pad_of[i]), h(ps.hit_by[i]);
     if (i <= 2) continue;  // players 1 and 2 are hashed with every mission
     HashPlayer(h, ps.p[i]);
     for (const uint8_t k : ps.queue[i]) h(k);
     h(ps.look_column[i]), h(ps.look_row[i]);
   }
-  for (const VersusStart& st : g.map.starts) h(st.column), h(st.row);
+  for (const VersusStart& st : g.mission.map.starts) h(st.column), h(st.row);
   h(g.versus_screens.match.intro_ticks);  // the intro holds the round back
 }
 
@@ -212,75 +188,64 @@ bool AnyBot(const Game& g) {
 
 void HashBots(Fnv& h, const BotsState& b) {
   for (size_t i = 0; i < b.mind.size(); ++i) {
-    const BotMind& m = b.mind[i];
-    h(m.on), h(m.skill), h(m.think_in), h(m.intent), h(m.goal_column), h(m.goal_row), h(m.next_column);
-    h(m.next_row), h(m.lay_bomb), h(m.detonate), h(m.held), h(b.path_length[i]), h(b.path_step[i]);
+    VisitFields(h, b.mind[i]);
+    h(b.path_length[i]), h(b.path_step[i]);
     for (int k = 0; k < b.path_length[i] && k < kBotPathCells; ++k)
       h(b.path[i][static_cast<size_t>(k)].first), h(b.path[i][static_cast<size_t>(k)].second);
   }
 }
 
 void HashInterludes(Fnv& h, const Game& g) {
-  const SpaceshipMinigame& a = g.minigame1;
-  h(a.ship.x), h(a.ship.y), h(a.ship.health), h(a.ship.shown_health), h(a.ship.destroyed);
-  HashSteering(h, a.steer);
-  h(a.hud_slide), h(a.flight_ticks), h(a.intro), h(a.go_scale), h(a.go_alpha), h(a.go_on), h(a.arriving);
-  h(a.mars_y), h(a.shrink), h(a.wreck_counter), h(a.help_colour), h(a.help_hidden), h(a.scroll), h(a.skip_hint);
-  const CanyonMinigame& b = g.minigame2;
-  h(b.runner.x), h(b.runner.y), h(b.runner.health);
-  HashSteering(h, b.steer);
-  h(b.ticks), h(b.hud_slide), h(b.intro), h(b.stone_cooldown);
-  const FinalSceneState& c = g.final_scene;
-  h(c.ship.x), h(c.ship.y), h(c.ship.scale), h(c.ship.step_timer), h(c.ticks), h(c.closing_fade);
-  for (const DriftingAsteroid& r : c.asteroids) h(r.angle);
-  for (const ShootingStar& s : c.stars) h(s.x), h(s.y), h(s.heading), h(s.speed);
+  VisitFields(h, g.minigame1);
+  VisitFields(h, g.minigame2);
+  VisitFields(h, g.final_scene);
 }
 
 }  // namespace
 
 uint64_t StateChecksum(const Game& g) {
   Fnv h;
+  // What the mission owns comes from its one member; the order is the checksum's own.
+  const Mission& m = g.mission;
   HashState(h, g.state);
   h(g.input_mode.mouse_mode), h(g.input_mode.icon_alpha), h(g.input_mode.move_counter);
   h(g.rng.state()), h(g.fx_rng.state());
   h(g.ticks_run), h(g.frames_drawn);
   // Only when the map window has the keys, so runs that never give it them keep their checksums.
   if (g.main_menu.focus != MenuFocus::Buttons) h(g.main_menu.focus);
-  h(g.esc_menu.open), h(g.esc_menu.selected), h(g.dialog.open), h(g.console.open);
+  h(g.esc_menu.open), h(g.esc_menu.selected), h(m.dialog.open), h(g.console.open);
   // Dialogs and tips: what the panel shows, the script's variables, the tip box.
-  h(g.dialog.zone), h(g.dialog.block), h(g.dialog.text), h(g.dialog.input_time), h(g.dialog.highlighted);
-  for (size_t i = 0; i < g.dialog.answer_text.size(); ++i) h(g.dialog.answer_text[i]), h(g.dialog.answer_command[i]);
-  for (const auto& [name, value] : g.dialog.variables) h(name), h(value);
-  h(g.tips.text), h(g.tips.caption), h(g.tips.timer), h(g.tips.delay), h(g.tips.alpha);
+  VisitFields(h, m.dialog);
+  VisitFields(h, m.tips);
   // The console's switches that change what a mission spawns.
   h(g.settings.gfx_rain), h(g.settings.gfx_fog), h(g.settings.gfx_worms), h(g.settings.gfx_chunks);
   h(g.settings.gfx_fx_effects), h(g.settings.rain_on), h(g.settings.blood_rain), h(g.settings.droppings_on);
-  h(g.score.Score), h(g.score.PendingPoints), h(g.score.PopupSum), h(g.score.CountDelay);
+  h(m.score.Score), h(m.score.PendingPoints), h(m.score.PopupSum), h(m.score.CountDelay);
   h(g.results.open), h(g.results.closing), h(g.results.alpha), h(g.results.award_phase);
   h(g.results.open_ticks);
   h(g.results.failed), h(g.results.next_map), h(g.results.award_rank), h(g.results.award_alpha);
   h(g.results.firework_delay), h(g.results.online_sent), h(g.results.pending_award);
   // Only while it runs, so runs where the pilot never falls keep their checksums.
   if (g.results.death_beat != 0) h(g.results.death_beat);
-  h(g.counters.MonsterPoints), h(g.counters.WallPoints), h(g.counters.BonusPoints);
-  h(g.counters.ElapsedSeconds), h(g.counters.clock_ticks);
+  h(m.counters.MonsterPoints), h(m.counters.WallPoints), h(m.counters.BonusPoints);
+  h(m.counters.ElapsedSeconds), h(m.counters.clock_ticks);
   for (const TInternetScoresCell& row : g.best_table) h(row.name), h(row.score), h(row.seconds);
   if (g.select_map) {
-    const TFormSelectMap& m = *g.select_map;
-    h(m.current_folder()), h(m.top_index()), h(m.selection()), h(m.cooldown()), h(m.thumb_y());
-    h(static_cast<int>(m.folders().size())), h(static_cast<int>(m.files().size()));
+    const TFormSelectMap& pick = *g.select_map;
+    h(pick.current_folder()), h(pick.top_index()), h(pick.selection()), h(pick.cooldown()), h(pick.thumb_y());
+    h(static_cast<int>(pick.folders().size())), h(static_cast<int>(pick.files().size()));
   }
   h(g.medal_panel.panel_alpha), h(g.medal_panel.content_alpha), h(g.medal_panel.selected), h(g.medal_panel.caption);
   for (const uint8_t b : g.progress.bytes) h(b);
-  h(g.mission.current_map), h(g.mission.has_snapshot);
-  HashPlayers(h, g.players);
-  HashBombs(h, g.bombs);
-  HashBlasts(h, g.blasts);
+  h(g.mission_load.current_map), h(g.mission_load.has_snapshot);
+  HashPlayers(h, m.players);
+  HashBombs(h, m.bombs);
+  HashBlasts(h, m.blasts);
   HashParticles(h, g);
   HashDroppingsAndWorms(h, g);
-  HashMap(h, g.map);
-  HashMonsters(h, g.monsters);
-  HashSpawners(h, g.spawners);
+  HashMap(h, m.map);
+  HashMonsters(h, m.monsters);
+  HashSpawners(h, m.spawners);
   HashMonsterExtras(h, g);
   if (g.versus.active()) HashVersus(h, g);
   if (AnyBot(g)) HashBots(h, g.bots);

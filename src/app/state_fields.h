@@ -198,3 +198,191 @@ void VisitFields(V& v, R& m) {
   v(m.hit_rect);
 }
 FERRODUNE_FIELD_LIST_SIZE(Mine, 48);
+
+// The map: its header names, the cells, and the lists play changes.
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, MapCell>
+void VisitFields(V& v, R& c) {
+  v(c.pattern), v(c.screen_rect), v(c.inset), v(c.has_tile), v(c.solid), v(c.visible), v(c.bomb_slot);
+  v(c.destructible), v(c.has_bomb), v(c.danger), v(c.blast), v(c.object_mark), v(c.occupied);
+}
+FERRODUNE_FIELD_LIST_SIZE(MapCell, 32);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, DestructibleWall>
+void VisitFields(V& v, R& w) { v(w.column), v(w.row), v(w.frame), v(w.kind); }
+FERRODUNE_FIELD_LIST_SIZE(DestructibleWall, 12);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, TriggerZone>
+void VisitFields(V& v, R& t) {
+  v(t.active);
+  v.Skip(t.x, t.y, t.width, t.height, t.rearm_delay, t.text);  // as the map file gave them
+  v(t.rearm_countdown);
+}
+FERRODUNE_FIELD_LIST_SIZE(TriggerZone, 64);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, ScriptZone>
+void VisitFields(V& v, R& z) {
+  v(z.active);
+  v.Skip(z.reserved, z.x, z.y, z.width, z.height, z.script, z.rearm_delay);  // as the map file gave them
+  v(z.rearm_countdown), v(z.start_block);
+}
+FERRODUNE_FIELD_LIST_SIZE(ScriptZone, 96);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, MapGrid>
+void VisitFields(V& v, R& m) {
+  v(m.title), v(m.kind);
+  for (auto& c : m.cells) VisitFields(v, c);
+  v(m.dest_walls.size());
+  for (auto& w : m.dest_walls) VisitFields(v, w);
+  v(m.triggers.size());
+  for (auto& t : m.triggers) VisitFields(v, t);
+  v(m.script_zones.size());
+  for (auto& z : m.script_zones) VisitFields(v, z);
+  // As the map file gave them, or pictures: the cells and lists above are what play changes.
+  v.Skip(m.file_cells, m.bonus, m.title2, m.background_name, m.tile_set_name, m.rain_allowed, m.fog_allowed);
+  v.Skip(m.online_allowed, m.pathfinder, m.textures, m.scenery, m.waypoints, m.sound_points);
+  v.Skip(m.background, m.tile_set);
+  v.Skip(m.starts);  // taken with a versus match
+}
+FERRODUNE_FIELD_LIST_SIZE(MapGrid, 14432);
+
+// Dialogs and tips: what the panel shows, the script's variables, the tip box.
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, DialogState>
+void VisitFields(V& v, R& d) {
+  v.Skip(d.open);  // taken earlier, beside the other panels' open flags
+  v(d.zone), v(d.block), v(d.text), v(d.input_time), v(d.highlighted);
+  for (size_t i = 0; i < d.answer_text.size(); ++i) v(d.answer_text[i]), v(d.answer_command[i]);
+  for (auto& [name, value] : d.variables) v(name), v(value);
+  v.Skip(d.player, d.script, d.lines);  // not counted yet
+}
+FERRODUNE_FIELD_LIST_SIZE(DialogState, 560);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, TipState>
+void VisitFields(V& v, R& t) { v(t.text), v(t.caption), v(t.timer), v(t.delay), v(t.alpha); }
+FERRODUNE_FIELD_LIST_SIZE(TipState, 80);
+
+// A versus match: its setup and standing; each pilot's tally goes beside the pilot's hands.
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, VersusSeat>
+void VisitFields(V& v, R& s) { v(s.kind), v(s.pad), v(s.skill), v(s.name), v(s.colour); }
+FERRODUNE_FIELD_LIST_SIZE(VersusSeat, 48);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, VersusSetup>
+void VisitFields(V& v, R& s) {
+  for (auto& seat : s.seats) VisitFields(v, seat);
+  v(s.arena), v(s.arena_seed), v(s.rounds_to_win), v(s.round_seconds);
+  for (const bool on : s.items) v(on);
+}
+FERRODUNE_FIELD_LIST_SIZE(VersusSetup, 264);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, PilotTally>
+void VisitFields(V& v, R& t) { v(t.wins), v(t.kills), v(t.self_kills), v(t.deaths), v(t.items); }
+FERRODUNE_FIELD_LIST_SIZE(PilotTally, 20);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, VersusMatch>
+void VisitFields(V& v, R& m) {
+  VisitFields(v, m.setup);
+  v(m.phase), v(m.round), v(m.round_ticks), v(m.rings_closed), v(m.beat_ticks);
+  v(m.round_winner), v(m.match_winner), v(m.draws);
+  v.Skip(m.alive, m.tally);  // pilot by pilot, beside each pilot's hands
+}
+FERRODUNE_FIELD_LIST_SIZE(VersusMatch, 408);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, BotMind>
+void VisitFields(V& v, R& m) {
+  v(m.on), v(m.skill), v(m.think_in), v(m.intent), v(m.goal_column), v(m.goal_row), v(m.next_column);
+  v(m.next_row), v(m.lay_bomb), v(m.detonate), v(m.held);
+}
+FERRODUNE_FIELD_LIST_SIZE(BotMind, 16);
+
+// The interludes, taken only while one runs.
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, Steering>
+void VisitFields(V& v, R& s) {
+  for (const uint8_t t : s.thrust) v(t);
+  v(s.key_order.size());
+  for (const int k : s.key_order) v(k);
+}
+FERRODUNE_FIELD_LIST_SIZE(Steering, 32);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, Spaceship>
+void VisitFields(V& v, R& s) {
+  v(s.x), v(s.y);
+  v.Skip(s.width, s.height);  // fixed
+  v(s.health), v(s.shown_health);
+  v.Skip(s.radius);  // fixed
+  v(s.destroyed);
+}
+FERRODUNE_FIELD_LIST_SIZE(Spaceship, 28);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, SpaceshipMinigame>
+void VisitFields(V& v, R& a) {
+  VisitFields(v, a.ship), VisitFields(v, a.steer);
+  v(a.hud_slide), v(a.flight_ticks), v(a.intro), v(a.go_scale), v(a.go_alpha), v(a.go_on), v(a.arriving);
+  v(a.mars_y), v(a.shrink), v(a.wreck_counter), v(a.help_colour);
+  v.Skip(a.help_fading_in);  // not counted yet
+  v(a.help_hidden), v(a.scroll), v(a.skip_hint);
+}
+FERRODUNE_FIELD_LIST_SIZE(SpaceshipMinigame, 128);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, Runner>
+void VisitFields(V& v, R& r) {
+  v(r.x), v(r.y);
+  v.Skip(r.width, r.height, r.radius);  // fixed
+  v(r.health);
+}
+FERRODUNE_FIELD_LIST_SIZE(Runner, 24);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, CanyonMinigame>
+void VisitFields(V& v, R& b) {
+  VisitFields(v, b.runner), VisitFields(v, b.steer);
+  v(b.ticks), v(b.hud_slide), v(b.intro), v(b.stone_cooldown);
+  v.Skip(b.ground_target, b.ground_shown, b.walls_target, b.walls_shown);  // not counted yet
+}
+FERRODUNE_FIELD_LIST_SIZE(CanyonMinigame, 104);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, FinalShip>
+void VisitFields(V& v, R& s) {
+  v(s.x), v(s.y), v(s.scale);
+  v.Skip(s.pattern);  // not counted yet
+  v(s.step_timer);
+}
+FERRODUNE_FIELD_LIST_SIZE(FinalShip, 24);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, DriftingAsteroid>
+void VisitFields(V& v, R& r) {
+  v.Skip(r.cx, r.cy, r.radius, r.pattern);  // fixed for the scene
+  v(r.angle);
+}
+FERRODUNE_FIELD_LIST_SIZE(DriftingAsteroid, 20);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, ShootingStar>
+void VisitFields(V& v, R& s) { v(s.x), v(s.y), v(s.heading), v(s.speed); }
+FERRODUNE_FIELD_LIST_SIZE(ShootingStar, 32);
+
+template <typename V, typename R>
+requires std::is_same_v<std::remove_const_t<R>, FinalSceneState>
+void VisitFields(V& v, R& c) {
+  VisitFields(v, c.ship);
+  v(c.ticks), v(c.closing_fade);
+  for (auto& r : c.asteroids) VisitFields(v, r);
+  for (auto& s : c.stars) VisitFields(v, s);
+}
+FERRODUNE_FIELD_LIST_SIZE(FinalSceneState, 584);

@@ -23,7 +23,7 @@ int CentreCell(double v) { return RoundHalfEven(v + 24) / 48; }
 // Frees the cell of a bomb that leaves the pool (steps 1, 2 and 5 of an explosion
 // around the blast itself).
 void ReleaseCell(Game& g, int slot) {
-  Bomb& b = g.bombs.slots[slot];
+  Bomb& b = g.mission.bombs.slots[slot];
   const int c = CentreCell(b.x), r = CentreCell(b.y);
   if (InGrid(c, r)) {
     MapCell& cell = CellAt(g, c, r);
@@ -33,7 +33,7 @@ void ReleaseCell(Game& g, int slot) {
 }
 
 void ClearBombCell(Game& g, int slot) {
-  Bomb& b = g.bombs.slots[slot];
+  Bomb& b = g.mission.bombs.slots[slot];
   const int c = CornerCell(b.x), r = CornerCell(b.y);
   if (InGrid(c, r)) {
     MapCell& cell = CellAt(g, c, r);
@@ -61,7 +61,7 @@ void DrawOneBomb(Game& g, BombImage image, double x, double y, int frame, Colour
 
 int StageReload(const Game& g, int owner) {
   if (!IsPilot(owner)) return 30;
-  const Player& p = g.players.p[owner];
+  const Player& p = g.mission.players.p[owner];
   int n = 40;
   if (p.bomb_limit == 4) n += 5;
   if (p.bomb_limit >= 5) n += 10;
@@ -71,7 +71,7 @@ int StageReload(const Game& g, int owner) {
 
 int LayBomb(Game& g, int owner, int power, Colour colour, int first_frame, bool remote, int c, int r) {
   if (!InGrid(c, r) || CellAt(g, c, r).solid) return kNoSlot;
-  BombPool& pool = g.bombs;
+  BombPool& pool = g.mission.bombs;
   int slot = kNoSlot;
   for (int i = 0; i < kBombSlots && slot == kNoSlot; ++i)
     if (!pool.slots[i].active) slot = i;
@@ -115,7 +115,7 @@ int LayBomb(Game& g, int owner, int power, Colour colour, int first_frame, bool 
 }
 
 void UpdateBombs(Game& g) {
-  BombPool& pool = g.bombs;
+  BombPool& pool = g.mission.bombs;
   for (int i = 0; i < kBombSlots; ++i) {
     Bomb& b = pool.slots[i];
     if (!b.active) continue;
@@ -129,7 +129,7 @@ void UpdateBombs(Game& g) {
     const Rect inset{RoundHalfEven(b.x), RoundHalfEven(b.y) - 4, RoundHalfEven(b.x) + 32, RoundHalfEven(b.y) + 28};
     bool touched = false;
     for (int p = 1; p <= kMaxPilots; ++p)
-      if (g.players.p[p].present && RectsTouch(inset, g.players.p[p].body_rect)) touched = true;
+      if (g.mission.players.p[p].present && RectsTouch(inset, g.mission.players.p[p].body_rect)) touched = true;
     const int c = CornerCell(b.x), r = CornerCell(b.y);
     if (!touched && InGrid(c, r)) CellAt(g, c, r).solid = 1;
 
@@ -151,8 +151,8 @@ void UpdateBombs(Game& g) {
 }
 
 void ExplodeBomb(Game& g, int slot) {
-  if (!ValidSlot(slot) || !g.bombs.slots[slot].active) return;
-  Bomb& b = g.bombs.slots[slot];
+  if (!ValidSlot(slot) || !g.mission.bombs.slots[slot].active) return;
+  Bomb& b = g.mission.bombs.slots[slot];
   b.active = false;
   ClearDanger(g, slot);
   ReleaseCell(g, slot);
@@ -175,13 +175,13 @@ void ExplodeBomb(Game& g, int slot) {
                   b.y - 7 + FxRandom(g, 6) - FxRandom(g, 6));
   ClearBombCell(g, slot);
   MarkDanger(g);
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   PlaySoundAt(g, kSoundExplosion, (b.x - p1.x) / kExplosionUnit, (b.y - p1.y) / kExplosionUnit);
 }
 
 void RemoveBomb(Game& g, int slot) {
-  if (!ValidSlot(slot) || !g.bombs.slots[slot].active) return;
-  g.bombs.slots[slot].active = false;
+  if (!ValidSlot(slot) || !g.mission.bombs.slots[slot].active) return;
+  g.mission.bombs.slots[slot].active = false;
   ClearDanger(g, slot);
   ReleaseCell(g, slot);
   ClearBombCell(g, slot);
@@ -190,23 +190,23 @@ void RemoveBomb(Game& g, int slot) {
 
 int CountBombs(const Game& g, int owner) {
   int n = 0;
-  for (const Bomb& b : g.bombs.slots)
+  for (const Bomb& b : g.mission.bombs.slots)
     if (b.active && b.owner == owner) ++n;
-  if (g.particles)
-    for (const Particle& p : g.particles->list())
+  if (g.mission.particles)
+    for (const Particle& p : g.mission.particles->list())
       if (IsSlidingBomb(p) && SlidingOwner(p) == owner) ++n;
   return n;
 }
 
 int CountLiveBombs(const Game& g) {
   int n = 0;
-  for (const Bomb& b : g.bombs.slots) n += b.active ? 1 : 0;
+  for (const Bomb& b : g.mission.bombs.slots) n += b.active ? 1 : 0;
   return n;
 }
 
 void ExplodeBombsInRect(Game& g, const Rect& r) {
   for (int i = 0; i < kBombSlots; ++i)
-    if (g.bombs.slots[i].active && RectsTouch(g.bombs.slots[i].hit_rect, r)) ExplodeBomb(g, i);
+    if (g.mission.bombs.slots[i].active && RectsTouch(g.mission.bombs.slots[i].hit_rect, r)) ExplodeBomb(g, i);
 }
 
 void MarkDanger(Game& g) {
@@ -217,7 +217,7 @@ void MarkDanger(Game& g) {
       MapCell& cell = CellAt(g, c, r);
       if (!cell.has_bomb) continue;
       cell.danger = 1;
-      const int power = cell.bomb_slot < kBombSlots ? g.bombs.slots[cell.bomb_slot].power : 0;
+      const int power = cell.bomb_slot < kBombSlots ? g.mission.bombs.slots[cell.bomb_slot].power : 0;
       for (int d = 0; d < 4; ++d)
         for (int k = 1; k <= power; ++k) {
           const int cc = c + kDc[d] * k, rr = r + kDr[d] * k;
@@ -231,7 +231,7 @@ void MarkDanger(Game& g) {
 
 void ClearDanger(Game& g, int slot) {
   if (!ValidSlot(slot)) return;
-  const Bomb& b = g.bombs.slots[slot];
+  const Bomb& b = g.mission.bombs.slots[slot];
   const int c = CentreCell(b.x), r = CentreCell(b.y);
   static constexpr int kDc[4] = {-1, 0, 1, 0};
   static constexpr int kDr[4] = {0, -1, 0, 1};
@@ -242,7 +242,7 @@ void ClearDanger(Game& g, int slot) {
     }
 }
 
-void ClearBombs(Game& g) { g.bombs = BombPool{}; }
+void ClearBombs(Game& g) { g.mission.bombs = BombPool{}; }
 
 bool IsSlidingBomb(const Particle& p) { return p.kind == ParticleKind::SlidingBomb; }
 int SlidingOwner(const Particle& p) { return p.aux1; }
@@ -254,10 +254,10 @@ Rect SlidingBox(const Particle& p) {
 }
 
 void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker) {
-  if (!ValidSlot(slot) || !g.bombs.slots[slot].active) return;
-  const Bomb b = g.bombs.slots[slot];
+  if (!ValidSlot(slot) || !g.mission.bombs.slots[slot].active) return;
+  const Bomb b = g.mission.bombs.slots[slot];
   RemoveBomb(g, slot);
-  SpawnParams& sp = g.fx.params;
+  SpawnParams& sp = g.mission.fx.params;
   sp.value = heading;
   sp.variant = b.frame;
   sp.colour = b.colour;
@@ -271,8 +271,8 @@ void KickBomb(Game& g, int slot, int heading, int kicker_power, int kicker) {
 }
 
 int StopSlidingBomb(Game& g, int index) {
-  if (!g.particles) return kNoSlot;
-  auto& list = g.particles->list();
+  if (!g.mission.particles) return kNoSlot;
+  auto& list = g.mission.particles->list();
   if (index < 0 || index >= static_cast<int>(list.size()) || !IsSlidingBomb(list[index])) return kNoSlot;
   const Particle p = list[index];
   list.erase(list.begin() + index);
@@ -282,6 +282,6 @@ int StopSlidingBomb(Game& g, int index) {
 }
 
 void DrawBombs(Game& g) {
-  for (const Bomb& b : g.bombs.slots)
+  for (const Bomb& b : g.mission.bombs.slots)
     if (b.active) DrawOneBomb(g, b.image, b.x, b.y + b.draw_offset, b.frame, b.colour);
 }

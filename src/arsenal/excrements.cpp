@@ -15,7 +15,7 @@ constexpr uint32_t kAlphaStep = 5u * 0x01000000u;
 }  // namespace
 
 void AddDropping(Game& g, double x, double y, int variant) {
-  DroppingPool& pool = g.droppings;
+  DroppingPool& pool = g.mission.droppings;
   const int slot = TakeSlotEvicting(pool);
   Dropping& d = pool.slots[static_cast<size_t>(slot)];
   d = Dropping{};
@@ -33,7 +33,7 @@ void AddDropping(Game& g, double x, double y, int variant) {
 }
 
 void UpdateDroppings(Game& g) {
-  for (Dropping& d : g.droppings.slots) {
+  for (Dropping& d : g.mission.droppings.slots) {
     if (!d.active) continue;
     if (d.colour != kOpaque && d.stay == 0) d.colour += kAlphaStep;
     if (d.colour == kOpaque && d.stay == 0) d.stay = static_cast<uint16_t>(1500 + g.fx_rng.random(1500));
@@ -47,7 +47,7 @@ void UpdateDroppings(Game& g) {
 
 void DrawDroppings(Game& g) {
   const SpriteImage& img = g.images.excrements;
-  for (const Dropping& d : g.droppings.slots) {
+  for (const Dropping& d : g.mission.droppings.slots) {
     if (!d.active) continue;
     const float cx = static_cast<float>(RoundHalfEven(d.x + 24) + d.dx - kArenaOffsetX);
     const float cy = static_cast<float>(RoundHalfEven(d.y + 24) + d.dy - kArenaOffsetY);
@@ -55,4 +55,4 @@ void DrawDroppings(Game& g) {
   }
 }
 
-void ClearDroppings(Game& g) { g.droppings = DroppingPool{}; }
+void ClearDroppings(Game& g) { g.mission.droppings = DroppingPool{}; }

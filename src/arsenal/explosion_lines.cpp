@@ -10,7 +10,7 @@ constexpr int kDc[4] = {-1, 0, 1, 0};  // 0 left, 1 up, 2 right, 3 down
 constexpr int kDr[4] = {0, -1, 0, 1};
 
 int FindWallAt(const Game& g, int c, int r) {
-  const auto& walls = g.map.dest_walls;
+  const auto& walls = g.mission.map.dest_walls;
   for (size_t i = 0; i < walls.size(); ++i)
     if (walls[i].column == c && walls[i].row == r) return static_cast<int>(i);
   return -1;
@@ -57,7 +57,7 @@ void BlastLine(Game& g, int c, int r, int direction, int owner, int length) {
 void AddBlast(Game& g, int c, int r, bool from_wall, int owner) {
   if (!InGrid(c, r)) return;
   if (ShieldNear(g, 48.0 * c + 24, 48.0 * r + 24)) return;  // a shield keeps the blast away
-  BlastPool& pool = g.blasts;
+  BlastPool& pool = g.mission.blasts;
   int slot = -1;
   for (int i = 0; i < kBlastSlots && slot < 0; ++i)
     if (!pool.slots[i].active) slot = i;
@@ -82,12 +82,12 @@ void AddBlast(Game& g, int c, int r, bool from_wall, int owner) {
 }
 
 void UpdateBlasts(Game& g) {
-  BlastPool& pool = g.blasts;
+  BlastPool& pool = g.mission.blasts;
   // Only a kick makes a sliding bomb, never a blast: one look at the particles
   // spares every blast cell a walk through thousands of them.
   bool any_sliding = false;
-  if (g.particles)
-    for (const Particle& p : g.particles->list()) any_sliding = any_sliding || IsSlidingBomb(p);
+  if (g.mission.particles)
+    for (const Particle& p : g.mission.particles->list()) any_sliding = any_sliding || IsSlidingBomb(p);
   for (int i = 0; i < kBlastSlots; ++i) {
     Blast& b = pool.slots[i];
     if (!b.active) continue;
@@ -99,8 +99,8 @@ void UpdateBlasts(Game& g) {
       CellAt(g, b.column, b.row).blast = 0;
     }
     // The rest still runs on the blast's last tick.
-    if (any_sliding && g.particles) {
-      auto& list = g.particles->list();
+    if (any_sliding && g.mission.particles) {
+      auto& list = g.mission.particles->list();
       for (size_t k = 0; k < list.size();) {
         if (IsSlidingBomb(list[k]) && RectsTouch(SlidingBox(list[k]), b.hit_rect))
           ExplodeBomb(g, StopSlidingBomb(g, static_cast<int>(k)));  // the particle leaves the list
@@ -115,9 +115,9 @@ void UpdateBlasts(Game& g) {
     HitMinesByBlast(g, b.hit_rect);
     if (b.from_wall) continue;
     for (int p = 1; p <= kMaxPilots; ++p) {
-      if (!g.players.p[p].present || !RectsTouch(g.players.p[p].core_rect, b.hit_rect)) continue;
-      g.players.hit_by[p] = static_cast<uint8_t>(b.owner);  // a versus kill is credited to the bomb's owner
-      HurtPlayer(g, p, g.players.default_health);
+      if (!g.mission.players.p[p].present || !RectsTouch(g.mission.players.p[p].core_rect, b.hit_rect)) continue;
+      g.mission.players.hit_by[p] = static_cast<uint8_t>(b.owner);  // a versus kill is credited to the bomb's owner
+      HurtPlayer(g, p, g.mission.players.default_health);
       PlayerHit(g, p);
     }
   }
@@ -126,7 +126,7 @@ void UpdateBlasts(Game& g) {
 void DrawBlasts(Game& g) {
   EngineDevice& d = g.device;
   const SpriteImage& img = g.images.explosion;
-  for (const Blast& b : g.blasts.slots) {
+  for (const Blast& b : g.mission.blasts.slots) {
     if (!b.active) continue;
     const float cx = static_cast<float>(48 * b.column + 24 - 8), cy = static_cast<float>(48 * b.row + 24 - 12);
     d.DrawSpriteRotatedColored(img, cx, cy, b.angle + 60, 1.7f, b.pattern, 0x05FFBBBB, 7);
@@ -136,11 +136,11 @@ void DrawBlasts(Game& g) {
   }
 }
 
-void ClearBlasts(Game& g) { g.blasts = BlastPool{}; }
+void ClearBlasts(Game& g) { g.mission.blasts = BlastPool{}; }
 
 int CountBlasts(const Game& g) {
   int n = 0;
-  for (const Blast& b : g.blasts.slots)
+  for (const Blast& b : g.mission.blasts.slots)
     if (b.active) ++n;
   return n;
 }

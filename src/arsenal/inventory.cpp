@@ -35,7 +35,7 @@ ParticleKind BonusKindOfChoice(int choice) {
 
 void LayBonusesAtStart(Game& g, int c, int r) {
   if (!InGrid(c, r)) return;
-  const BonusPermission& perm = g.map.bonus_at(c, r);
+  const BonusPermission& perm = g.mission.map.bonus_at(c, r);
   std::array<int, kBonusChoiceCount> allowed{};
   int n = 0;
   // A versus match lays only the items its players left on offer.

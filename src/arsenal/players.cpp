@@ -40,24 +40,24 @@ bool Versus(const Game& g) { return g.state.mode == GameMode::Versus; }
 
 // Player i's key for `facing`, its pad's direction, or its bot's.
 bool WalkDown(const Game& g, const Player& p, int i, int facing) {
-  return KeyDown(g, KeyOf(p, facing)) || g.input.PadDown(g.players.pad_of[i], PadOf(facing)) ||
-         (g.players.command[i].held & (1 << facing)) != 0;
+  return KeyDown(g, KeyOf(p, facing)) || g.input.PadDown(g.mission.players.pad_of[i], PadOf(facing)) ||
+         (g.mission.players.command[i].held & (1 << facing)) != 0;
 }
 bool WalkPressed(const Game& g, const Player& p, int i, int facing) {
-  return KeyPressed(g, KeyOf(p, facing)) || g.input.PadPressed(g.players.pad_of[i], PadOf(facing)) ||
-         (g.players.command[i].pressed & (1 << facing)) != 0;
+  return KeyPressed(g, KeyOf(p, facing)) || g.input.PadPressed(g.mission.players.pad_of[i], PadOf(facing)) ||
+         (g.mission.players.command[i].pressed & (1 << facing)) != 0;
 }
 bool PadButtonDown(const Game& g, int i, int button) {
-  return button >= 0 && g.input.PadDown(g.players.pad_of[i], static_cast<PadButton>(button));
+  return button >= 0 && g.input.PadDown(g.mission.players.pad_of[i], static_cast<PadButton>(button));
 }
 bool PadButtonPressed(const Game& g, int i, int button) {
-  return button >= 0 && g.input.PadPressed(g.players.pad_of[i], static_cast<PadButton>(button));
+  return button >= 0 && g.input.PadPressed(g.mission.players.pad_of[i], static_cast<PadButton>(button));
 }
 
 // The pad bindings player i uses: its pad's, or player 1's for a pilot without one
 // and for pads 3 and 4, which versus seats alone use.
 const PadKeys& PadKeysOf(const Game& g, int i) {
-  const int pad = g.players.pad_of[i];
+  const int pad = g.mission.players.pad_of[i];
   return g.keys.pads[static_cast<size_t>(pad >= 1 && pad <= 2 ? pad - 1 : 0)];
 }
 
@@ -126,11 +126,11 @@ constexpr int kDc[4] = {-1, 0, 1, 0};  // by facing
 constexpr int kDr[4] = {0, -1, 0, 1};
 
 void MouseWalkStep(Game& g) {
-  Player& p = g.players.p[1];
+  Player& p = g.mission.players.p[1];
   const int tc = (g.state.mouse_x + 8) / 48, tr = (g.state.mouse_y + 12) / 48;
   const int sc = CellOfPixel(RoundHalfEven(p.x) - 8), sr = CellOfPixel(RoundHalfEven(p.y) - 12);
   if (FindPathPlayer(g, sc, sr, tc, tr, kMouseWalkSteps)) {
-    MovePlayer(g, 1, g.path.first_direction);
+    MovePlayer(g, 1, g.mission.path.first_direction);
     return;
   }
   if (Solid(g, tc, tr)) return;
@@ -145,8 +145,8 @@ void MouseWalkStep(Game& g) {
 // Stops this player's sliding bombs that `pick` chooses, laying them again.
 template <typename Pick>
 void StopSliding(Game& g, int i, Pick pick) {
-  if (!g.particles) return;
-  auto& list = g.particles->list();
+  if (!g.mission.particles) return;
+  auto& list = g.mission.particles->list();
   for (size_t k = 0; k < list.size();) {
     const Particle& p = list[k];
     if (IsSlidingBomb(p) && SlidingOwner(p) == i && pick(p))
@@ -159,10 +159,10 @@ void StopSliding(Game& g, int i, Pick pick) {
 void Detonate(Game& g, int i) {
   StopSliding(g, i, [](const Particle& p) { return SlidingRemote(p); });
   for (int b = 0; b < kBombSlots; ++b) {
-    const Bomb& bomb = g.bombs.slots[b];
+    const Bomb& bomb = g.mission.bombs.slots[b];
     if (bomb.active && bomb.owner == i && bomb.remote) ExplodeBomb(g, b);
   }
-  if (g.players.p[i].stop_timer > 0) StopSliding(g, i, [](const Particle& p) { return !SlidingRemote(p); });
+  if (g.mission.players.p[i].stop_timer > 0) StopSliding(g, i, [](const Particle& p) { return !SlidingRemote(p); });
 }
 
 bool TakeRemote(Player& p) {
@@ -177,8 +177,8 @@ void NoteBombLaid(Game& g) {
 }
 
 void LayBombs(Game& g, int i, bool pressed, bool second_request, double distance) {
-  Player& p = g.players.p[i];
-  const int c = g.players.look_column[i], r = g.players.look_row[i];
+  Player& p = g.mission.players.p[i];
+  const int c = g.mission.players.look_column[i], r = g.mission.players.look_row[i];
   if (!InGrid(c, r)) return;
   const MapCell& look = CellAt(g, c, r);
   if (look.has_bomb && (pressed || second_request)) {
@@ -214,14 +214,14 @@ void Animate(Player& p, bool second_sheet) {
 
 // The wall scan: kicks bombs, undoes moves into walls and slides round corners.
 void WallScan(Game& g, int i, double old_x, double old_y) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   for (int c = 0; c < 17; ++c) {
     for (int r = 0; r < 13; ++r) {
       const MapCell& cell = CellAt(g, c, r);
       if (!cell.solid || !RectsTouch(cell.screen_rect, p.body_rect)) continue;
       const int f = p.sprite;
       const int bc = c + kDc[f], br = r + kDr[f];
-      if (cell.has_bomb && p.can_push && cell.bomb_slot < kBombSlots && g.bombs.slots[cell.bomb_slot].active &&
+      if (cell.has_bomb && p.can_push && cell.bomb_slot < kBombSlots && g.mission.bombs.slots[cell.bomb_slot].active &&
           InGrid(bc, br) && !CellAt(g, bc, br).solid && !CellAt(g, bc, br).has_bomb) {
         Rect ahead{48 * c - 8, 48 * r - 12, 48 * c + 40, 48 * r + 36};
         ahead.left += 20 * kDc[f];
@@ -244,8 +244,8 @@ void WallScan(Game& g, int i, double old_x, double old_y) {
 }
 
 void UpdateOne(Game& g, int i) {
-  Player& p = g.players.p[i];
-  PlayersState& ps = g.players;
+  Player& p = g.mission.players.p[i];
+  PlayersState& ps = g.mission.players;
 
   if (p.health == 1 && FxRandom(g, 500) == 0)
     SpawnParticle(g, ParticleKind::BloodStain, p.x, p.y);  // a hurt player bleeds
@@ -347,7 +347,7 @@ const SpriteImage& Sheet(const Game& g, bool player2, uint8_t facing) {
 }
 
 void DrawOnePlayer(Game& g, int i) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   const SpriteImage& s = Sheet(g, SecondSheet(g, i), p.sprite);
   const float x = static_cast<float>(RoundHalfEven(p.x) + p.draw_dx - 8);
   const float y = static_cast<float>(RoundHalfEven(p.y) + p.draw_dy - 12);
@@ -363,7 +363,7 @@ void DrawOnePlayer(Game& g, int i) {
 Colour Faded(const Game& g, Colour c, Point corner) {
   double d = 1e9;
   for (int i = 1; i <= kMaxPilots; ++i) {
-    const Player& p = g.players.p[i];
+    const Player& p = g.mission.players.p[i];
     if (p.present) d = std::min(d, Distance({RoundHalfEven(p.x), RoundHalfEven(p.y)}, corner));
   }
   if (d >= 250) return c;
@@ -384,14 +384,14 @@ void DrawTimer(Game& g, const SpriteImage& icon, int pattern, float x, float y, 
 }  // namespace
 
 void UpdatePlayerRects(Game& g, int i) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   const int x = RoundHalfEven(p.x), y = RoundHalfEven(p.y);
   p.body_rect = {x - 8, y - 12, x + 40, y + 36};
   p.core_rect = {x - 8 + 9, y - 12 + 9, x - 8 + 39, y - 12 + 39};
 }
 
 void MovePlayer(Game& g, int i, int direction) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   const double step = static_cast<double>(p.speed) - p.slow_factor + (p.haste_timer > 0 ? 0.8 : 0.0);
   switch (direction) {
     case kFaceUp: p.y -= step; break;
@@ -405,12 +405,12 @@ void MovePlayer(Game& g, int i, int direction) {
 }
 
 void HurtPlayer(Game& g, int i, int amount) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   if (p.invulnerable <= 0) p.health -= amount;
 }
 
 void PlayerHit(Game& g, int i) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   if (p.invulnerable != 0) return;
   if (p.health > 0) {
     for (int k = 0; k < 5; ++k)
@@ -435,11 +435,11 @@ void PlayerHit(Game& g, int i) {
     return;
   }
   --p.lives;
-  p.health = g.players.default_health;
+  p.health = g.mission.players.default_health;
   if (g.state.mode == GameMode::Survival) {
     // Each lost upgrade floats up as its icon.
     auto lost = [&](int icon) {
-      g.fx.params.value = icon;
+      g.mission.fx.params.value = icon;
       SpawnParticle(g, ParticleKind::LostBonusMarker, p.x, p.y);
     };
     if (p.bomb_limit > 1) {
@@ -475,7 +475,7 @@ const PlayerKeys* KeysOf(const Game& g, int i) {
 
 void RefreshPlayerKeys(Game& g) {
   for (int i = 1; i <= kMaxPilots; ++i) {
-    Player& p = g.players.p[i];
+    Player& p = g.mission.players.p[i];
     const PlayerKeys* layout = KeysOf(g, i);
     if (layout == nullptr) {
       p.key_left = p.key_right = p.key_up = p.key_down = p.key_bomb = p.key_detonate = p.key_inventory = 0;
@@ -493,10 +493,10 @@ void RefreshPlayerKeys(Game& g) {
 }
 
 void ResetPlayerValues(Game& g, int i) {
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   p.speed = 1.8f;
   p.bomb_power = 1;
-  p.health = g.players.default_health;
+  p.health = g.mission.players.default_health;
   p.bomb_limit = 0;
   p.remote_stock = 0;
   p.lives = 0;
@@ -514,7 +514,7 @@ void PlacePlayer(Game& g, int i, int column, int row) {
   // A start inside a wall still places the player: it stays boxed in until
   // the wall breaks, and the mission plays on.
   if (CellAt(g, column, row).solid) ConsoleError(g, "Player " + std::to_string(i) + " starts inside a wall.");
-  Player& p = g.players.p[i];
+  Player& p = g.mission.players.p[i];
   p.present = true;
   p.x = 48.0 * column;
   p.y = 48.0 * row;
@@ -536,28 +536,28 @@ void PlacePlayer(Game& g, int i, int column, int row) {
     p.remote_stock = 0;
   }
   RefreshPlayerKeys(g);
-  g.players.queue[i].fill(kQueueEmpty);
-  if (i == 1) g.players.mouse_walk = false;
+  g.mission.players.queue[i].fill(kQueueEmpty);
+  if (i == 1) g.mission.players.mouse_walk = false;
   UpdatePlayerRects(g, i);
   LoadPlayerImages(g);
 }
 
 void ClearArsenal(Game& g) {
-  const int default_health = g.players.default_health;  // a console setting, kept across maps
-  g.players = PlayersState{};
-  g.players.default_health = default_health;
+  const int default_health = g.mission.players.default_health;  // a console setting, kept across maps
+  g.mission.players = PlayersState{};
+  g.mission.players.default_health = default_health;
   ClearBombs(g);
   ClearBlasts(g);
 }
 
 void UpdatePlayers(Game& g) {
   for (int i = 1; i <= kMaxPilots; ++i)
-    if (g.players.p[i].present) UpdateOne(g, i);
+    if (g.mission.players.p[i].present) UpdateOne(g, i);
 }
 
 bool RectTouchesCreature(const Game& g, const Rect& r) {
   for (int i = 1; i <= kMaxPilots; ++i)
-    if (g.players.p[i].present && RectsTouch(g.players.p[i].body_rect, r)) return true;
+    if (g.mission.players.p[i].present && RectsTouch(g.mission.players.p[i].body_rect, r)) return true;
   return MonsterTouchesRect(g, r);
 }
 
@@ -566,15 +566,16 @@ void DrawPlayers(Game& g) {
   std::array<int, kMaxPilots> order{};
   int n = 0;
   for (int i = 1; i <= kMaxPilots; ++i)
-    if (g.players.p[i].present) order[static_cast<size_t>(n++)] = i;
-  std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) { return g.players.p[a].y < g.players.p[b].y; });
+    if (g.mission.players.p[i].present) order[static_cast<size_t>(n++)] = i;
+  std::stable_sort(order.begin(), order.begin() + n,
+                   [&](int a, int b) { return g.mission.players.p[a].y < g.mission.players.p[b].y; });
   for (int k = 0; k < n; ++k) DrawOnePlayer(g, order[static_cast<size_t>(k)]);
 }
 
 void DrawStatus(Game& g) {
   EngineDevice& d = g.device;
   DrawTipBox(g);
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   if (p1.present) {
     const Point corner{730, 530};
     const Colour white = Faded(g, 0xffffffff, corner);
@@ -590,7 +591,7 @@ void DrawStatus(Game& g) {
     DrawTimer(g, g.images.stop_bomb, 15, 758, 395, p1.stop_timer, 430, std::min(p1.stop_timer, 5000) / 40);
     if (p1.can_push) d.DrawSpriteScaledColored(g.images.push_bomb, 756, 435, 3, 0.8f, 0xffffffff, 4);
   }
-  const Player& p2 = g.players.p[2];
+  const Player& p2 = g.mission.players.p[2];
   if (p2.present) {
     const SpriteImage& gauge = g.images.player_gui;
     int sx = 0, sy = 0;
@@ -610,8 +611,8 @@ void DrawStatus(Game& g) {
 
 void MissionMouseDown(Game& g, int button) {
   GameState& s = g.state;
-  if (s.screen != GameScreen::Mission || g.results.open || g.dialog.open) return;
-  PlayersState& ps = g.players;
+  if (s.screen != GameScreen::Mission || g.results.open || g.mission.dialog.open) return;
+  PlayersState& ps = g.mission.players;
   if (button == 1) {
     // The right button is the detonate key of player 1.
     ps.mouse_detonate = true;

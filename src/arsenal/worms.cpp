@@ -16,7 +16,7 @@ constexpr uint32_t kAlphaStep = 5u * 0x01000000u;
 int SquashedBy(const Game& g, const Worm& w) {
   const Point at{RoundHalfEven(w.x) - kArenaOffsetX, RoundHalfEven(w.y - kArenaOffsetY)};
   for (int i = 1; i <= 2; ++i) {
-    const Player& p = g.players.p[static_cast<size_t>(i)];
+    const Player& p = g.mission.players.p[static_cast<size_t>(i)];
     if (p.present && PointInRectIncl(at, p.core_rect)) return i;
   }
   return 0;
@@ -26,7 +26,7 @@ int SquashedBy(const Game& g, const Worm& w) {
 
 void AddWorm(Game& g, double x, double y, int life) {
   if (!g.settings.gfx_worms) return;
-  WormPool& pool = g.worms;
+  WormPool& pool = g.mission.worms;
   const int slot = TakeSlotEvicting(pool);
   Worm& w = pool.slots[static_cast<size_t>(slot)];
   w = Worm{};
@@ -42,7 +42,7 @@ void AddWorm(Game& g, double x, double y, int life) {
 
 void UpdateWorms(Game& g) {
   Random& rng = g.fx_rng;  // worms only decorate
-  for (Worm& w : g.worms.slots) {
+  for (Worm& w : g.mission.worms.slots) {
     if (!w.active) continue;
     if (rng.random(10) == 0) w.angle += 2;
     if (rng.random(30) == 0) w.x -= 0.8;
@@ -78,7 +78,7 @@ void UpdateWorms(Game& g) {
 
 void DrawWorms(Game& g) {
   const SpriteImage& img = g.images.worm;
-  for (const Worm& w : g.worms.slots) {
+  for (const Worm& w : g.mission.worms.slots) {
     if (!w.active) continue;
     const float cx = static_cast<float>(RoundHalfEven(w.x) + w.dx - kArenaOffsetX);
     const float cy = static_cast<float>(RoundHalfEven(w.y) + w.dy - kArenaOffsetY);
@@ -86,4 +86,4 @@ void DrawWorms(Game& g) {
   }
 }
 
-void ClearWorms(Game& g) { g.worms = WormPool{}; }
+void ClearWorms(Game& g) { g.mission.worms = WormPool{}; }

@@ -16,7 +16,7 @@ int EffectVolume(const Game& g) { return g.settings.sound_volume; }
 ChannelHandle AsChannel(int stored) { return static_cast<ChannelHandle>(stored); }
 
 void PlaceAmbient(Game& g, AudioOutput& out, const SoundPoint& p) {
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   // A point's distance scale stretches its unit: scale x 8 world pixels.
   const double unit = 8.0 * (p.distance_scale != 0 ? std::abs(p.distance_scale) : 1);
   const ChannelHandle ch = AsChannel(p.channel);
@@ -77,7 +77,7 @@ void StopAmbientSounds(Game& g) {
   if (out == nullptr) return;
   for (SampleHandle s : g.sound.ambient_samples) out->FreeSample(s);
   g.sound.ambient_samples.clear();
-  for (SoundPoint& p : g.map.sound_points) p.sample = p.channel = 0;
+  for (SoundPoint& p : g.mission.map.sound_points) p.sample = p.channel = 0;
   if (!IsMenuMusicPlaying(g)) out->SilenceAll();
 }
 
@@ -85,7 +85,7 @@ void StartAmbientSounds(Game& g) {
   StopAmbientSounds(g);  // the previous map's loops, if nobody ended them
   AudioOutput* out = EffectsOutput(g);
   if (out == nullptr) return;
-  for (SoundPoint& p : g.map.sound_points) {
+  for (SoundPoint& p : g.mission.map.sound_points) {
     if (p.sound.empty()) continue;  // refused by the map reader
     const SampleHandle s = out->LoadSample(g.Path(kSoundFolder + p.sound), 1, kSample3D);
     if (s == 0) continue;
@@ -103,7 +103,7 @@ void StartAmbientSounds(Game& g) {
 void UpdateAmbientSounds(Game& g) {
   AudioOutput* out = EffectsOutput(g);
   if (out == nullptr || g.sound.ambient_samples.empty()) return;
-  for (const SoundPoint& p : g.map.sound_points)
+  for (const SoundPoint& p : g.mission.map.sound_points)
     if (p.channel != 0) PlaceAmbient(g, *out, p);
   out->Apply3D();
 }

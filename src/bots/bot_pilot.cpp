@@ -60,7 +60,7 @@ void Cross(const Game& g, const std::array<std::array<int8_t, kMapRows>, kMapCol
         burn(c, r);
         break;
       }
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (cell.destructible || cell.solid) break;
       burn(c, r);
     }
@@ -73,7 +73,7 @@ struct Reach {
 
 int TicksPerCell(const Player& p) { return static_cast<int>(std::ceil(48.0 / std::max(0.5f, p.speed))) + 2; }
 
-bool Walkable(const Game& g, int c, int r) { return Inside(c, r) && !g.map.cell(c, r).solid; }
+bool Walkable(const Game& g, int c, int r) { return Inside(c, r) && !g.mission.map.cell(c, r).solid; }
 
 // Is standing in (c, r) from tick `t0` to `t1` clear of its blasts, with `margin` to spare?
 bool ClearAt(const BurnMap& b, int c, int r, int t0, int t1, int margin) {
@@ -138,14 +138,14 @@ void TakePath(BotMind& m, const Reach& reach, int c, int r, std::array<std::pair
 }
 
 bool CanLay(const Game& g, int i) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   return p.bomb_cooldown == 0 && CountBombs(g, i) < p.bomb_limit;
 }
 
 // A bomb laid on (c, r) when the pilot gets there `t0` ticks from now still
 // leaves it a way out of every blast.
 bool EscapesOwnBomb(const Game& g, int i, int c, int r, int t0, int margin) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   BurnMap burn;
   ComputeBurnMap(g, i, burn, c, r, p.bomb_power);
   // The fresh bomb's blast comes t0 later than the map says for one laid now.
@@ -162,19 +162,19 @@ int BombValue(const Game& g, int i, int c, int r, int power) {
     for (int k = 1; k <= power; ++k) {
       const int cc = c + kDc[d] * k, rr = r + kDr[d] * k;
       if (!Inside(cc, rr)) break;
-      const MapCell& cell = g.map.cell(cc, rr);
+      const MapCell& cell = g.mission.map.cell(cc, rr);
       if (cell.destructible) {
         value += 10;
         break;
       }
       if (cell.solid) break;
       for (int o = 1; o <= kMaxPilots; ++o) {
-        const Player& q = g.players.p[o];
+        const Player& q = g.mission.players.p[o];
         if (o != i && q.present && CellOf(q.x) == cc && CellOf(q.y) == rr) value += 30;
       }
     }
   for (int o = 1; o <= kMaxPilots; ++o) {
-    const Player& q = g.players.p[o];
+    const Player& q = g.mission.players.p[o];
     if (o != i && q.present && CellOf(q.x) == c && CellOf(q.y) == r) value += 30;
   }
   return value;
@@ -184,7 +184,7 @@ int BombValue(const Game& g, int i, int c, int r, int power) {
 // they chain) burns nothing where it stands.
 bool ClearOfOwnRemotes(const Game& g, int i, int c0, int r0) {
   bool any = false;
-  for (const Bomb& b : g.bombs.slots) any = any || (b.active && b.remote && b.owner == i);
+  for (const Bomb& b : g.mission.bombs.slots) any = any || (b.active && b.remote && b.owner == i);
   if (!any) return false;
   BurnMap now;
   ComputeBurnMap(g, -i, now);
@@ -204,7 +204,7 @@ void Consider(Plan& best, int score, int c, int r, BotIntent intent, bool lay) {
 
 // A bot's whole look at the arena: where to go next, and whether to lay a bomb there.
 void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMaxPath>& path, int& length, int& step) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   const SkillRow& s = Skill(m);
   const int c0 = CellOf(p.x), r0 = CellOf(p.y);
   const int tpc = TicksPerCell(p);
@@ -263,11 +263,12 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
   Plan best;
   const bool can_lay = CanLay(g, i);
   // Items lying in the open.
-  if (g.particles)
-    for (const Particle& it : g.particles->list()) {
+  if (g.mission.particles)
+    for (const Particle& it : g.mission.particles->list()) {
       if (!IsBonusKind(it.kind)) continue;
       const int c = BombCell(it.x), r = BombCell(it.y);
-      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.map.cell(c, r).destructible) continue;
+      if (!Inside(c, r) || reach.dist[c][r] < 0 || burn.from[c][r] != kNever || g.mission.map.cell(c, r).destructible)
+        continue;
       Consider(best, 60 - 4 * reach.dist[c][r], c, r, BotIntent::Fetch, false);
     }
   // Places to lay a bomb: the most crates and pilots for the shortest walk.
@@ -275,7 +276,7 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     for (int c = 0; c < kMapColumns; ++c)
       for (int r = 0; r < kMapRows; ++r) {
         const int d = reach.dist[c][r];
-        if (d < 0 || burn.from[c][r] != kNever || g.map.cell(c, r).has_bomb) continue;
+        if (d < 0 || burn.from[c][r] != kNever || g.mission.map.cell(c, r).has_bomb) continue;
         const int value = BombValue(g, i, c, r, p.bomb_power);
         if (value > 0) Consider(best, value - 3 * d, c, r, value >= 30 ? BotIntent::Hunt : BotIntent::Dig, true);
       }
@@ -286,7 +287,7 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     // Nothing worth it in reach: walk toward the nearest opponent by the wave search.
     int target = 0, far = kNever;
     for (int o = 1; o <= kMaxPilots; ++o) {
-      const Player& q = g.players.p[o];
+      const Player& q = g.mission.players.p[o];
       if (o == i || !q.present) continue;
       const int d = std::abs(CellOf(q.x) - c0) + std::abs(CellOf(q.y) - r0);
       if (d < far) {
@@ -296,7 +297,7 @@ void Think(Game& g, int i, BotMind& m, std::array<std::pair<int8_t, int8_t>, kMa
     }
     int gc = c0, gr = r0, gd = kNever;
     if (target != 0) {
-      const int tc = CellOf(g.players.p[target].x), tr = CellOf(g.players.p[target].y);
+      const int tc = CellOf(g.mission.players.p[target].x), tr = CellOf(g.mission.players.p[target].y);
       for (int c = 0; c < kMapColumns; ++c)
         for (int r = 0; r < kMapRows; ++r) {
           if (reach.dist[c][r] <= 0 || burn.from[c][r] != kNever) continue;
@@ -336,7 +337,7 @@ uint8_t Steer(const Player& p, int nc, int nr) {
 void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column, int extra_row, int extra_power) {
   for (auto& col : out.from) col.fill(kNever);
   for (auto& col : out.until) col.fill(-1);
-  for (const Blast& b : g.blasts.slots) {
+  for (const Blast& b : g.mission.blasts.slots) {
     if (!b.active || b.from_wall || !Inside(b.column, b.row)) continue;
     out.from[b.column][b.row] = 0;
     out.until[b.column][b.row] = std::max<int>(out.until[b.column][b.row], b.life);
@@ -345,7 +346,7 @@ void ComputeBurnMap(const Game& g, int viewer, BurnMap& out, int extra_column, i
   std::array<std::array<int8_t, kMapRows>, kMapColumns> bomb_at{};
   for (auto& col : bomb_at) col.fill(-1);
   int n = 0;
-  for (const Bomb& b : g.bombs.slots) {
+  for (const Bomb& b : g.mission.bombs.slots) {
     if (!b.active) continue;
     const int c = BombCell(b.x), r = BombCell(b.y);
     if (!Inside(c, r)) continue;
@@ -397,11 +398,11 @@ void SetBot(Game& g, int i, int skill) {
 void UpdateBots(Game& g) {
   for (int i = 1; i <= kMaxPilots; ++i) {
     BotMind& m = g.bots.mind[static_cast<size_t>(i)];
-    PilotCommand& cmd = g.players.command[i];
+    PilotCommand& cmd = g.mission.players.command[i];
     const uint8_t before = cmd.held;
     cmd = {};
-    if (!m.on || !g.players.p[i].present) continue;
-    const Player& p = g.players.p[i];
+    if (!m.on || !g.mission.players.p[i].present) continue;
+    const Player& p = g.mission.players.p[i];
     auto& path = g.bots.path[static_cast<size_t>(i)];
     int& length = g.bots.path_length[static_cast<size_t>(i)];
     int& step = g.bots.path_step[static_cast<size_t>(i)];

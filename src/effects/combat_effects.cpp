@@ -18,7 +18,7 @@ std::string IntText(int v) { return std::to_string(v); }
 }  // namespace
 
 void InitCombat(Game& g, Particle& p) {
-  const SpawnParams& sp = g.fx.params;
+  const SpawnParams& sp = g.mission.fx.params;
   const bool survival = g.state.mode == GameMode::Survival;
   const ParticleKind kind = p.kind;
 
@@ -180,13 +180,13 @@ bool TickCombat(Game& g, CParticleEngine& engine, Particle& p) {
       const Rect hot{cx - 6, cy - 6, cx + 6, cy + 6};
       bool hit = PointInSolid(g, cx, cy, true);
       for (int i = 1; i <= 2 && !hit; ++i) {
-        if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, hot)) continue;
+        if (!PlayerAlive(g, i) || !RectsTouch(g.mission.players.p[static_cast<size_t>(i)].core_rect, hot)) continue;
         ParticleHurtsPlayer(g, i);
         hit = true;
       }
       if (!hit) return true;
       // Placed like the shot that made it, from player 1's middle.
-      const Player& p1 = g.players.p[1];
+      const Player& p1 = g.mission.players.p[1];
       PlaySoundAt(g, SoundId::LaserHit, (cx - (p1.x + 16)) / kLaserHitUnit, (cy - (p1.y + 12)) / kLaserHitUnit);
       for (int k = 0; k < 5; ++k)
         engine.Spawn(g, K::Flame, p.x + 16 + Fx(g, 16) - Fx(g, 16), p.y + 16 + Fx(g, 16) - Fx(g, 16));
@@ -298,7 +298,7 @@ int CParticleEngine::CountMonsterPopups(bool wall) const {
 }
 
 int SpawnScorePopup(Game& g, double x, double y, int points, bool monster, bool wall, Colour colour) {
-  SpawnParams& sp = g.fx.params;
+  SpawnParams& sp = g.mission.fx.params;
   sp.value = points;
   sp.variant = monster ? 1 : 0;
   sp.flag = wall ? 1 : 0;

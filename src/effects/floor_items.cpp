@@ -24,7 +24,7 @@ bool TickFloorItem(Game& g, CParticleEngine& engine, Particle& p) {
   bool taken = false;
   for (int i = 1; i <= kMaxPilots; ++i) {
     if (!PlayerAlive(g, i)) continue;
-    Player& pl = g.players.p[static_cast<size_t>(i)];
+    Player& pl = g.mission.players.p[static_cast<size_t>(i)];
     if (!RectsTouch(pl.core_rect, box)) continue;
     int sound = 8 + Fx(g, 2);
     switch (p.kind) {
@@ -87,7 +87,7 @@ void DrawFloorItem(Game& g, const Particle& p) {
   const BonusLook& b = Info(p.kind).bonus;
   const int c = RoundHalfEven(p.x + 24) / kCellSize, r = RoundHalfEven(p.y + 24) / kCellSize;
   // Hidden under a breakable wall until the wall goes.
-  if (InGrid(c, r) && g.map.cell(c, r).destructible) return;
+  if (InGrid(c, r) && g.mission.map.cell(c, r).destructible) return;
   EngineDevice& d = g.device;
   const float cx = p.x + 24 - kArenaOffsetX, cy = p.y + 24 - kArenaOffsetY;
   const double swing = std::clamp((Alpha(p) - b.low) / static_cast<double>(std::max(1, b.high - b.low)), 0.0, 1.0);

@@ -16,7 +16,7 @@ using K = ParticleKind;
 }  // namespace
 
 void InitGiantRemains(Game& g, Particle& p) {
-  const SpawnParams& sp = g.fx.params;
+  const SpawnParams& sp = g.mission.fx.params;
   switch (p.kind) {
     case K::GiantGlow:
       p.image = FxImage::GiantGlow;
@@ -78,15 +78,15 @@ bool TickGiantRemains(Game& g, CParticleEngine& engine, Particle& p) {
       if (p.pattern < 10) return true;
       // The remains decide: a bomb on their centre ends the giant for good.
       const int c = p.aux1 + 1, r = p.aux2 + 1;
-      if (InGrid(c, r) && g.map.cell(c, r).has_bomb) {
-        const int slot = g.map.cell(c, r).bomb_slot;
+      if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) {
+        const int slot = g.mission.map.cell(c, r).bomb_slot;
         engine.Spawn(g, K::GiantCorpse, p.x + 80, p.y + 80);
         for (int k = 0; k < 16; ++k)
           engine.Spawn(g, K::GiantChunk, p.x + 80 + Fx(g, 60) - Fx(g, 60), p.y + 100 + Fx(g, 60) - Fx(g, 60));
         if (slot != kNoBomb) SetOffBomb(g, slot);
         engine.Spawn(g, K::GiantEndBlast, p.x + 80, p.y + 80);
         AwardPoints(g, kGiantEndPoints, PointsFor::Kill, p.x, p.y);
-        g.fx.boss_lock = false;
+        g.mission.fx.boss_lock = false;
       } else {
         engine.Spawn(g, K::GiantRiseBlast, p.x + 80, p.y + 80);
         // The giant rises again on its corner cell.

@@ -20,7 +20,7 @@ bool PointInSolid(const Game& g, int sx, int sy, bool ignore_bomb_cells) {
   for (int r = r0 - 1; r <= r0 + 1; ++r)
     for (int c = c0 - 1; c <= c0 + 1; ++c) {
       if (!InGrid(c, r)) continue;
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (!cell.solid || (ignore_bomb_cells && cell.has_bomb)) continue;
       if (PointInRectIncl(Point{sx, sy}, cell.screen_rect)) return true;
     }
@@ -49,8 +49,8 @@ namespace {
 bool Refused(const Game& g, ParticleKind kind) {
   const Settings& s = g.settings;
   const uint8_t needs = Info(kind).refused;
-  if ((needs & kNeedsRain) && (!s.gfx_rain || !g.map.rain_allowed)) return true;
-  if ((needs & kNeedsFog) && (!s.gfx_fog || !g.map.fog_allowed)) return true;
+  if ((needs & kNeedsRain) && (!s.gfx_rain || !g.mission.map.rain_allowed)) return true;
+  if ((needs & kNeedsFog) && (!s.gfx_fog || !g.mission.map.fog_allowed)) return true;
   if ((needs & kNeedsBlood) && s.enable_blood == 0) return true;
   if ((needs & kNeedsChunks) && !s.gfx_chunks) return true;
   if ((needs & kNeedsFx) && !s.gfx_fx_effects) return true;
@@ -171,6 +171,6 @@ void CParticleEngine::DrawShadows(Game& g) {
 }
 
 int SpawnParticle(Game& g, ParticleKind kind, double x, double y) {
-  if (!g.particles) return -1;
-  return g.particles->Spawn(g, kind, x, y);
+  if (!g.mission.particles) return -1;
+  return g.mission.particles->Spawn(g, kind, x, y);
 }

@@ -23,7 +23,7 @@ inline double PolarX(int heading) { return std::sin((heading + 90) * kDegToRad);
 inline double PolarY(int heading) { return std::cos((heading + 90) * kDegToRad); }
 
 inline bool PlayerAlive(const Game& g, int i) {
-  const Player& p = g.players.p[static_cast<size_t>(i)];
+  const Player& p = g.mission.players.p[static_cast<size_t>(i)];
   return p.present && p.health > 0;
 }
 

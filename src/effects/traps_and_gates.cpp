@@ -23,7 +23,7 @@ bool RectMeetsBlock(const Game& g, const Rect& r) {
     return true;  // the arena's edge stops a slide like a wall
   for (int row = r0; row <= r1; ++row)
     for (int c = c0; c <= c1; ++c) {
-      const MapCell& cell = g.map.cell(c, row);
+      const MapCell& cell = g.mission.map.cell(c, row);
       if (cell.solid || cell.has_bomb) return true;
     }
   return false;
@@ -41,7 +41,7 @@ int SpikeWait(const Game& g) {
 }  // namespace
 
 void InitTrapOrGate(Game& g, Particle& p) {
-  const SpawnParams& sp = g.fx.params;
+  const SpawnParams& sp = g.mission.fx.params;
   const ParticleKind kind = p.kind;
   switch (kind) {
     case K::SlidingBomb:
@@ -65,7 +65,7 @@ void InitTrapOrGate(Game& g, Particle& p) {
       p.image = kind == K::BossGate ? FxImage::Gate1 : FxImage::Gate2;
       p.cell_col = RoundHalfEven(p.x - kArenaOffsetX + 24) / kCellSize;
       p.cell_row = RoundHalfEven(p.y - kArenaOffsetY + 24) / kCellSize;
-      if (InGrid(p.cell_col, p.cell_row)) g.map.cell(p.cell_col, p.cell_row).solid = true;
+      if (InGrid(p.cell_col, p.cell_row)) g.mission.map.cell(p.cell_col, p.cell_row).solid = true;
       p.flag = 1;
       break;
     }
@@ -88,7 +88,8 @@ bool TickTrapOrGate(Game& g, CParticleEngine&, Particle& p) {
                      RoundHalfEven(p.x) - kArenaOffsetX + 47, RoundHalfEven(p.y) - kArenaOffsetY + 47};
       bool blocked = RectMeetsBlock(g, box);
       const int other = p.aux1 == 1 ? 2 : 1;
-      if (!blocked && PlayerAlive(g, other) && RectsTouch(g.players.p[static_cast<size_t>(other)].body_rect, box))
+      if (!blocked && PlayerAlive(g, other) &&
+          RectsTouch(g.mission.players.p[static_cast<size_t>(other)].body_rect, box))
         blocked = true;
       if (!blocked && MonsterTouchesRect(g, box)) blocked = true;
       if (!blocked) return true;
@@ -102,7 +103,7 @@ bool TickTrapOrGate(Game& g, CParticleEngine&, Particle& p) {
       const Rect box = ItemBox(p.x, p.y);
       if (p.pattern != 0) {
         for (int i = 1; i <= 2; ++i) {
-          if (!PlayerAlive(g, i) || !RectsTouch(g.players.p[static_cast<size_t>(i)].core_rect, box)) continue;
+          if (!PlayerAlive(g, i) || !RectsTouch(g.mission.players.p[static_cast<size_t>(i)].core_rect, box)) continue;
           ParticleHurtsPlayer(g, i);
           p.pattern = 0;
           p.timer = 100;
@@ -132,14 +133,14 @@ bool TickTrapOrGate(Game& g, CParticleEngine&, Particle& p) {
     case K::Gate: {
       bool near = false;
       for (int i = 1; i <= 2; ++i) {
-        const Player& pl = g.players.p[static_cast<size_t>(i)];
+        const Player& pl = g.mission.players.p[static_cast<size_t>(i)];
         if (!pl.present) continue;
         if (Distance(Point{RoundHalfEven(pl.x), RoundHalfEven(pl.y)}, Point{RoundHalfEven(p.x), RoundHalfEven(p.y)}) <
             90)
           near = true;
       }
-      const bool open = near && !(kind == K::BossGate && g.fx.boss_lock);
-      MapCell* cell = InGrid(p.cell_col, p.cell_row) ? &g.map.cell(p.cell_col, p.cell_row) : nullptr;
+      const bool open = near && !(kind == K::BossGate && g.mission.fx.boss_lock);
+      MapCell* cell = InGrid(p.cell_col, p.cell_row) ? &g.mission.map.cell(p.cell_col, p.cell_row) : nullptr;
       if (open) {
         if (cell) cell->solid = false;
         p.flag = 0;
@@ -172,7 +173,7 @@ void DrawTrapOrGate(Game& g, const Particle& p) {
     case K::SpikeTrap: d.DrawSprite(img, sx, sy, p.pattern, 4); break;
     case K::BossGate:
     case K::Gate: {
-      const bool shadow = g.shadow_switch;
+      const bool shadow = g.mission.shadow_switch;
       if (kind == K::BossGate) {
         if (shadow)
           d.DrawSpriteColored(img, sx + 3, sy - 6, p.pattern, 0x50ffffff, 37);

@@ -11,11 +11,11 @@ using K = ParticleKind;
 }  // namespace
 
 void InitWeatherAndDecor(Game& g, Particle& p) {
-  const SpawnParams& sp = g.fx.params;
+  const SpawnParams& sp = g.mission.fx.params;
   const ParticleKind kind = p.kind;
   switch (kind) {
     case K::RainDrop:
-      if (g.fx.blood_shower) {
+      if (g.mission.fx.blood_shower) {
         p.image = FxImage::BloodBox;
         p.pattern = static_cast<uint16_t>(Fx(g, 25));
         p.colour = 0x90ffffff;
@@ -138,13 +138,13 @@ void DrawWeatherAndDecor(Game& g, const Particle& p) {
 void UpdateWeather(Game& g, CParticleEngine& engine) {
   if (g.state.screen == GameScreen::Mission && Fx(g, 500) == 0) engine.Spawn(g, K::FogBank, -256, Fx(g, 600) - 100);
 
-  RainShower& rs = g.fx.shower;
+  RainShower& rs = g.mission.fx.shower;
   if (g.settings.rain_on) {
     // The console's "rain" and "brimel" start a shower at once.
     g.settings.rain_on = false;
     rs.active = true;
     rs.counter = 0;
-    g.fx.blood_shower = g.settings.blood_rain;
+    g.mission.fx.blood_shower = g.settings.blood_rain;
   }
   if (!rs.active) {
     if (Fx(g, 4000) == 0) {
@@ -165,7 +165,7 @@ void UpdateWeather(Game& g, CParticleEngine& engine) {
   if (rs.counter >= 2000) {
     rs.active = false;
     rs.counter = 0;
-    g.fx.blood_shower = false;
+    g.mission.fx.blood_shower = false;
     g.settings.blood_rain = false;
   }
 }
@@ -175,7 +175,7 @@ void UpdateWeather(Game& g, CParticleEngine& engine) {
 void CParticleEngine::Burst(Game& g, double x, double y, ParticleKind ray_kind, ParticleKind spark_kind) {
   if (!g.settings.gfx_fx_effects) return;
   for (int a = 0; a <= 350; a += 35) {
-    g.fx.params.value = a;
+    g.mission.fx.params.value = a;
     Spawn(g, ray_kind, x, y);
   }
   for (int i = 0; i < 11; ++i) Spawn(g, spark_kind, x, y);

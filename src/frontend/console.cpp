@@ -178,7 +178,7 @@ void RunMap2(Game& g, const std::string& line) {
   try {
     // The map being played restarts with the values it was entered with; any
     // other map starts afresh, or the pilot would keep this map's position.
-    const bool same = LowerAscii(file) == LowerAscii(g.mission.current_map);
+    const bool same = LowerAscii(file) == LowerAscii(g.mission_load.current_map);
     s.map_file = file;
     s.restart_same_map = same;
     s.start_as_from_menu = !same;
@@ -364,7 +364,7 @@ void ConsoleRun(Game& g, const std::string& line, bool shown) {
     }
   } else if (cmd == "restart") {
     // The map being played, not the one a menu may have set for the next start.
-    ConsoleRun(g, "map2 " + g.mission.current_map, true);
+    ConsoleRun(g, "map2 " + g.mission_load.current_map, true);
   } else if (cmd == "map2") {
     RunMap2(g, line);
   } else if (cmd == "record") {

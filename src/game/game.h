@@ -54,6 +54,28 @@
 #include "world/scenery.h"
 #include "world/trigger_system.h"
 
+// Everything a mission owns: unloading one resets this member whole (UnloadMission).
+struct Mission {
+  MapGrid map;
+  PlayersState players;
+  BombPool bombs;
+  BlastPool blasts;
+  PathSearch path;  // the shared search buffers
+  DialogState dialog;
+  TipState tips;
+  std::unique_ptr<CParticleEngine> particles;
+  ParticleShared fx;  // spawn values, rain shower, boss_lock: outlive each engine
+  bool shadow_switch = false;
+  DroppingPool droppings;
+  WormPool worms;
+  MonsterStores monsters;  // the list kinds; the two pools live with their families
+  SpawnerList spawners;
+  MonsterPools pools;      // Wanderer and ShootingRobot
+  MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
+  ScoreState score;
+  MissionCounters counters;
+};
+
 struct Game {
   Game(EngineDevice& dev, Platform& plat) : device(dev), platform(plat) {}
   Game(const Game&) = delete;
@@ -88,32 +110,17 @@ struct Game {
   std::unique_ptr<TFormSelectMap> select_map;
 
   ResultsPanel results;
-  ScoreState score;
-  MissionCounters counters;
   BestTable best_table;  // the table the results panel shows
   MedalPanel medal_panel;
   ProgressRecord progress;
   OnlineScores online;
 
-  MapGrid map;
-  MissionLoadState mission;
-  PlayersState players;
-  BombPool bombs;
-  BlastPool blasts;
-  PathSearch path;  // the shared search buffers
-  DialogState dialog;
-  TipState tips;
-  std::unique_ptr<CParticleEngine> particles;
-  ParticleShared fx;  // spawn values, rain shower, boss_lock: outlive each engine
-  bool shadow_switch = false;
-  DroppingPool droppings;
-  WormPool worms;
-  MonsterStores monsters;  // the list kinds; the two pools live with their families
-  SpawnerList spawners;
-  MonsterPools pools;      // Wanderer and ShootingRobot
-  MonsterAttacks attacks;  // spit, flame jets, ray beams and mines, each in its own list
-  VersusMatch versus;      // seats, rules and standing of a versus match
-  BotsState bots;          // the computer pilots' plans
+  Mission mission;  // what the mission being played owns
+  // The map last read and player 1 as first entered: a restart puts them
+  // back, and the scores name the map after an unload, so they live outside it.
+  MissionLoadState mission_load;
+  VersusMatch versus;  // seats, rules and standing of a versus match: outlive each round
+  BotsState bots;      // the computer pilots' plans
   VersusScreens versus_screens;  // the setup screen, the round intro and the scoreboard
 
   SoundState sound;

@@ -109,7 +109,7 @@ void Minigame2Step(Game& g) {
     m.stone_cooldown = 25;
   }
   RunnerStep(g);
-  if (g.particles) g.particles->UpdateParticles(g);
+  if (g.mission.particles) g.mission.particles->UpdateParticles(g);
   const Runner& r = m.runner;
   // The figure is always in reach: stones burst on it but never harm it.
   StepInterludeParticles(g, CraftProbe{r.x + r.width / 2.0, r.y + r.height / 2.0, r.radius, true});

@@ -145,15 +145,15 @@ int SpawnInterludeParticle(Game& g, ParticleKind kind, double x, double y) {
     return SpawnParticle(g, kind, x + kArenaOffsetX - 24, y + kArenaOffsetY - 24);
   }
   const int i = SpawnParticle(g, kind, x, y);
-  if (i >= 0) Init(g, g.particles->list()[static_cast<size_t>(i)]);
+  if (i >= 0) Init(g, g.mission.particles->list()[static_cast<size_t>(i)]);
   return i;
 }
 
 void StepInterludeParticles(Game& g, const CraftProbe& craft) {
-  if (!g.particles) return;
+  if (!g.mission.particles) return;
   // Bursts append behind; they move from the next tick on.
   constexpr ParticleKind kDead = static_cast<ParticleKind>(0xff);
-  auto& list = g.particles->list();
+  auto& list = g.mission.particles->list();
   const size_t n = list.size();
   for (size_t k = 0; k < n; ++k) {
     if (!IsInterludeKind(list[k].kind)) continue;
@@ -166,14 +166,14 @@ void StepInterludeParticles(Game& g, const CraftProbe& craft) {
 }
 
 void DrawInterludeParticles(Game& g, ParticleKind kind) {
-  if (!g.particles) return;
+  if (!g.mission.particles) return;
   if (!IsInterludeKind(kind)) {
-    g.particles->DrawParticles(g, kind);
+    g.mission.particles->DrawParticles(g, kind);
     return;
   }
   EngineDevice& d = g.device;
   const Images& im = g.images;
-  for (const Particle& p : g.particles->list()) {
+  for (const Particle& p : g.mission.particles->list()) {
     if (p.kind != kind) continue;
     switch (kind) {
       case K::SpaceDust: d.DrawLine(p.x, p.y, p.x, p.y + p.speed * 2, 0x00ffe0d0, 0x90ffe0d0, 6); break;

@@ -212,7 +212,7 @@ void Minigame1Step(Game& g) {
   if (g.fx_rng.random(60) == 0) SpawnInterludeParticle(g, K::FarObject2, g.fx_rng.random(800), -200);
 
   ShipStep(g);
-  if (g.particles) g.particles->UpdateParticles(g);
+  if (g.mission.particles) g.mission.particles->UpdateParticles(g);
   const Spaceship& s = m.ship;
   StepInterludeParticles(g,
                          CraftProbe{s.x + s.width / 2.0, s.y + s.height / 2.0, s.radius, !s.destroyed && !m.arriving});

@@ -63,9 +63,9 @@ Window ReadWindow(Game& g, const Monster& m) {
       const int c = m.column - i, r = m.row - j;
       if (!InGrid(c, r)) continue;
       WindowCell& wc = w.at(i, j);
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       wc.own = i == 0 && j == 0;
-      g.path.danger_switch = false;
+      g.mission.path.danger_switch = false;
       wc.unreachable = !FindPathMonster(g, m.column, m.row, c, r, true, 10) && !wc.own;
       wc.has_bomb = cell.has_bomb;
       wc.destructible = cell.destructible;
@@ -74,9 +74,9 @@ Window ReadWindow(Game& g, const Monster& m) {
   for (int i = -kReach; i <= kReach; ++i)
     for (int j = -kReach; j <= kReach; ++j) {
       if (!w.at(i, j).has_bomb) continue;
-      const MapCell& cell = g.map.cell(m.column - i, m.row - j);
-      if (cell.bomb_slot >= g.bombs.slots.size()) continue;  // kNoBomb
-      const Bomb& b = g.bombs.slots[static_cast<size_t>(cell.bomb_slot)];
+      const MapCell& cell = g.mission.map.cell(m.column - i, m.row - j);
+      if (cell.bomb_slot >= g.mission.bombs.slots.size()) continue;  // kNoBomb
+      const Bomb& b = g.mission.bombs.slots[static_cast<size_t>(cell.bomb_slot)];
       const int level = BombHeat(b.frame);
       w.at(i, j).heat = level;  // the bomb's own cell burns too
       for (int d = 0; d < 4; ++d)
@@ -101,7 +101,7 @@ void ChooseTarget(Game& g, Monster& m, Window& w, const Senses& s) {
   m.has_target = 0;
   if (m.target_mode == 1) {
     const int i = m.column - m.wall_column, j = m.row - m.wall_row;
-    if (InGrid(m.wall_column, m.wall_row) && g.map.cell(m.wall_column, m.wall_row).destructible &&
+    if (InGrid(m.wall_column, m.wall_row) && g.mission.map.cell(m.wall_column, m.wall_row).destructible &&
         Window::Inside(i, j)) {
       w.at(i, j).target = true;
       m.has_target = 1;
@@ -116,7 +116,7 @@ void ChooseTarget(Game& g, Monster& m, Window& w, const Senses& s) {
     who = 2;
   if (who != 0) {
     // The player's cell by its drawn corner, not its centre.
-    const Player& p = g.players.p[who];
+    const Player& p = g.mission.players.p[who];
     const int pc = CellOfPixel(RoundHalfEven(p.x) - 8), pr = CellOfPixel(RoundHalfEven(p.y) - 12);
     const int i = m.column - pc, j = m.row - pr;
     if (Window::Inside(i, j) && !w.at(i, j).unreachable) {
@@ -177,12 +177,12 @@ void HeadForAttackCell(Monster& m, Window& w) {
 // Bombs only where it has a cool cell to step to.
 void MaybeLayBomb(Game& g, const Monster& m, Window& w) {
   const WindowCell& own = w.at(0, 0);
-  const MapCell& cell = g.map.cell(m.column, m.row);
+  const MapCell& cell = g.mission.map.cell(m.column, m.row);
   if (own.attack == 0 || own.heat != 0 || cell.has_bomb || cell.solid) return;
   bool escape = false;
   for (int d = 0; d < 4; ++d) {
     const int c = m.column - kDi[d], r = m.row - kDj[d];
-    escape = escape || (InGrid(c, r) && !g.map.cell(c, r).solid && w.at(kDi[d], kDj[d]).heat == 0);
+    escape = escape || (InGrid(c, r) && !g.mission.map.cell(c, r).solid && w.at(kDi[d], kDj[d]).heat == 0);
   }
   if (escape) LayBomb(g, kMonsterOwner, m.bomb_power, 0xFFFFFFFF, 0, false, m.column, m.row);
 }
@@ -190,10 +190,10 @@ void MaybeLayBomb(Game& g, const Monster& m, Window& w) {
 // Its walk to the target never crosses a live bomb's line, whatever the
 // difficulty: a bomber that has just bombed waits in the clear until the blast.
 Direction CautiousStep(Game& g, Monster& m) {
-  g.path.danger_switch = true;
+  g.mission.path.danger_switch = true;
   if (!FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, true, kBomberTraits.step_limit))
     return Direction::None;
-  switch (g.path.first_direction) {
+  switch (g.mission.path.first_direction) {
     case 0: return Direction::Left;
     case 1: return Direction::Up;
     case 2: return Direction::Right;
@@ -209,13 +209,13 @@ Direction Decide(Game& g, Monster& m, const Senses& s) {
   HeadForAttackCell(m, w);
   MaybeLayBomb(g, m, w);
   if (m.has_target == 0) RandomFreeStep(g, m, kBomberTraits, s);
-  if (g.map.cell(m.column, m.row).danger) {
+  if (g.mission.map.cell(m.column, m.row).danger) {
     const Direction d = FleeFromDanger(g, m, kBomberTraits);
     if (d == Direction::None || w.at(0, 0).heat == 3) return d;
     const int k = static_cast<int>(d);
     const int c = m.column + kDi[k], r = m.row + kDj[k];
     // Running through a cell about to burn is worse than staying.
-    const bool hot = !InGrid(c, r) || g.map.cell(c, r).blast || w.at(-kDi[k], -kDj[k]).heat == 3;
+    const bool hot = !InGrid(c, r) || g.mission.map.cell(c, r).blast || w.at(-kDi[k], -kDj[k]).heat == 3;
     return hot ? Direction::None : d;
   }
   if (s.cornered()) return Direction::None;
@@ -234,7 +234,7 @@ void ReverseOnBombAhead(const Game& g, Monster& m) {
   if (m.direction == Direction::None) return;
   const int k = static_cast<int>(m.direction);
   const int c = m.column + kDi[k], r = m.row + kDj[k];
-  if (InGrid(c, r) && g.map.cell(c, r).has_bomb) m.direction = OppositeOf(m.direction);
+  if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) m.direction = OppositeOf(m.direction);
 }
 
 // At a cell centre: snaps to whole pixels once per new cell; true there.
@@ -292,14 +292,14 @@ void DrawOne(Game& g, const Monster& m, const HunterTraits& t, KindSheet sheet, 
 void SpawnBomber(Game& g, int column, int row) {
   Monster m = NewListMonster(g, K::Bomber, column, row);
   m.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(4));
-  g.monsters.list(K::Bomber).push_back(m);
+  g.mission.monsters.list(K::Bomber).push_back(m);
 }
 
 void SpawnScorchedBomber(Game& g, int column, int row) {
   Monster m = NewListMonster(g, K::Bomber, column, row);
   m.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(4));
   m.immune = kImmuneTicks;
-  g.monsters.scorched().push_back(m);
+  g.mission.monsters.scorched().push_back(m);
 }
 
 void UpdateBomber(Game& g, Monster& m) {
@@ -367,16 +367,16 @@ bool UpdateScorchedBomber(Game& g, Monster& m) {
 
 void DrawBombers(Game& g, int stage) {
   if (stage == 0) {
-    for (const Monster& m : g.monsters.list(K::Bomber))
+    for (const Monster& m : g.mission.monsters.list(K::Bomber))
       DrawOne(g, m, kBomberTraits, static_cast<KindSheet>(m.image), kBomberTraits.last_walk_pattern);
   } else {
-    for (const Monster& m : g.monsters.scorched())
+    for (const Monster& m : g.mission.monsters.scorched())
       DrawOne(g, m, kScorchedTraits, ScorchedSheet(m.image), kScorchedTraits.last_walk_pattern);
   }
 }
 
 void HitBombersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
-  std::vector<Monster>& first = g.monsters.list(K::Bomber);
+  std::vector<Monster>& first = g.mission.monsters.list(K::Bomber);
   for (size_t i = first.size(); i-- > 0;) {
     if (!RectsTouch(first[i].hit_rect, hit_rect)) continue;
     const Monster dead = first[i];
@@ -388,7 +388,7 @@ void HitBombersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
     if (g.state.freeze_timer != 0) ScatterAround(g, ParticleKind::FrostChunk, 8, dead.x + 5, dead.y + 5, 30);
     DropOnDeath(g, dead);
   }
-  std::vector<Monster>& second = g.monsters.scorched();
+  std::vector<Monster>& second = g.mission.monsters.scorched();
   for (size_t i = second.size(); i-- > 0;) {
     if (second[i].immune != 0 || !RectsTouch(second[i].hit_rect, hit_rect)) continue;
     const Monster dead = second[i];
@@ -403,7 +403,7 @@ void HitBombersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
 }
 
 bool BomberEatsItem(Game& g, const Rect& item_box, bool fire) {
-  for (Monster& m : g.monsters.list(K::Bomber)) {
+  for (Monster& m : g.mission.monsters.list(K::Bomber)) {
     if (!RectsTouch(m.hit_rect, item_box)) continue;
     if (fire)
       ++m.bomb_power;

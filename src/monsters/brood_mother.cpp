@@ -11,7 +11,7 @@ namespace {
 constexpr int kLastWalkPattern = 16;
 constexpr int kWalkDelay = 3;
 
-bool SolidAt(const Game& g, int c, int r) { return !InGrid(c, r) || g.map.cell(c, r).solid; }
+bool SolidAt(const Game& g, int c, int r) { return !InGrid(c, r) || g.mission.map.cell(c, r).solid; }
 
 // Sides of the 2 x 2 body; bombs, blasts and danger do not count.
 std::array<bool, 4> SideBlocked(const Game& g, int c, int r) {
@@ -66,7 +66,7 @@ void UpdateOne(Game& g, Monster& m) {
 }  // namespace
 
 void UpdateBroodMothers(Game& g) {
-  std::vector<Monster>& list = g.monsters.list(MonsterKind::BroodMother);
+  std::vector<Monster>& list = g.mission.monsters.list(MonsterKind::BroodMother);
   if (list.empty()) return;
   if (g.state.cycle60 == 0) SortMonsterList(list);
   // Index loop: a birth adds to the broodlings' list, never to this one.
@@ -85,7 +85,7 @@ void UpdateBroodMothers(Game& g) {
 void DrawBroodMothers(Game& g) {
   EngineDevice& d = g.device;
   const KindImages& set = g.images.kind(MonsterKind::BroodMother);
-  for (const Monster& m : g.monsters.list(MonsterKind::BroodMother)) {
+  for (const Monster& m : g.mission.monsters.list(MonsterKind::BroodMother)) {
     const SpriteImage& img = set[static_cast<KindSheet>(m.image)];
     const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - 16);
     const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - 16);
@@ -97,7 +97,7 @@ void DrawBroodMothers(Game& g) {
 }
 
 void HitBroodMothersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
-  std::vector<Monster>& list = g.monsters.list(MonsterKind::BroodMother);
+  std::vector<Monster>& list = g.mission.monsters.list(MonsterKind::BroodMother);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (!RectsTouch(m.hit_rect, hit_rect)) continue;

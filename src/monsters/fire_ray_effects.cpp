@@ -15,7 +15,7 @@ Colour Faded(uint32_t fade) {
 
 }  // namespace
 
-void CreateRayEffectList(Game& g) { g.attacks.rays.clear(); }
+void CreateRayEffectList(Game& g) { g.mission.attacks.rays.clear(); }
 
 void AddRayEffect(Game& g, int column, int row, int length, int direction) {
   if (direction < 0 || direction > 3 || length <= 0) return;
@@ -24,11 +24,11 @@ void AddRayEffect(Game& g, int column, int row, int length, int direction) {
   r.row = static_cast<int16_t>(row);
   r.length = static_cast<int16_t>(length);
   r.direction = static_cast<uint8_t>(direction);
-  g.attacks.rays.push_back(r);
+  g.mission.attacks.rays.push_back(r);
 }
 
 void UpdateRayEffects(Game& g) {
-  std::vector<RayEffect>& list = g.attacks.rays;
+  std::vector<RayEffect>& list = g.mission.attacks.rays;
   for (size_t i = list.size(); i-- > 0;) {
     RayEffect& r = list[i];
     r.wave_length += 0.01;
@@ -45,7 +45,7 @@ void DrawRayEffects(Game& g) {
   EngineDevice& d = g.device;
   static constexpr int kDx[4] = {0, 0, 1, -1};  // by Direction: Up, Down, Right, Left
   static constexpr int kDy[4] = {-1, 1, 0, 0};
-  for (const RayEffect& r : g.attacks.rays) {
+  for (const RayEffect& r : g.mission.attacks.rays) {
     const Colour colours[3] = {Faded(r.fade0), Faded(r.fade1), Faded(r.fade2)};
     const int dx = kDx[r.direction], dy = kDy[r.direction];
     // From the monster's cell centre to the far edge of the last free cell.

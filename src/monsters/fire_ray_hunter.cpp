@@ -21,7 +21,7 @@ void PreFire(Game& g, Monster& m) { PlaySoundFrom(g, m, 17, 80); }
 void FireRay(Game& g, Monster& m) {
   PlaySoundFrom(g, m, 18, 80);
   const int dir = m.direction == Direction::None ? 5 : static_cast<int>(m.direction);
-  g.path.line_damage_switch = true;  // the ray is the line's only caller
+  g.mission.path.line_damage_switch = true;  // the ray is the line's only caller
   const int length = FlameLine(g, m.column, m.row, dir);
   AddRayEffect(g, m.column, m.row, length, dir);
   m.aggression = Clamp01(m.aggression + 0.1f);
@@ -31,11 +31,11 @@ void FireRay(Game& g, Monster& m) {
 }  // namespace
 
 void UpdateFearModel(Game& g, Monster& m, const Senses& s) {
-  const float others = 0.2f * static_cast<float>(g.monsters.list(MonsterKind::FireRayHunter).size());
+  const float others = 0.2f * static_cast<float>(g.mission.monsters.list(MonsterKind::FireRayHunter).size());
   m.closeness1 = Clamp01(std::fabs(1.0f - static_cast<float>(s.d1) / 10.0f));
   m.closeness2 = Clamp01(std::fabs(1.0f - static_cast<float>(s.d2) / 10.0f));
-  m.weakness1 = Clamp01(static_cast<float>(3 - g.players.p[1].health) / 5.0f + others);
-  m.weakness2 = Clamp01(static_cast<float>(3 - g.players.p[2].health) / 5.0f + others);
+  m.weakness1 = Clamp01(static_cast<float>(3 - g.mission.players.p[1].health) / 5.0f + others);
+  m.weakness2 = Clamp01(static_cast<float>(3 - g.mission.players.p[2].health) / 5.0f + others);
   m.fear = Clamp01(m.fear);
   m.aggression = Clamp01(m.aggression);
 }

@@ -33,11 +33,11 @@ void CastFlame(Game& g, int direction, double y, double x) {
   f.x = static_cast<float>(x) + kMouthX[direction];
   f.y = static_cast<float>(y) + kMouthY[direction];
   SetRects(f);
-  g.attacks.flames.push_back(f);
+  g.mission.attacks.flames.push_back(f);
 }
 
 void UpdateFlames(Game& g) {
-  std::vector<FlameJet>& list = g.attacks.flames;
+  std::vector<FlameJet>& list = g.mission.attacks.flames;
   for (size_t i = list.size(); i-- > 0;) {
     FlameJet& f = list[i];
     ++f.age;
@@ -53,7 +53,7 @@ void UpdateFlames(Game& g) {
       // Both players are judged on the same tick, so two in a fresh jet both burn.
       bool hurt = false;
       for (int p = 1; p <= 2; ++p) {
-        if (!g.players.p[p].present || !RectsTouch(g.players.p[p].core_rect, f.hit_rect)) continue;
+        if (!g.mission.players.p[p].present || !RectsTouch(g.mission.players.p[p].core_rect, f.hit_rect)) continue;
         HurtPlayer(g, p, 1);
         PlayerHit(g, p);
         hurt = true;
@@ -67,7 +67,7 @@ void UpdateFlames(Game& g) {
 
 void DrawFlames(Game& g) {
   EngineDevice& d = g.device;
-  for (const FlameJet& f : g.attacks.flames) {
+  for (const FlameJet& f : g.mission.attacks.flames) {
     const float sx = f.x - kArenaOffsetX, sy = f.y - kArenaOffsetY;
     // Corners of the picture (its top is the jet's tip), clockwise from its top-left.
     float xs[4], ys[4];

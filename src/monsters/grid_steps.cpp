@@ -15,9 +15,9 @@ void WanderTurn(Game& g, Monster& m, const std::array<bool, 4>& blocked, int hol
   const int k = static_cast<int>(d);
   m.target_column = static_cast<uint8_t>(m.column + kDc[k]);
   m.target_row = static_cast<uint8_t>(m.row + kDr[k]);
-  g.path.danger_switch = false;
+  g.mission.path.danger_switch = false;
   m.direction = FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, 1)
-                    ? FromSearchCode(g.path.first_direction)
+                    ? FromSearchCode(g.mission.path.first_direction)
                     : Direction::None;
   m.decision_hold = static_cast<decltype(m.decision_hold)>(hold);
 }

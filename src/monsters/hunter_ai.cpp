@@ -22,8 +22,8 @@ int Idx(Direction d) { return static_cast<int>(d); }
 
 Senses Sense(const Game& g, const Monster& m) {
   Senses s;
-  const Player& p1 = g.players.p[1];
-  const Player& p2 = g.players.p[2];
+  const Player& p1 = g.mission.players.p[1];
+  const Player& p2 = g.mission.players.p[2];
   if (p1.present) s.d1 = Manhattan(m.column, m.row, PlayerColumn(p1), PlayerRow(p1));
   if (p2.present) s.d2 = Manhattan(m.column, m.row, PlayerColumn(p2), PlayerRow(p2));
   for (int k = 0; k < 4; ++k) {
@@ -32,26 +32,26 @@ Senses Sense(const Game& g, const Monster& m) {
       s.blocked[k] = s.dangerous[k] = true;
       continue;
     }
-    const MapCell& cell = g.map.cell(c, r);
+    const MapCell& cell = g.mission.map.cell(c, r);
     s.blocked[k] = cell.solid || cell.has_bomb || cell.blast;
     s.dangerous[k] = cell.danger;
   }
   if (InGrid(m.column, m.row)) {
-    s.own_danger = g.map.cell(m.column, m.row).danger;
-    s.own_bomb = g.map.cell(m.column, m.row).has_bomb;
+    s.own_danger = g.mission.map.cell(m.column, m.row).danger;
+    s.own_bomb = g.mission.map.cell(m.column, m.row).has_bomb;
   }
   return s;
 }
 
 Direction PathStep(Game& g, Monster& m, const HunterTraits& t) {
-  if (!t.danger_only_at_base_speed || m.speed == m.base_speed) g.path.danger_switch = true;
+  if (!t.danger_only_at_base_speed || m.speed == m.base_speed) g.mission.path.danger_switch = true;
   if (!FindPathMonster(g, m.column, m.row, m.target_column, m.target_row, false, t.step_limit)) return Direction::None;
   m.mode = HunterMode::Walking;
-  return FromSearchCode(g.path.first_direction);
+  return FromSearchCode(g.mission.path.first_direction);
 }
 
 Direction Flee(Game& g, Monster& m, const HunterTraits& t) {
-  g.path.danger_switch = false;
+  g.mission.path.danger_switch = false;
   const SafeCell safe = FindSafeCell(g, m.column, m.row, t.flee_radius);
   m.target_column = static_cast<uint8_t>(safe.column);
   m.target_row = static_cast<uint8_t>(safe.row);
@@ -85,8 +85,8 @@ Direction RandomFree(Game& g, Monster& m, const HunterTraits& t, const Senses& s
 }
 
 bool WaypointCell(const Game& g, int index, int& c, int& r) {
-  if (index < 0 || index >= static_cast<int>(g.map.waypoints.size())) return false;
-  const Waypoint& w = g.map.waypoints[static_cast<size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(g.mission.map.waypoints.size())) return false;
+  const Waypoint& w = g.mission.map.waypoints[static_cast<size_t>(index)];
   c = w.x / 48;
   r = w.y / 48;
   return true;
@@ -94,11 +94,11 @@ bool WaypointCell(const Game& g, int index, int& c, int& r) {
 
 void ChooseNearestWaypoint(Game& g, Monster& m, const HunterTraits& t) {
   int best = 9999, chosen = -1;
-  for (size_t i = 0; i < g.map.waypoints.size(); ++i) {
+  for (size_t i = 0; i < g.mission.map.waypoints.size(); ++i) {
     int c = 0, r = 0;
     WaypointCell(g, static_cast<int>(i), c, r);
-    g.path.danger_switch = true;
-    const int len = FindPathMonster(g, m.column, m.row, c, r, false, t.step_limit) ? g.path.path_length : 9999;
+    g.mission.path.danger_switch = true;
+    const int len = FindPathMonster(g, m.column, m.row, c, r, false, t.step_limit) ? g.mission.path.path_length : 9999;
     if (len <= best) {  // the last one holding the smallest value wins
       best = len;
       chosen = static_cast<int>(i);
@@ -108,15 +108,15 @@ void ChooseNearestWaypoint(Game& g, Monster& m, const HunterTraits& t) {
 }
 
 void ChooseNextWaypoint(Game& g, Monster& m, const HunterTraits& t) {
-  if (m.waypoint < 0 || m.waypoint >= static_cast<int>(g.map.waypoints.size())) return;
-  const Waypoint& w = g.map.waypoints[static_cast<size_t>(m.waypoint)];
+  if (m.waypoint < 0 || m.waypoint >= static_cast<int>(g.mission.map.waypoints.size())) return;
+  const Waypoint& w = g.mission.map.waypoints[static_cast<size_t>(m.waypoint)];
   std::array<bool, kWaypointLinks> reachable{};
   bool any = false;
   for (int k = 0; k < kWaypointLinks; ++k) {
     int c = 0, r = 0;
     if (w.links[static_cast<size_t>(k)] < 0) continue;
     if (!WaypointCell(g, w.links[static_cast<size_t>(k)], c, r)) continue;  // a dangling link leads nowhere
-    g.path.danger_switch = true;
+    g.mission.path.danger_switch = true;
     reachable[static_cast<size_t>(k)] = FindPathMonster(g, m.column, m.row, c, r, false, t.step_limit);
     any = any || reachable[static_cast<size_t>(k)];
   }
@@ -127,7 +127,7 @@ void ChooseNextWaypoint(Game& g, Monster& m, const HunterTraits& t) {
     if (reachable[static_cast<size_t>(slot)]) break;
   }
   m.waypoint = w.links[static_cast<size_t>(slot)];
-  if (m.waypoint >= static_cast<int>(g.map.waypoints.size())) m.waypoint = -1;
+  if (m.waypoint >= static_cast<int>(g.mission.map.waypoints.size())) m.waypoint = -1;
 }
 
 Direction Patrol(Game& g, Monster& m, const HunterTraits& t) {
@@ -155,7 +155,7 @@ Direction Hunt(Game& g, Monster& m, const HunterTraits& t, const Senses& s) {
   const int dist = who == 2 ? s.d2 : s.d1;
   if (dist >= 999) return Direction::None;
   if (m.kind == MonsterKind::FireRayHunter ? !FearHunts(m, dist, who) : dist > range) return Direction::None;
-  const Player& p = g.players.p[who];
+  const Player& p = g.mission.players.p[who];
   m.target_column = static_cast<uint8_t>(std::clamp(PlayerColumn(p), 0, 16));
   m.target_row = static_cast<uint8_t>(std::clamp(PlayerRow(p), 0, 12));
   return PathStep(g, m, t);
@@ -282,7 +282,7 @@ void StartAttack(Monster& m) {
 }
 
 void PlaySoundFrom(Game& g, const Monster& m, int id, double unit) {
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   PlaySoundAt(g, id, (m.x - p1.x) / unit, (m.y - p1.y) / unit);
 }
 
@@ -306,7 +306,7 @@ void HunterStep(Game& g, Monster& m, const HunterTraits& t) {
     if (m.direction != Direction::None) {
       const int k = Idx(m.direction);
       const int c = m.column + kDc[k], r = m.row + kDr[k];
-      if (InGrid(c, r) && g.map.cell(c, r).has_bomb) m.direction = Opposite(m.direction);
+      if (InGrid(c, r) && g.mission.map.cell(c, r).has_bomb) m.direction = Opposite(m.direction);
     }
     const int rx = RoundHalfEven(m.x), ry = RoundHalfEven(m.y);
     if (rx % 48 == 0 && ry % 48 == 0) {

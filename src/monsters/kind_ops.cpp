@@ -64,16 +64,16 @@ void HitCrawlerKind(Game& g, MonsterKind, const Rect& r, bool by_player) { HitCr
 void SpawnBomberKind(Game& g, MonsterKind, int column, int row, int) { SpawnBomber(g, column, row); }
 void UpdateBomberKind(Game& g, MonsterKind, int stage) {
   if (stage == 0)
-    UpdateList(g, g.monsters.list(K::Bomber), UpdateBomber);
+    UpdateList(g, g.mission.monsters.list(K::Bomber), UpdateBomber);
   else
-    UpdateList(g, g.monsters.scorched(), [](Game& gg, Monster& m) { UpdateScorchedBomber(gg, m); });
+    UpdateList(g, g.mission.monsters.scorched(), [](Game& gg, Monster& m) { UpdateScorchedBomber(gg, m); });
 }
 void DrawBomberKind(Game& g, MonsterKind, int stage) { DrawBombers(g, stage); }
 void HitBomberKind(Game& g, MonsterKind, const Rect& r, bool by_player) { HitBombersByBlast(g, r, by_player); }
 
 void SpawnSpittingBossKind(Game& g, MonsterKind, int column, int row, int) { SpawnSpittingBoss(g, column, row); }
 void UpdateSpittingBossKind(Game& g, MonsterKind, int) {
-  UpdateList(g, g.monsters.list(K::SpittingBoss), UpdateSpittingBoss);
+  UpdateList(g, g.mission.monsters.list(K::SpittingBoss), UpdateSpittingBoss);
 }
 void DrawSpittingBossKind(Game& g, MonsterKind, int) { DrawSpittingBosses(g); }
 void HitSpittingBossKind(Game& g, MonsterKind, const Rect& r, bool by_player) {
@@ -81,7 +81,9 @@ void HitSpittingBossKind(Game& g, MonsterKind, const Rect& r, bool by_player) {
 }
 
 void SpawnGiantKind(Game& g, MonsterKind, int column, int row, int) { SpawnGiant(g, column, row); }
-void UpdateGiantKind(Game& g, MonsterKind, int) { UpdateList(g, g.monsters.list(K::RevivingGiant), UpdateGiant); }
+void UpdateGiantKind(Game& g, MonsterKind, int) {
+  UpdateList(g, g.mission.monsters.list(K::RevivingGiant), UpdateGiant);
+}
 void DrawGiantKind(Game& g, MonsterKind, int) { DrawGiants(g); }
 // Whoever's bomb it was, a giant's death scores nothing: its remains do.
 void HitGiantKind(Game& g, MonsterKind, const Rect& r, bool) { HitGiantsByBlast(g, r); }
@@ -130,7 +132,7 @@ void LoadMonsterPictures(Game& g, MonsterKind kind) {
   for (const MonsterKind shown : OpsOf(kind).pictures) LoadKindImages(g, shown);
 }
 
-bool SpittingBossAlive(const Game& g) { return !g.monsters.list(MonsterKind::SpittingBoss).empty(); }
+bool SpittingBossAlive(const Game& g) { return !g.mission.monsters.list(MonsterKind::SpittingBoss).empty(); }
 
 Monster NewListMonster(Game& g, MonsterKind kind, int column, int row) {
   const MonsterKindInfo& info = *FindMonsterKind(kind);

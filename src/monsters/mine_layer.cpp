@@ -6,7 +6,7 @@ namespace {
 
 bool MaybeLaysAMine(Game& g, Monster& m, const Senses&) {
   if (g.rng.random(5) != 0) return false;
-  if (g.map.cell(m.column, m.row).object_mark) return false;  // one mine per cell
+  if (g.mission.map.cell(m.column, m.row).object_mark) return false;  // one mine per cell
   StartAttack(m);
   return true;
 }

@@ -16,11 +16,11 @@ void SetRects(Mine& m) {
 }
 
 void GoOff(Game& g, const Mine& m) {
-  if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).object_mark = false;
+  if (InGrid(m.column, m.row)) g.mission.map.cell(m.column, m.row).object_mark = false;
   const int k = m.direction & 3;
   const double x = m.x + kLieX[k], y = m.y + kLieY[k];
   ScatterAround(g, ParticleKind::ExplosionFlash, 3, x + 20, y + 20, 8);
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   PlaySoundAt(g, SoundId::Explosion, (x - p1.x) / 40, (y - p1.y) / 40);
 }
 
@@ -36,20 +36,20 @@ void LayMine(Game& g, int direction, int column, int row, double y, double x) {
   m.x = static_cast<float>(x);
   m.y = static_cast<float>(y);
   SetRects(m);
-  g.map.cell(column, row).object_mark = true;
+  g.mission.map.cell(column, row).object_mark = true;
   const int k = m.direction & 3;
   for (int i = 0; i < 4; ++i) SpawnParticle(g, ParticleKind::Smoke, m.x + kLieX[k] + 20, m.y + kLieY[k] + 18);
-  g.attacks.mines.push_back(m);
+  g.mission.attacks.mines.push_back(m);
 }
 
 void UpdateMines(Game& g) {
-  std::vector<Mine>& list = g.attacks.mines;
+  std::vector<Mine>& list = g.mission.attacks.mines;
   for (size_t i = list.size(); i-- > 0;) {
     Mine& m = list[i];
     SetRects(m);
     bool off = false;
     for (int p = 1; p <= 2 && !off; ++p) {
-      Player& pl = g.players.p[p];
+      Player& pl = g.mission.players.p[p];
       if (!pl.present || !CornerInside(m.hit_rect, pl.core_rect)) continue;
       HurtPlayer(g, p, 1);
       PlayerHit(g, p);
@@ -63,7 +63,7 @@ void UpdateMines(Game& g) {
 }
 
 void HitMinesByBlast(Game& g, const Rect& hit_rect) {
-  std::vector<Mine>& list = g.attacks.mines;
+  std::vector<Mine>& list = g.mission.attacks.mines;
   for (size_t i = list.size(); i-- > 0;) {
     if (!RectsTouch(list[i].hit_rect, hit_rect)) continue;
     const Mine gone = list[i];
@@ -75,7 +75,7 @@ void HitMinesByBlast(Game& g, const Rect& hit_rect) {
 void DrawMines(Game& g) {
   EngineDevice& d = g.device;
   const SpriteImage& img = g.images.kind(MonsterKind::MineLayer)[KindSheet::Mine];
-  for (const Mine& m : g.attacks.mines) {
+  for (const Mine& m : g.mission.attacks.mines) {
     const float sx = static_cast<float>(m.draw_rect.left), sy = static_cast<float>(m.draw_rect.top);
     d.DrawSpriteColored(img, sx - 24 + 3, sy - 24 + 3, m.direction, 0x50FFFFFF, 37);
     d.DrawSprite(img, sx - 24, sy - 24, m.direction, 4);

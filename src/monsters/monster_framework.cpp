@@ -115,7 +115,7 @@ void SpawnMonster(Game& g, MonsterKind kind, int column, int row, int variant) {
 
 void SpawnWalker(Game& g, MonsterKind kind, int column, int row, int variant) {
   // It stays, boxed in where it stands; the map's maker should hear of it.
-  if (g.map.cell(column, row).solid)
+  if (g.mission.map.cell(column, row).solid)
     ConsoleError(g, "A monster placed in a wall at column " + std::to_string(column) + ", row " + std::to_string(row));
   const MonsterKindInfo& info = *FindMonsterKind(kind);
   const int di = DifficultyIndex(g);
@@ -153,7 +153,7 @@ void SpawnWalker(Game& g, MonsterKind kind, int column, int row, int variant) {
   if (kind == MonsterKind::SegmentedCrawler)
     AddCrawler(g, m);
   else
-    g.monsters.list(kind).push_back(m);
+    g.mission.monsters.list(kind).push_back(m);
 }
 
 void SortMonsterList(std::vector<Monster>& list) {
@@ -175,7 +175,7 @@ void HitByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player)
 }
 
 void UpdateHunters(Game& g, MonsterKind kind) {
-  std::vector<Monster>& list = g.monsters.list(kind);
+  std::vector<Monster>& list = g.mission.monsters.list(kind);
   if (list.empty()) return;
   if (g.state.cycle60 == 0) SortMonsterList(list);
   for (size_t i = list.size(); i-- > 0;) {
@@ -194,7 +194,7 @@ void UpdateHunters(Game& g, MonsterKind kind) {
 }
 
 void DrawHunters(Game& g, MonsterKind kind) {
-  for (const Monster& m : g.monsters.list(kind)) DrawOne(g, m, *HunterTraitsOf(m.kind));
+  for (const Monster& m : g.mission.monsters.list(kind)) DrawOne(g, m, *HunterTraitsOf(m.kind));
 }
 
 void DrawNameLabels(Game& g, MonsterKind kind) {
@@ -203,10 +203,10 @@ void DrawNameLabels(Game& g, MonsterKind kind) {
   EngineDevice& d = g.device;
   std::vector<std::pair<double, double>> named;
   if (kind == MonsterKind::Wanderer) {
-    for (const WandererSlot& s : g.pools.wanderers.slots)
+    for (const WandererSlot& s : g.mission.pools.wanderers.slots)
       if (s.active && s.named) named.emplace_back(s.x, s.y);
   } else {
-    for (const Monster& m : g.monsters.list(kind))
+    for (const Monster& m : g.mission.monsters.list(kind))
       if (m.named) named.emplace_back(m.x, m.y);
   }
   for (const auto& [x, y] : named) {
@@ -220,7 +220,7 @@ void DrawNameLabels(Game& g, MonsterKind kind) {
 }
 
 void HitHuntersByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, bool by_player) {
-  std::vector<Monster>& list = g.monsters.list(kind);
+  std::vector<Monster>& list = g.mission.monsters.list(kind);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (!RectsTouch(m.hit_rect, hit_rect)) continue;
@@ -244,35 +244,35 @@ int CountMonstersTouching(const Game& g, const Rect& r) {
   int n = 0;
   for (const MonsterKindInfo& info : kMonsterKindTable) {
     if (!TouchesByBody(info.kind) || info.kind == MonsterKind::EmberSpitter) continue;
-    for (const Monster& m : g.monsters.list(info.kind)) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
+    for (const Monster& m : g.mission.monsters.list(info.kind)) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
   }
-  for (const Monster& m : g.monsters.scorched()) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
+  for (const Monster& m : g.mission.monsters.scorched()) n += RectsTouch(m.hit_rect, r) ? 1 : 0;
   return n + CountPoolMonstersTouching(g, r);
 }
 
 void MarkOccupiedCells(Game& g) {
   for (const MonsterKindInfo& info : kMonsterKindTable) {
     if (!HoldsItsCell(info.kind) || info.kind == MonsterKind::EmberSpitter) continue;
-    for (const Monster& m : g.monsters.list(info.kind))
-      if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).occupied = true;
+    for (const Monster& m : g.mission.monsters.list(info.kind))
+      if (InGrid(m.column, m.row)) g.mission.map.cell(m.column, m.row).occupied = true;
   }
-  for (const Monster& m : g.monsters.scorched())
-    if (InGrid(m.column, m.row)) g.map.cell(m.column, m.row).occupied = true;
+  for (const Monster& m : g.mission.monsters.scorched())
+    if (InGrid(m.column, m.row)) g.mission.map.cell(m.column, m.row).occupied = true;
   MarkPoolCells(g);
 }
 
 void ClearMonsters(Game& g) {
-  for (auto& list : g.monsters.lists) list.clear();
-  g.monsters.crawlers.clear();
-  g.pools.wanderers.Clear();
-  g.pools.robots.Clear();
-  g.attacks = MonsterAttacks{};
+  for (auto& list : g.mission.monsters.lists) list.clear();
+  g.mission.monsters.crawlers.clear();
+  g.mission.pools.wanderers.Clear();
+  g.mission.pools.robots.Clear();
+  g.mission.attacks = MonsterAttacks{};
 }
 
 int CountLiveMonsters(const Game& g) {
   int n = 0;
-  for (const auto& list : g.monsters.lists) n += static_cast<int>(list.size());
-  n += static_cast<int>(g.monsters.crawlers.size());
-  n += g.pools.wanderers.CountActive() + g.pools.robots.CountActive();
+  for (const auto& list : g.mission.monsters.lists) n += static_cast<int>(list.size());
+  n += static_cast<int>(g.mission.monsters.crawlers.size());
+  n += g.mission.pools.wanderers.CountActive() + g.mission.pools.robots.CountActive();
   return n;
 }

@@ -40,18 +40,18 @@ void HitPoolByBlast(Game& g, MonsterKind kind, const Rect& hit_rect, int owner) 
 
 int CountPoolMonstersTouching(const Game& g, const Rect& r) {
   int n = 0;
-  for (const WandererSlot& s : g.pools.wanderers.slots) n += s.active && RectsTouch(s.hit_rect, r) ? 1 : 0;
-  for (const RobotSlot& s : g.pools.robots.slots) n += s.active && RectsTouch(s.hit_rect, r) ? 1 : 0;
+  for (const WandererSlot& s : g.mission.pools.wanderers.slots) n += s.active && RectsTouch(s.hit_rect, r) ? 1 : 0;
+  for (const RobotSlot& s : g.mission.pools.robots.slots) n += s.active && RectsTouch(s.hit_rect, r) ? 1 : 0;
   return n;
 }
 
 void MarkPoolCells(Game& g) {
   auto mark = [&g](double x, double y) {
     const int c = CellOf(x), r = CellOf(y);
-    if (InGrid(c, r)) g.map.cell(c, r).occupied = true;
+    if (InGrid(c, r)) g.mission.map.cell(c, r).occupied = true;
   };
-  for (const WandererSlot& s : g.pools.wanderers.slots)
+  for (const WandererSlot& s : g.mission.pools.wanderers.slots)
     if (s.active) mark(s.x, s.y);
-  for (const RobotSlot& s : g.pools.robots.slots)
+  for (const RobotSlot& s : g.mission.pools.robots.slots)
     if (s.active) mark(s.x, s.y);
 }

@@ -17,7 +17,7 @@ constexpr int kTurnHold = 10;
 constexpr int kSpriteOffset = 16;
 constexpr HunterMode kWalking = HunterMode::Walking, kGlowing = HunterMode::Attacking, kStanding = HunterMode::Standing;
 
-bool SolidOrOutside(const Game& g, int c, int r) { return !InGrid(c, r) || g.map.cell(c, r).solid; }
+bool SolidOrOutside(const Game& g, int c, int r) { return !InGrid(c, r) || g.mission.map.cell(c, r).solid; }
 
 // Sides of the whole body, by Direction: a wall anywhere along that side blocks it.
 std::array<bool, 4> BlockedSides(const Game& g, const Monster& m) {
@@ -87,8 +87,8 @@ void Animate(Game& g, Monster& m) {
 void SpawnGiant(Game& g, int column, int row) {
   Monster m = NewListMonster(g, K::RevivingGiant, column, row);
   m.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(2));
-  g.monsters.list(K::RevivingGiant).push_back(m);
-  g.fx.boss_lock = true;  // the boss gates stay shut while it may still rise
+  g.mission.monsters.list(K::RevivingGiant).push_back(m);
+  g.mission.fx.boss_lock = true;  // the boss gates stay shut while it may still rise
 }
 
 void UpdateGiant(Game& g, Monster& m) {
@@ -122,7 +122,7 @@ void UpdateGiant(Game& g, Monster& m) {
 }
 
 void DrawGiants(Game& g) {
-  for (const Monster& m : g.monsters.list(K::RevivingGiant)) {
+  for (const Monster& m : g.mission.monsters.list(K::RevivingGiant)) {
     const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - kSpriteOffset);
     const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - kSpriteOffset);
     const SpriteImage& img = g.images.kind(K::RevivingGiant)[static_cast<KindSheet>(m.image)];
@@ -132,7 +132,7 @@ void DrawGiants(Game& g) {
 }
 
 void HitGiantsByBlast(Game& g, const Rect& hit_rect) {
-  std::vector<Monster>& list = g.monsters.list(K::RevivingGiant);
+  std::vector<Monster>& list = g.mission.monsters.list(K::RevivingGiant);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     // Frost does not shatter it: only counted hits bring it down.
@@ -140,7 +140,7 @@ void HitGiantsByBlast(Game& g, const Rect& hit_rect) {
     if (m.health > 0) continue;
     const Monster dead = m;
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-    SpawnParams& sp = g.fx.params;
+    SpawnParams& sp = g.mission.fx.params;
     sp.value = dead.column;  // where the remains raise the next one
     sp.variant = dead.row;
     SpawnParticle(g, ParticleKind::GiantRemains, dead.x - 23, dead.y - 35);

@@ -69,20 +69,20 @@ void AdvanceTrail(Crawler& c) {
 
 void Decide(Game& g, Crawler& c, const std::array<bool, 4>& blocked) {
   Monster& h = c.head;
-  const Player& p1 = g.players.p[1];
-  const Player& p2 = g.players.p[2];
+  const Player& p1 = g.mission.players.p[1];
+  const Player& p2 = g.mission.players.p[2];
   const int d1 = p1.present ? Manhattan(h.column, h.row, PlayerColumn(p1), PlayerRow(p1)) : 999;
   const int d2 = p2.present ? Manhattan(h.column, h.row, PlayerColumn(p2), PlayerRow(p2)) : 999;
   const int who = d2 < d1 ? 2 : 1;
   const int dist = who == 2 ? d2 : d1;
   // Without a player in reach the head keeps its direction.
   if (dist > kHuntRange) return;
-  const Player& p = g.players.p[who];
+  const Player& p = g.mission.players.p[who];
   h.target_column = static_cast<uint8_t>(std::clamp(PlayerColumn(p), 0, kMapColumns - 1));
   h.target_row = static_cast<uint8_t>(std::clamp(PlayerRow(p), 0, kMapRows - 1));
-  g.path.danger_switch = false;
+  g.mission.path.danger_switch = false;
   Direction d = FindPathMonster(g, h.column, h.row, h.target_column, h.target_row, false, kStepLimit)
-                    ? FromSearchCode(g.path.first_direction)
+                    ? FromSearchCode(g.mission.path.first_direction)
                     : Direction::None;
   if (Opposite(h.direction, d)) {
     d = Swing(h.direction, d, blocked);  // keeps its old facing for this cell
@@ -95,7 +95,7 @@ void Decide(Game& g, Crawler& c, const std::array<bool, 4>& blocked) {
 
 void UpdateOne(Game& g, Crawler& c) {
   Monster& h = c.head;
-  if (g.players.p[1].present && h.direction != Direction::None) AdvanceTrail(c);
+  if (g.mission.players.p[1].present && h.direction != Direction::None) AdvanceTrail(c);
   h.column = static_cast<int16_t>(CellOf(h.x));
   h.row = static_cast<int16_t>(CellOf(h.y));
   SetMonsterRects(h);
@@ -106,7 +106,7 @@ void UpdateOne(Game& g, Crawler& c) {
       blocked[static_cast<size_t>(k)] = true;
       continue;
     }
-    const MapCell& cell = g.map.cell(nc, nr);
+    const MapCell& cell = g.mission.map.cell(nc, nr);
     blocked[static_cast<size_t>(k)] = cell.solid || cell.has_bomb || cell.blast;
   }
   TurnHead(c);
@@ -139,11 +139,11 @@ void AddCrawler(Game& g, const Monster& head) {
   c.head.direction = Direction::None;
   for (CrawlerSegment& s : c.segments) s = {head.x, head.y, 0, 0};
   for (CrawlerTrailPoint& p : c.trail) p = {head.x, head.y, 0};
-  g.monsters.crawlers.push_back(c);
+  g.mission.monsters.crawlers.push_back(c);
 }
 
 void UpdateCrawlers(Game& g) {
-  std::vector<Crawler>& list = g.monsters.crawlers;
+  std::vector<Crawler>& list = g.mission.monsters.crawlers;
   if (list.empty()) return;
   if (g.state.cycle60 == 0)
     std::sort(list.begin(), list.end(), [](const Crawler& a, const Crawler& b) {
@@ -173,7 +173,7 @@ void DrawCrawlers(Game& g) {
     cx = static_cast<float>(RoundHalfEven(x) - kArenaOffsetX + 24);
     cy = static_cast<float>(RoundHalfEven(y) - kArenaOffsetY + 24);
   };
-  for (const Crawler& c : g.monsters.crawlers) {
+  for (const Crawler& c : g.mission.monsters.crawlers) {
     float cx = 0, cy = 0;
     centre(c.head.x, c.head.y, cx, cy);
     const int head_angle = EngineAngle(c.angle);
@@ -197,7 +197,7 @@ void DrawCrawlers(Game& g) {
 }
 
 void HitCrawlersByBlast(Game& g, const Rect& hit_rect, bool by_player) {
-  std::vector<Crawler>& list = g.monsters.crawlers;
+  std::vector<Crawler>& list = g.mission.monsters.crawlers;
   for (size_t i = list.size(); i-- > 0;) {
     if (!RectsTouch(list[i].head.hit_rect, hit_rect)) continue;
     const Monster head = list[i].head;

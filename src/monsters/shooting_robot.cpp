@@ -32,13 +32,13 @@ void SetRects(RobotSlot& s) {
 
 bool WallOrBomb(const Game& g, int c, int r) {
   if (!InGrid(c, r)) return true;
-  const MapCell& cell = g.map.cell(c, r);
+  const MapCell& cell = g.mission.map.cell(c, r);
   return cell.solid || cell.has_bomb;
 }
 
 bool WaypointCell(const Game& g, int index, int& c, int& r) {
-  if (index < 0 || index >= static_cast<int>(g.map.waypoints.size())) return false;
-  const Waypoint& w = g.map.waypoints[static_cast<size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(g.mission.map.waypoints.size())) return false;
+  const Waypoint& w = g.mission.map.waypoints[static_cast<size_t>(index)];
   c = w.x / 48;
   r = w.y / 48;
   return true;
@@ -46,11 +46,11 @@ bool WaypointCell(const Game& g, int index, int& c, int& r) {
 
 int NearestWaypoint(Game& g, int c0, int r0) {
   int best = 9999, chosen = -1;
-  for (size_t i = 0; i < g.map.waypoints.size(); ++i) {
+  for (size_t i = 0; i < g.mission.map.waypoints.size(); ++i) {
     int c = 0, r = 0;
     WaypointCell(g, static_cast<int>(i), c, r);
-    g.path.danger_switch = true;
-    const int len = FindPathMonster(g, c0, r0, c, r, false, kPatrolLimit) ? g.path.path_length : 9999;
+    g.mission.path.danger_switch = true;
+    const int len = FindPathMonster(g, c0, r0, c, r, false, kPatrolLimit) ? g.mission.path.path_length : 9999;
     if (len <= best) {  // the last one holding the smallest value wins
       best = len;
       chosen = static_cast<int>(i);
@@ -61,13 +61,13 @@ int NearestWaypoint(Game& g, int c0, int r0) {
 
 // A reachable linked waypoint, or the current one when none is reachable.
 int NextWaypoint(Game& g, int current, int c0, int r0) {
-  const Waypoint& w = g.map.waypoints[static_cast<size_t>(current)];
+  const Waypoint& w = g.mission.map.waypoints[static_cast<size_t>(current)];
   std::array<bool, kWaypointLinks> reachable{};
   bool any = false;
   for (int k = 0; k < kWaypointLinks; ++k) {
     int c = 0, r = 0;
     if (!WaypointCell(g, w.links[static_cast<size_t>(k)], c, r)) continue;
-    g.path.danger_switch = true;
+    g.mission.path.danger_switch = true;
     reachable[static_cast<size_t>(k)] = FindPathMonster(g, c0, r0, c, r, false, kPatrolLimit);
     any = any || reachable[static_cast<size_t>(k)];
   }
@@ -78,29 +78,29 @@ int NextWaypoint(Game& g, int current, int c0, int r0) {
     if (reachable[static_cast<size_t>(slot)]) break;
   }
   const int next = w.links[static_cast<size_t>(slot)];
-  return next < static_cast<int>(g.map.waypoints.size()) ? next : -1;
+  return next < static_cast<int>(g.mission.map.waypoints.size()) ? next : -1;
 }
 
 // Patrol step; kHeadingNone without a usable waypoint path.
 uint8_t Patrol(Game& g, RobotSlot& s, int c, int r) {
-  if (g.map.waypoints.empty()) return kHeadingNone;
+  if (g.mission.map.waypoints.empty()) return kHeadingNone;
   if (s.waypoint < 0) s.waypoint = NearestWaypoint(g, c, r);
   int wc = 0, wr = 0;
   if (WaypointCell(g, s.waypoint, wc, wr) && wc == c && wr == r) s.waypoint = NextWaypoint(g, s.waypoint, c, r);
   if (!WaypointCell(g, s.waypoint, wc, wr)) return kHeadingNone;
-  g.path.danger_switch = true;
-  if (!FindPathMonster(g, c, r, wc, wr, false, kPatrolLimit) || g.path.first_direction > 3) {
+  g.mission.path.danger_switch = true;
+  if (!FindPathMonster(g, c, r, wc, wr, false, kPatrolLimit) || g.mission.path.first_direction > 3) {
     s.moving = false;
     return kHeadingNone;
   }
   s.target_column = static_cast<uint8_t>(wc);
   s.target_row = static_cast<uint8_t>(wr);
-  return static_cast<uint8_t>(g.path.first_direction);
+  return static_cast<uint8_t>(g.mission.path.first_direction);
 }
 
 void Decide(Game& g, RobotSlot& s) {
   const int c = CellOf(s.x), r = CellOf(s.y);
-  const bool own_danger = InGrid(c, r) && g.map.cell(c, r).danger;
+  const bool own_danger = InGrid(c, r) && g.mission.map.cell(c, r).danger;
   std::array<bool, 4> blocked{};
   bool any_free = false;
   for (int k = 0; k < 4; ++k) {
@@ -109,7 +109,7 @@ void Decide(Game& g, RobotSlot& s) {
       blocked[static_cast<size_t>(k)] = true;
       continue;
     }
-    const MapCell& cell = g.map.cell(nc, nr);
+    const MapCell& cell = g.mission.map.cell(nc, nr);
     blocked[static_cast<size_t>(k)] = cell.solid || cell.has_bomb || cell.blast || (!own_danger && cell.danger);
     any_free = any_free || !blocked[static_cast<size_t>(k)];
   }
@@ -123,22 +123,22 @@ void Decide(Game& g, RobotSlot& s) {
   // Bounded so a robot whose every rule fails cannot hang the tick.
   for (int tries = 0; h == kHeadingNone && tries < 64; ++tries) {
     if (own_danger) {
-      g.path.danger_switch = false;
+      g.mission.path.danger_switch = false;
       const SafeCell safe = FindSafeCell(g, c, r, 8);
       s.target_column = static_cast<uint8_t>(safe.column);
       s.target_row = static_cast<uint8_t>(safe.row);
       h = safe.direction <= 3 ? safe.direction : kHeadingNone;
       if (h != kHeadingNone) break;
     } else {
-      const Player& p1 = g.players.p[1];
+      const Player& p1 = g.mission.players.p[1];
       const int tc = p1.present ? std::clamp(PlayerColumn(p1), 0, kMapColumns - 1) : c;
       const int tr = p1.present ? std::clamp(PlayerRow(p1), 0, kMapRows - 1) : r;
-      g.path.danger_switch = true;
-      if (FindPathMonster(g, c, r, tc, tr, false, kHuntLimit) && g.path.path_length < kHuntLimit &&
-          g.path.first_direction <= 3) {
+      g.mission.path.danger_switch = true;
+      if (FindPathMonster(g, c, r, tc, tr, false, kHuntLimit) && g.mission.path.path_length < kHuntLimit &&
+          g.mission.path.first_direction <= 3) {
         s.target_column = static_cast<uint8_t>(tc);
         s.target_row = static_cast<uint8_t>(tr);
-        h = static_cast<uint8_t>(g.path.first_direction);
+        h = static_cast<uint8_t>(g.mission.path.first_direction);
         break;
       }
       h = Patrol(g, s, c, r);
@@ -163,7 +163,7 @@ int ShotReload(const Game& g) {
 }
 
 void PlayFrom(Game& g, const RobotSlot& s, SoundId id) {
-  const Player& p1 = g.players.p[1];
+  const Player& p1 = g.mission.players.p[1];
   PlaySoundAt(g, id, (s.x - p1.x) / 30, (s.y - p1.y) / 30);
 }
 
@@ -186,7 +186,7 @@ void UpdateOne(Game& g, RobotSlot& s) {
     s.heading = kHeadingNone;
   }
   if (s.heading <= 3 && InGrid(c + kDc[s.heading], r + kDr[s.heading]) &&
-      g.map.cell(c + kDc[s.heading], r + kDr[s.heading]).has_bomb)
+      g.mission.map.cell(c + kDc[s.heading], r + kDr[s.heading]).has_bomb)
     s.heading = static_cast<uint8_t>((s.heading + 2) % 4);  // left<->right, up<->down
   const int rx = RoundHalfEven(s.x), ry = RoundHalfEven(s.y);
   if (rx % 48 == 0 && ry % 48 == 0) {
@@ -215,7 +215,7 @@ void UpdateOne(Game& g, RobotSlot& s) {
     // Only player 1 in the line of sight sets off a shot.
     const int sc = (RoundHalfEven(s.x) + 24 - 8) / 48, sr = (RoundHalfEven(s.y) + 24 - 12) / 48;
     if (SeesPlayer(g, 1, sc, sr, 8, s.heading)) {
-      g.fx.params.value = s.heading;
+      g.mission.fx.params.value = s.heading;
       SpawnParticle(g, ParticleKind::RobotFireShot, RoundHalfEven(s.x) - 8, RoundHalfEven(s.y) - 12);
       PlayFrom(g, s, SoundId::Laser);
       s.shot_cooldown = static_cast<uint8_t>(ShotReload(g));
@@ -232,7 +232,7 @@ void SpawnShootingRobot(Game& g, double speed, double x, double y) {
   const int di = DifficultyIndex(g);
   // Callers pass the base speed; Normal and Hard slow it down.
   const double divisor = di == 0 ? 1.5 : di == 1 ? 1.3 : 1.0;
-  MonsterPool<RobotSlot>& pool = g.pools.robots;
+  MonsterPool<RobotSlot>& pool = g.mission.pools.robots;
   RobotSlot s;
   s.x = x;
   s.y = y;
@@ -248,7 +248,7 @@ void SpawnShootingRobot(Game& g, double speed, double x, double y) {
 }
 
 void UpdateRobots(Game& g) {
-  for (RobotSlot& s : g.pools.robots.slots)
+  for (RobotSlot& s : g.mission.pools.robots.slots)
     if (s.active) UpdateOne(g, s);
 }
 
@@ -259,13 +259,13 @@ void DrawRobots(Game& g) {
   std::array<int, kPoolSlots> order{};
   int n = 0;
   for (int i = 0; i < kPoolSlots; ++i)
-    if (g.pools.robots.slots[static_cast<size_t>(i)].active) order[static_cast<size_t>(n++)] = i;
+    if (g.mission.pools.robots.slots[static_cast<size_t>(i)].active) order[static_cast<size_t>(n++)] = i;
   std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) {
-    return RoundHalfEven(g.pools.robots.slots[static_cast<size_t>(a)].y) <
-           RoundHalfEven(g.pools.robots.slots[static_cast<size_t>(b)].y);
+    return RoundHalfEven(g.mission.pools.robots.slots[static_cast<size_t>(a)].y) <
+           RoundHalfEven(g.mission.pools.robots.slots[static_cast<size_t>(b)].y);
   });
   for (int k = 0; k < n; ++k) {
-    const RobotSlot& s = g.pools.robots.slots[static_cast<size_t>(order[static_cast<size_t>(k)])];
+    const RobotSlot& s = g.mission.pools.robots.slots[static_cast<size_t>(order[static_cast<size_t>(k)])];
     const SpriteImage& img = set[static_cast<KindSheet>(s.image)];
     const int sx = RoundHalfEven(s.x) - kArenaOffsetX, sy = RoundHalfEven(s.y) - kArenaOffsetY;
     const float px = static_cast<float>(sx + s.sprite_dx), py = static_cast<float>(sy + s.sprite_dy);
@@ -279,7 +279,7 @@ void DrawRobots(Game& g) {
 }
 
 void HitRobotsByBlast(Game& g, const Rect& hit_rect, int owner) {
-  for (RobotSlot& s : g.pools.robots.slots) {
+  for (RobotSlot& s : g.mission.pools.robots.slots) {
     if (!s.active || !MayTouch(s.hit_rect, hit_rect) || !RectsTouch(s.hit_rect, hit_rect)) continue;
     s.active = false;
     PoolMonsterDies(g, s.x, s.y, PoolDeath{ParticleKind::SootStain, ParticleKind::RobotCorpse, true, 30, 1, 2}, owner);

@@ -65,7 +65,7 @@ void Move(SpitProjectile& s) {
 bool HitsPlayers(Game& g, const SpitProjectile& s) {
   bool hit = false;
   for (int i = 1; i <= 2; ++i) {
-    Player& p = g.players.p[i];
+    Player& p = g.mission.players.p[i];
     if (!p.present || !RectsTouch(s.hit_rect, p.core_rect)) continue;
     hit = true;
     if (s.variant != SpitVariant::Saliva) {
@@ -116,11 +116,11 @@ void LaunchSpit(Game& g, int heading, int variant, double y, double x) {
     s.y += kMouthY[heading];
   }
   SetRects(s);
-  g.attacks.spits.push_back(s);
+  g.mission.attacks.spits.push_back(s);
 }
 
 void UpdateSpits(Game& g) {
-  std::vector<SpitProjectile>& list = g.attacks.spits;
+  std::vector<SpitProjectile>& list = g.mission.attacks.spits;
   for (size_t i = list.size(); i-- > 0;) {
     SpitProjectile& s = list[i];
     Move(s);
@@ -139,7 +139,7 @@ void UpdateSpits(Game& g) {
 
 void DrawSpits(Game& g) {
   EngineDevice& d = g.device;
-  for (const SpitProjectile& s : g.attacks.spits) {
+  for (const SpitProjectile& s : g.mission.attacks.spits) {
     const SpriteImage& img = Picture(g, s.variant);
     const float sx = s.x - kArenaOffsetX, sy = s.y - kArenaOffsetY;
     if (s.variant == SpitVariant::Saliva)

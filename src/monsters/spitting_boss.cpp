@@ -26,7 +26,7 @@ void SpawnSpittingBoss(Game& g, int column, int row) {
   m.speed = 0;
   m.mode = HunterMode::Walking;  // calm
   m.freeze_pattern = static_cast<uint8_t>(g.fx_rng.random(2));
-  g.monsters.list(MonsterKind::SpittingBoss).push_back(m);
+  g.mission.monsters.list(MonsterKind::SpittingBoss).push_back(m);
 }
 
 void UpdateSpittingBoss(Game& g, Monster& m) {
@@ -58,7 +58,7 @@ void UpdateSpittingBoss(Game& g, Monster& m) {
 }
 
 void DrawSpittingBosses(Game& g) {
-  for (const Monster& m : g.monsters.list(MonsterKind::SpittingBoss)) {
+  for (const Monster& m : g.mission.monsters.list(MonsterKind::SpittingBoss)) {
     const KindSheet sheet = m.mode == HunterMode::Attacking ? KindSheet::Fire : KindSheet::Calm;
     const float px = static_cast<float>(RoundHalfEven(m.x) - kArenaOffsetX - kSpriteOffset);
     const float py = static_cast<float>(RoundHalfEven(m.y) - kArenaOffsetY - kSpriteOffset);
@@ -68,7 +68,7 @@ void DrawSpittingBosses(Game& g) {
 }
 
 void HitSpittingBossesByBlast(Game& g, const Rect& hit_rect, bool by_player) {
-  std::vector<Monster>& list = g.monsters.list(MonsterKind::SpittingBoss);
+  std::vector<Monster>& list = g.mission.monsters.list(MonsterKind::SpittingBoss);
   for (size_t i = list.size(); i-- > 0;) {
     Monster& m = list[i];
     if (!RectsTouch(m.hit_rect, hit_rect)) continue;

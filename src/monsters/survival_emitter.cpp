@@ -117,7 +117,7 @@ void UpdateOne(Game& g, Spawner& s) {
 }  // namespace
 
 void UpdateSpawners(Game& g) {
-  for (Spawner& s : g.spawners.list) UpdateOne(g, s);
+  for (Spawner& s : g.mission.spawners.list) UpdateOne(g, s);
 }
 
 void PlaceSpawner(Game& g, int column, int row, int brood, int heavy) {
@@ -128,8 +128,8 @@ void PlaceSpawner(Game& g, int column, int row, int brood, int heavy) {
   s.row = static_cast<int16_t>(row);
   s.brood = static_cast<uint8_t>(brood != 0);
   s.heavy = static_cast<uint8_t>(heavy != 0);
-  g.spawners.list.push_back(s);
+  g.mission.spawners.list.push_back(s);
   for (const MonsterKind kind : kReleasedKinds) LoadMonsterPictures(g, kind);
 }
 
-void ClearSpawners(Game& g) { g.spawners.list.clear(); }
+void ClearSpawners(Game& g) { g.mission.spawners.list.clear(); }

@@ -18,7 +18,7 @@ void SetRects(WandererSlot& s) {
 // Walls and bombs stop a wanderer; burning blast cells do not.
 bool Blocked(const Game& g, int c, int r) {
   if (!InGrid(c, r)) return true;
-  const MapCell& cell = g.map.cell(c, r);
+  const MapCell& cell = g.mission.map.cell(c, r);
   return cell.solid || cell.has_bomb;
 }
 
@@ -49,7 +49,7 @@ bool Walk(Game& g, WandererSlot& s) {
   }
   if (s.direction != Direction::None) {
     const int k = static_cast<int>(s.direction);
-    if (InGrid(c + kDc[k], r + kDr[k]) && g.map.cell(c + kDc[k], r + kDr[k]).has_bomb)
+    if (InGrid(c + kDc[k], r + kDr[k]) && g.mission.map.cell(c + kDc[k], r + kDr[k]).has_bomb)
       s.direction = Opposite(s.direction);
   }
   const int rx = RoundHalfEven(s.x), ry = RoundHalfEven(s.y);
@@ -125,7 +125,7 @@ void UpdateOne(Game& g, WandererSlot& s) {
 }  // namespace
 
 void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y) {
-  MonsterPool<WandererSlot>& pool = g.pools.wanderers;
+  MonsterPool<WandererSlot>& pool = g.mission.pools.wanderers;
   WandererSlot s;
   s.x = x;
   s.y = y;
@@ -145,7 +145,7 @@ void SpawnWanderer(Game& g, uint32_t tint, double speed, double x, double y) {
 }
 
 void UpdateWanderers(Game& g) {
-  for (WandererSlot& s : g.pools.wanderers.slots)
+  for (WandererSlot& s : g.mission.pools.wanderers.slots)
     if (s.active) UpdateOne(g, s);
 }
 
@@ -153,7 +153,7 @@ void DrawWanderers(Game& g) {
   EngineDevice& d = g.device;
   const KindImages& set = g.images.kind(MonsterKind::Wanderer);
   const int ft = g.state.freeze_timer;
-  for (const WandererSlot& s : g.pools.wanderers.slots) {
+  for (const WandererSlot& s : g.mission.pools.wanderers.slots) {
     if (!s.active) continue;
     const float px = static_cast<float>(RoundHalfEven(s.x) - kArenaOffsetX);
     const float py = static_cast<float>(RoundHalfEven(s.y) + s.draw_offset_y - kArenaOffsetY);
@@ -163,7 +163,7 @@ void DrawWanderers(Game& g) {
 }
 
 void HitWanderersByBlast(Game& g, const Rect& hit_rect, int owner) {
-  for (WandererSlot& s : g.pools.wanderers.slots) {
+  for (WandererSlot& s : g.mission.pools.wanderers.slots) {
     if (!s.active || !MayTouch(s.hit_rect, hit_rect) || !RectsTouch(s.hit_rect, hit_rect)) continue;
     s.active = false;
     PoolMonsterDies(g, s.x, s.y, PoolDeath{ParticleKind::SlimeStain, ParticleKind::WandererCorpse, false, 10, 0, 5},

@@ -108,7 +108,7 @@ std::string OnlineMapName(const std::string& map_file) {
 }
 
 OnlineMap MissionOnlineMap(const Game& g) {
-  return OnlineMap{OnlineMapName(g.mission.current_map), g.state.mode, g.map.online_allowed};
+  return OnlineMap{OnlineMapName(g.mission_load.current_map), g.state.mode, g.mission.map.online_allowed};
 }
 
 void FetchOnlineTable(Game& g, const std::string& map) {
@@ -130,7 +130,7 @@ void SendOnlineRecord(Game& g, const OnlineMap& map, int32_t score, const std::s
 bool SendResultOnline(Game& g, const OnlineMap& map) {
   if (!Allowed(g, map)) return false;
   g.results.online_message.clear();
-  SendOnlineRecord(g, map, g.counters.Total(), g.state.profile_name, g.counters.ElapsedSeconds);
+  SendOnlineRecord(g, map, g.mission.counters.Total(), g.state.profile_name, g.mission.counters.ElapsedSeconds);
   FetchOnlineTable(g, map.name);
   return true;
 }

@@ -122,7 +122,7 @@ void DrawAwardOverlay(Game& g) {
 void NextMission(Game& g) {
   ResultsPanel& r = g.results;
   if (r.failed || r.next_map.empty()) return;
-  if (!g.mission.current_map.empty()) MarkMapCompleted(g, g.mission.current_map);
+  if (!g.mission_load.current_map.empty()) MarkMapCompleted(g, g.mission_load.current_map);
   GameState& s = g.state;
   if (s.map_file == "__minigame2") {
     // The carry-over is written for the map after the minigame.
@@ -162,14 +162,14 @@ bool Clicked(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x
 }  // namespace
 
 void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y) {
-  if (!Scoring(g) || !g.players.p[1].present) return;
+  if (!Scoring(g) || !g.mission.players.p[1].present) return;
   const bool wall = source == PointsFor::Wall, monster = source != PointsFor::Bonus;
-  const int n = g.particles ? g.particles->CountMonsterPopups(wall) : 0;
+  const int n = g.mission.particles ? g.mission.particles->CountMonsterPopups(wall) : 0;
   points *= ComboFactor(n);
   SpawnScorePopup(g, x + 5, y + 5, points, monster, wall, ComboColour(n));
-  g.score.PendingPoints += points;
-  g.score.PopupSum += points;
-  MissionCounters& c = g.counters;
+  g.mission.score.PendingPoints += points;
+  g.mission.score.PopupSum += points;
+  MissionCounters& c = g.mission.counters;
   if (wall)
     c.WallPoints += points;
   else if (monster)
@@ -180,7 +180,7 @@ void AwardPoints(Game& g, int32_t points, PointsFor source, double x, double y) 
 
 void CountUpStep(Game& g) {
   if (!Scoring(g)) return;
-  ScoreState& s = g.score;
+  ScoreState& s = g.mission.score;
   if (s.CountDelay > 0) {
     --s.CountDelay;
   } else {
@@ -200,47 +200,47 @@ void CountUpStep(Game& g) {
 
 void FlushPendingScore(Game& g) {
   if (!Scoring(g)) return;
-  ScoreState& s = g.score;
+  ScoreState& s = g.mission.score;
   s.Score += s.PendingPoints;
   s.PendingPoints = s.PopupSum = s.CountDelay = 0;
 }
 
-void ResetScore(Game& g) { g.score = ScoreState{}; }
+void ResetScore(Game& g) { g.mission.score = ScoreState{}; }
 
 void ResetMissionCounters(Game& g) {
-  g.counters = MissionCounters{};
+  g.mission.counters = MissionCounters{};
   g.results.online_sent = false;
 }
 
 void MissionClockStep(Game& g) {
   if (g.results.open || PilotFallen(g)) return;  // the clock stopped with the recorded result
-  MissionCounters& c = g.counters;
+  MissionCounters& c = g.mission.counters;
   if (++c.clock_ticks < 71) return;
   c.clock_ticks = 0;
   ++c.ElapsedSeconds;
 }
 
-int ElapsedSeconds(const Game& g) { return static_cast<int>(g.counters.ElapsedSeconds); }
+int ElapsedSeconds(const Game& g) { return static_cast<int>(g.mission.counters.ElapsedSeconds); }
 
-int32_t ShownScore(const Game& g) { return g.score.Score - g.mission.snapshot_score; }
+int32_t ShownScore(const Game& g) { return g.mission.score.Score - g.mission_load.snapshot_score; }
 
 void DrawScoreDisplay(Game& g) {
   if (!Scoring(g)) return;
   EngineDevice& d = g.device;
   const std::string score = "Score: " + std::to_string(ShownScore(g));
-  const std::string pending = "+" + std::to_string(g.score.PopupSum);
+  const std::string pending = "+" + std::to_string(g.mission.score.PopupSum);
   // On its own dark plate, like the clock: the ground under it is often light sand.
   int right = 610 + d.TextWidth(3, score);
-  if (g.score.PendingPoints != 0) right = std::max(right, 694 + d.TextWidth(3, pending));
-  d.DrawBox({604, 5, right + 8, g.score.PendingPoints != 0 ? 52 : 29}, palette::kTextPlate, palette::kTextPlateBorder,
-            4);
+  if (g.mission.score.PendingPoints != 0) right = std::max(right, 694 + d.TextWidth(3, pending));
+  d.DrawBox({604, 5, right + 8, g.mission.score.PendingPoints != 0 ? 52 : 29}, palette::kTextPlate,
+            palette::kTextPlateBorder, 4);
   d.TextOutGradient(3, score, 610, 8, palette::kHudTop, palette::kHudBottom, 15, 4);
-  if (g.score.PendingPoints != 0) d.TextOut(3, pending, 694, 30, palette::kHudPending, 4);
-  if (!g.particles) return;
+  if (g.mission.score.PendingPoints != 0) d.TextOut(3, pending, 694, 30, palette::kHudPending, 4);
+  if (!g.mission.particles) return;
   // "^$" thrice: the combo count stands out at about twice the size.
-  const int kills = g.particles->CountMonsterPopups(false);
+  const int kills = g.mission.particles->CountMonsterPopups(false);
   if (kills > 1) d.TextOutOutlined(3, "^$^$^$X" + std::to_string(kills) + "!", 690, 54, 0xff0000ff, 4);
-  const int walls = g.particles->CountMonsterPopups(true);
+  const int walls = g.mission.particles->CountMonsterPopups(true);
   if (walls > 1) d.TextOutOutlined(3, "^$^$^$X" + std::to_string(walls) + "!", 690, 77, 0xff00ffff, 4);
 }
 
@@ -317,14 +317,14 @@ bool InsertBestRow(BestTable& table, const TInternetScoresCell& row) {
 // The map a result belongs to: a finished mission has already put the next map in
 // map_file; the menu's view names its map there.
 const std::string& ResultMapFile(const Game& g) {
-  const bool mission = g.state.screen != GameScreen::MainMenu && !g.mission.current_map.empty();
-  return mission ? g.mission.current_map : g.state.map_file;
+  const bool mission = g.state.screen != GameScreen::MainMenu && !g.mission_load.current_map.empty();
+  return mission ? g.mission_load.current_map : g.state.map_file;
 }
 
 void UpdateBestTable(Game& g) {
   const std::string& map_file = ResultMapFile(g);
   BestTable table{};
-  const TInternetScoresCell row{g.state.profile_name, g.counters.Total(), g.counters.ElapsedSeconds};
+  const TInternetScoresCell row{g.state.profile_name, g.mission.counters.Total(), g.mission.counters.ElapsedSeconds};
   // Only a map file has a best file beside it (not "__minigame2", not an empty name).
   if (map_file.size() <= 4 || LowerAscii(map_file.substr(map_file.size() - 4)) != ".map") {
     InsertBestRow(table, row);
@@ -409,12 +409,12 @@ void ResultsPanelStep(Game& g) {
       // Fireworks only decorate: the looks stream places them.
       const int x = g.fx_rng.random(450) + 175;
       const int y = g.fx_rng.random(430) + 85;
-      if (g.particles) g.particles->AwardFireworks(g, x, y);
+      if (g.mission.particles) g.mission.particles->AwardFireworks(g, x, y);
       r.firework_delay = 8;
     }
   }
   ++r.open_ticks;
-  if (g.particles) g.particles->UpdateParticles(g);
+  if (g.mission.particles) g.mission.particles->UpdateParticles(g);
   r.award_alpha = std::clamp(r.award_alpha + (r.award_phase ? 8 : -8), 0, 255);
   if (g.state.screen == GameScreen::Mission && g.input.WasKeyPressed(scan::kEnter) && !r.failed &&
       !r.next_map.empty() && !g.online.connecting)
@@ -486,7 +486,7 @@ void DrawResultsPanel(Game& g) {
   const bool wrapped = headline.find("^&") != std::string::npos;
   Text(g, 3, headline, x + (r.failed ? 15 : 22), y + (wrapped ? 6 : 15), text);
   d.DrawBox(Box(x + 10, y + 52, 430, 1), Faded(kPanelText, alpha, 3), Faded(kPanelText, alpha, 3), 4);
-  const MissionCounters& c = g.counters;
+  const MissionCounters& c = g.mission.counters;
   const std::pair<const char*, int32_t> lines[] = {
       {"Monsters", c.MonsterPoints}, {"Walls", c.WallPoints}, {"Bonuses", c.BonusPoints}};
   for (size_t i = 0; i < 3; ++i) {
@@ -505,7 +505,7 @@ void DrawResultsPanel(Game& g) {
     Text(g, 0, "Progress of the game will be saved only on the next mission.", x + 25, y + 380,
          Faded(palette::kNotice, alpha));
   // The fireworks go up behind the award, never over its text.
-  if (g.particles) g.particles->DrawInSlot(g, DrawSlot::ResultsPanel);
+  if (g.mission.particles) g.mission.particles->DrawInSlot(g, DrawSlot::ResultsPanel);
   if (r.award_alpha > 0) DrawAwardOverlay(g);
   d.DrawSprite(g.images.cursors, static_cast<float>(g.state.mouse_x), static_cast<float>(g.state.mouse_y), 0, 4);
 }

@@ -25,9 +25,9 @@ bool Seated(const VersusSeat& s) { return s.kind != SeatKind::Closed; }
 
 // Sudden death: the cell becomes wall; a crate, bomb or pilot in it is crushed.
 void CloseCell(Game& g, int c, int r, uint8_t wall_pattern) {
-  MapCell& cell = g.map.cell(c, r);
+  MapCell& cell = g.mission.map.cell(c, r);
   if (cell.destructible) {
-    auto& walls = g.map.dest_walls;
+    auto& walls = g.mission.map.dest_walls;
     for (size_t k = 0; k < walls.size(); ++k)
       if (walls[k].column == c && walls[k].row == r) {
         DestroyWall(g, static_cast<int>(k), false);
@@ -42,9 +42,9 @@ void CloseCell(Game& g, int c, int r, uint8_t wall_pattern) {
   cell.pattern = wall_pattern;
   const Rect whole{48 * c - kArenaOffsetX, 48 * r - kArenaOffsetY, 48 * c + 40, 48 * r + 36};
   for (int i = 1; i <= kMaxPilots; ++i) {
-    Player& p = g.players.p[i];
+    Player& p = g.mission.players.p[i];
     if (!p.present || !RectsTouch(p.core_rect, whole)) continue;
-    g.players.hit_by[i] = 0;  // nobody's kill
+    g.mission.players.hit_by[i] = 0;  // nobody's kill
     p.invulnerable = 0;
     p.lives = 0;
     HurtPlayer(g, i, std::max(1, p.health));
@@ -57,7 +57,7 @@ void SuddenDeathStep(Game& g) {
   const int over = m.round_ticks - m.setup.round_seconds * kVersusTicksPerSecond;
   if (over < 0 || over % kRingTicks != 0 || m.rings_closed >= kLastRing) return;
   const int ring = ++m.rings_closed;
-  const uint8_t wall = g.map.file_cell(0, 0).pattern;  // the arena's own outer wall
+  const uint8_t wall = g.mission.map.file_cell(0, 0).pattern;  // the arena's own outer wall
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r)
       if (Ring(c, r) == ring) CloseCell(g, c, r, wall);
@@ -68,11 +68,11 @@ void SuddenDeathStep(Game& g) {
 void CountDeaths(Game& g) {
   VersusMatch& m = g.versus;
   for (int i = 1; i <= kMaxPilots; ++i) {
-    if (!m.alive[static_cast<size_t>(i)] || g.players.p[i].present) continue;
+    if (!m.alive[static_cast<size_t>(i)] || g.mission.players.p[i].present) continue;
     m.alive[static_cast<size_t>(i)] = false;
     PilotTally& t = m.tally[static_cast<size_t>(i)];
     ++t.deaths;
-    const int killer = g.players.hit_by[i];
+    const int killer = g.mission.players.hit_by[i];
     if (killer == i)
       ++t.self_kills;
     else if (IsPilot(killer))
@@ -168,7 +168,7 @@ void StartVersusRound(Game& g) {
   m.rings_closed = 0;
   m.beat_ticks = 0;
   m.round_winner = kNoWinner;
-  PlayersState& ps = g.players;
+  PlayersState& ps = g.mission.players;
   for (int i = 1; i <= kMaxPilots; ++i) {
     const VersusSeat& seat = m.setup.seats[static_cast<size_t>(i - 1)];
     ps.command[i] = {};
@@ -176,8 +176,8 @@ void StartVersusRound(Game& g) {
     ps.pad_of[i] = seat.kind == SeatKind::Pad ? seat.pad : 0;
     m.alive[static_cast<size_t>(i)] = false;
     SetBot(g, i, seat.kind == SeatKind::Bot ? static_cast<int>(seat.skill) : -1);
-    if (!Seated(seat) || static_cast<size_t>(i) > g.map.starts.size()) continue;
-    const VersusStart& at = g.map.starts[static_cast<size_t>(i - 1)];
+    if (!Seated(seat) || static_cast<size_t>(i) > g.mission.map.starts.size()) continue;
+    const VersusStart& at = g.mission.map.starts[static_cast<size_t>(i - 1)];
     PlacePlayer(g, i, at.column, at.row);
     ResetPlayerValues(g, i);
     Player& p = ps.p[i];

@@ -32,7 +32,7 @@ bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, 
 // Pilot i's corner (0 top left, 1 top right, 2 bottom left, 3 bottom right): where it
 // starts when the arena's starts take four corners, else by seat.
 int Corner(const Game& g, int pilot) {
-  const auto& starts = g.map.starts;
+  const auto& starts = g.mission.map.starts;
   std::array<bool, 4> taken{};
   std::array<int, kMaxPilots + 1> corner{};
   bool distinct = starts.size() >= static_cast<size_t>(kMaxPilots);
@@ -61,7 +61,7 @@ void DrawWinPips(Game& g, int x, int y, int wins, int of, int size) {
 void DrawPlate(Game& g, int pilot) {
   EngineDevice& d = g.device;
   const VersusSeat& seat = SeatOf(g, pilot);
-  const Player& p = g.players.p[pilot];
+  const Player& p = g.mission.players.p[pilot];
   const bool standing = g.versus.alive[static_cast<size_t>(pilot)];
   const Rect r = PilotPlateRect(Corner(g, pilot));
   d.DrawBox(r, palette::kTextPlate, standing ? seat.colour : palette::kTextPlateBorder, 4);

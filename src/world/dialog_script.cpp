@@ -25,7 +25,7 @@ std::string ScriptNameOf(const std::string& path) {
 }
 
 void ScriptError(Game& g, const std::string& what) {
-  const std::string& script = g.dialog.script;
+  const std::string& script = g.mission.dialog.script;
   ConsoleError(g, "dialog script error: " + what + (script.empty() ? "" : " (" + script + ")"), true);
 }
 
@@ -43,12 +43,13 @@ std::string RestAfter(const std::string& line, const std::string& word) {
 std::string Value(const Game& g, const std::string& word) {
   const std::string name = LowerAscii(word);
   if (!name.empty() && name[0] == '#') {
-    const int player = g.dialog.player == 2 ? 2 : 1;
-    if (name == "#player.health") return std::to_string(g.players.p[static_cast<size_t>(player)].health);
-    if (name == "#player.max_health" || name == "#player.maxhealth") return std::to_string(g.players.default_health);
+    const int player = g.mission.dialog.player == 2 ? 2 : 1;
+    if (name == "#player.health") return std::to_string(g.mission.players.p[static_cast<size_t>(player)].health);
+    if (name == "#player.max_health" || name == "#player.maxhealth")
+      return std::to_string(g.mission.players.default_health);
     return "0";
   }
-  for (const auto& [n, v] : g.dialog.variables)
+  for (const auto& [n, v] : g.mission.dialog.variables)
     if (n == name) return v;
   return "0";
 }
@@ -58,13 +59,13 @@ std::string ValueOrWord(const Game& g, const std::string& word) { return IsVaria
 
 bool IsSet(const Game& g, const std::string& word) {
   const std::string name = LowerAscii(word);
-  return std::any_of(g.dialog.variables.begin(), g.dialog.variables.end(),
+  return std::any_of(g.mission.dialog.variables.begin(), g.mission.dialog.variables.end(),
                      [&](const auto& v) { return v.first == name; });
 }
 
 void SetVariable(Game& g, const std::string& word, const std::string& value) {
   const std::string name = LowerAscii(word);
-  auto& vars = g.dialog.variables;
+  auto& vars = g.mission.dialog.variables;
   for (auto& v : vars)
     if (v.first == name) {
       v.second = value;
@@ -75,7 +76,7 @@ void SetVariable(Game& g, const std::string& word, const std::string& value) {
 
 void UnsetVariable(Game& g, const std::string& word) {
   const std::string name = LowerAscii(word);
-  std::erase_if(g.dialog.variables, [&](const auto& v) { return v.first == name; });
+  std::erase_if(g.mission.dialog.variables, [&](const auto& v) { return v.first == name; });
 }
 
 bool CheckName(Game& g, const std::string& word, size_t line) {
@@ -86,7 +87,7 @@ bool CheckName(Game& g, const std::string& word, size_t line) {
 
 bool Condition(Game& g, const std::vector<std::string>& w, size_t line) {
   if (w.size() < 2) return false;
-  if (w[1] == "#player_need_healing") return g.players.p[1].health < g.players.default_health;
+  if (w[1] == "#player_need_healing") return g.mission.players.p[1].health < g.mission.players.default_health;
   if (w[1] == "isset" || w[1] == "!isset") {
     if (w.size() < 3 || !CheckName(g, w[2], line)) return false;
     return IsSet(g, w[2]) == (w[1] == "isset");
@@ -158,21 +159,22 @@ void FillFirstEmpty(std::array<std::string, kDialogAnswers>& slots, const std::s
 }
 
 ScriptZone* DialogZone(Game& g) {
-  const int z = g.dialog.zone;
-  return z >= 0 && z < static_cast<int>(g.map.script_zones.size()) ? &g.map.script_zones[static_cast<size_t>(z)]
-                                                                   : nullptr;
+  const int z = g.mission.dialog.zone;
+  return z >= 0 && z < static_cast<int>(g.mission.map.script_zones.size())
+             ? &g.mission.map.script_zones[static_cast<size_t>(z)]
+             : nullptr;
 }
 
 void CloseDialog(Game& g) {
-  g.dialog.open = false;
-  g.dialog.highlighted = 0;
-  g.dialog.lines.clear();
+  g.mission.dialog.open = false;
+  g.mission.dialog.highlighted = 0;
+  g.mission.dialog.lines.clear();
 }
 
 enum class Flow { Next, Stop };
 
 Flow Statement(Game& g, const std::string& raw, const std::vector<std::string>& w, size_t line) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   const std::string& s = w[0];
   if (s == "text") {
     d.text.clear();
@@ -196,7 +198,7 @@ Flow Statement(Game& g, const std::string& raw, const std::vector<std::string>& 
   } else if (s == "unset") {
     if (w.size() > 1) UnsetVariable(g, w[1]);
   } else if (s == "@heal_player") {
-    g.players.p[1].health = g.players.default_health;
+    g.mission.players.p[1].health = g.mission.players.default_health;
   } else if (s == "die") {
     return Flow::Stop;
   } else if (s == "quit") {
@@ -212,7 +214,7 @@ Flow Statement(Game& g, const std::string& raw, const std::vector<std::string>& 
 
 // One pass over the lines: find the block, run it to its closing brace.
 void RunBlock(Game& g) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   bool entered = false, skip = false;
   int depth = 0;
   // A statement may close the dialog and drop the lines: walk a copy.
@@ -297,9 +299,9 @@ int AnswerAt(const DialogState& d, int x, int y) {
 }
 
 void UpdateScriptZones(Game& g) {
-  const Player& p1 = g.players.p[1];
-  for (size_t i = 0; i < g.map.script_zones.size() && !g.dialog.open; ++i) {
-    ScriptZone& z = g.map.script_zones[i];
+  const Player& p1 = g.mission.players.p[1];
+  for (size_t i = 0; i < g.mission.map.script_zones.size() && !g.mission.dialog.open; ++i) {
+    ScriptZone& z = g.mission.map.script_zones[i];
     if (z.active == 0) continue;
     if (z.rearm_countdown > z.rearm_delay) z.rearm_countdown = 0;
     if (z.rearm_countdown != 0) {
@@ -320,7 +322,7 @@ void UpdateScriptZones(Game& g) {
 }
 
 void StartDialog(Game& g, const std::string& path, int zone, int player) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   if (d.open) return;
   d.script.clear();
   std::string bytes;
@@ -353,7 +355,7 @@ void StartDialog(Game& g, const std::string& path, int zone, int player) {
 }
 
 void RunDialog(Game& g, const std::string& command) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   d.input_time = g.state.now_ms + kDialogInputDelayMs;
   const std::vector<std::string> w = SplitWords(command);
   const std::string first = w.empty() ? std::string() : LowerAscii(w[0]);
@@ -373,7 +375,7 @@ void RunDialog(Game& g, const std::string& command) {
     CloseDialog(g);
     if (PilotFallen(g)) return;  // the mission is already lost
     // As the trigger does: ending the game from the last map earns its rank.
-    const std::string& map = g.mission.current_map;
+    const std::string& map = g.mission_load.current_map;
     RaiseRank(g, map.substr(map.find_last_of("\\/") + 1));
     MissionAccomplishedNoNext(g);
     g.state.game_ending = true;
@@ -384,7 +386,7 @@ void RunDialog(Game& g, const std::string& command) {
 }
 
 void UpdateDialog(Game& g) {
-  DialogState& d = g.dialog;
+  DialogState& d = g.mission.dialog;
   GameState& s = g.state;
   if (!d.open) return;
   d.highlighted = AnswerAt(d, s.mouse_x, s.mouse_y);
@@ -406,7 +408,7 @@ void UpdateDialog(Game& g) {
 }
 
 void DrawDialog(Game& g) {
-  const DialogState& dl = g.dialog;
+  const DialogState& dl = g.mission.dialog;
   if (!dl.open) return;
   EngineDevice& d = g.device;
   const Rect panel{kDialogLeft, kDialogTop, kDialogLeft + kDialogWidth, kDialogTop + kDialogHeight};
@@ -434,8 +436,8 @@ void DrawDialog(Game& g) {
 
 void ResetDialogs(Game& g) {
   CloseDialog(g);
-  g.dialog.zone = -1;
-  g.dialog.text.clear();
-  g.dialog.answer_text.fill({});
-  g.dialog.answer_command.fill({});
+  g.mission.dialog.zone = -1;
+  g.mission.dialog.text.clear();
+  g.mission.dialog.answer_text.fill({});
+  g.mission.dialog.answer_command.fill({});
 }

@@ -14,7 +14,7 @@ bool RectHitsSolid(const Game& g, const Rect& rect) {
       {rect.left, rect.top}, {rect.right, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}};
   for (int r = 0; r < kMapRows; ++r) {
     for (int c = 0; c < kMapColumns; ++c) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (!cell.solid) continue;
       for (const Point& p : corners)
         if (PointInRectIncl(p, cell.screen_rect)) return true;
@@ -25,26 +25,26 @@ bool RectHitsSolid(const Game& g, const Rect& rect) {
 
 bool MapCellSolid(const Game& g, int column, int row) {
   if (!InGrid(column, row)) return true;
-  return g.map.cell(column, row).solid;
+  return g.mission.map.cell(column, row).solid;
 }
 
 void UpdateCellRects(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r) {
-      MapCell& cell = g.map.cell(c, r);
+      MapCell& cell = g.mission.map.cell(c, r);
       cell.screen_rect = CellScreenRect(c, r, cell.inset);
     }
   RebuildOccupancy(g);
 }
 
 void RebuildOccupancy(Game& g) {
-  for (MapCell& cell : g.map.cells) cell.occupied = false;
+  for (MapCell& cell : g.mission.map.cells) cell.occupied = false;
   MarkOccupiedCells(g);
 }
 
 void BuildCell(Game& g, int c, int r) {
-  const FileCell& f = g.map.file_cell(c, r);
-  MapCell& cell = g.map.cell(c, r);
+  const FileCell& f = g.mission.map.file_cell(c, r);
+  MapCell& cell = g.mission.map.cell(c, r);
   cell = MapCell{};
   cell.has_tile = f.has_tile != 0;
   cell.pattern = f.pattern;
@@ -59,19 +59,19 @@ void AddDestructibleWall(Game& g, int c, int r, int kind) {
   w.row = r;
   w.kind = static_cast<uint8_t>(kind);
   w.frame = static_cast<uint8_t>(g.fx_rng.random(4));  // looks only
-  g.map.dest_walls.push_back(w);
-  MapCell& cell = g.map.cell(c, r);
+  g.mission.map.dest_walls.push_back(w);
+  MapCell& cell = g.mission.map.cell(c, r);
   cell.solid = true;
   cell.destructible = true;
 }
 
 void ClearMap(Game& g) {
-  MapGrid& m = g.map;
+  MapGrid& m = g.mission.map;
   g.state.arrow_hint = 0;
   g.state.space_hint = 0;
   // Players only leave the arena: their values carry into the next story mission.
-  g.players.p[1].present = false;
-  g.players.p[2].present = false;
+  g.mission.players.p[1].present = false;
+  g.mission.players.p[2].present = false;
   m.cells.fill(MapCell{});
   ClearBombs(g);
   ClearBlasts(g);
@@ -89,15 +89,15 @@ void ClearMap(Game& g) {
   m.triggers.clear();
   m.sound_points.clear();
   m.dest_walls.clear();
-  g.particles = std::make_unique<CParticleEngine>();
+  g.mission.particles = std::make_unique<CParticleEngine>();
   ClearTips(g);
   ResetDialogs(g);
 }
 
 void DestroyWall(Game& g, int index, bool scoring) {
-  if (index < 0 || index >= static_cast<int>(g.map.dest_walls.size())) return;
-  const DestructibleWall w = g.map.dest_walls[static_cast<size_t>(index)];
-  g.map.dest_walls.erase(g.map.dest_walls.begin() + index);
+  if (index < 0 || index >= static_cast<int>(g.mission.map.dest_walls.size())) return;
+  const DestructibleWall w = g.mission.map.dest_walls[static_cast<size_t>(index)];
+  g.mission.map.dest_walls.erase(g.mission.map.dest_walls.begin() + index);
   // Debris only decorates: its scatter comes from the looks stream.
   const ParticleKind kind = w.kind == 2 ? ParticleKind::CrateSplinter : ParticleKind::WallRubble;
   const int count = w.kind == 2 ? 21 : 11;
@@ -112,7 +112,7 @@ void PruneWaypoints(Game& g) {
   // One pass over the links instead of a rescan after every removal: a waypoint
   // goes when its cell is bad or every link it has is -1 or leads to one that goes.
   // The survivors and their renumbered links are exactly what rescanning gives.
-  std::vector<Waypoint>& wps = g.map.waypoints;
+  std::vector<Waypoint>& wps = g.mission.map.waypoints;
   const size_t n = wps.size();
   std::vector<uint8_t> removed(n, 0);
   std::vector<int> live(n, 0);
@@ -134,7 +134,7 @@ void PruneWaypoints(Game& g) {
     const int c = w.x / kCellSize, r = w.y / kCellSize;
     bool bad = live[i] == 0 || !InGrid(c, r);
     if (!bad) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       bad = cell.solid && !cell.destructible;
     }
     if (bad) {
@@ -173,14 +173,14 @@ void PruneWaypoints(Game& g) {
   wps.resize(out);
 }
 
-void DrawMapBackground(Game& g) { g.device.DrawSprite(g.map.background, 0, 0, 0, 0); }
+void DrawMapBackground(Game& g) { g.device.DrawSprite(g.mission.map.background, 0, 0, 0, 0); }
 
 void DrawWallShadows(Game& g) {
   for (int c = 0; c < kMapColumns - 1; ++c)
     for (int r = 0; r < kMapRows - 1; ++r) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (!cell.has_tile || !cell.visible) continue;
-      g.device.DrawSpriteColored(g.map.tile_set, static_cast<float>(CellScreenX(c) + 3),
+      g.device.DrawSpriteColored(g.mission.map.tile_set, static_cast<float>(CellScreenX(c) + 3),
                                  static_cast<float>(CellScreenY(r) + 3), cell.pattern, 0x50FFFFFF, 37);
     }
 }
@@ -188,17 +188,17 @@ void DrawWallShadows(Game& g) {
 void DrawWalls(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       if (!cell.has_tile || !cell.visible) continue;
-      g.device.DrawSprite(g.map.tile_set, static_cast<float>(CellScreenX(c)), static_cast<float>(CellScreenY(r)),
-                          cell.pattern, 4);
+      g.device.DrawSprite(g.mission.map.tile_set, static_cast<float>(CellScreenX(c)),
+                          static_cast<float>(CellScreenY(r)), cell.pattern, 4);
     }
 }
 
 namespace {
 
 // Each mood has its own breakable heaps; the tile set names the mood.
-bool IceMood(const Game& g) { return LowerAscii(g.map.tile_set_name).ends_with("tiles_ice.tga"); }
+bool IceMood(const Game& g) { return LowerAscii(g.mission.map.tile_set_name).ends_with("tiles_ice.tga"); }
 
 const SpriteImage& WallImage(const Game& g, int kind) {
   if (kind == 2) return g.images.wall_02;
@@ -208,13 +208,13 @@ const SpriteImage& WallImage(const Game& g, int kind) {
 }  // namespace
 
 void DrawDestWallShadows(Game& g) {
-  for (const DestructibleWall& w : g.map.dest_walls)
+  for (const DestructibleWall& w : g.mission.map.dest_walls)
     g.device.DrawSpriteColored(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column) + 3),
                                static_cast<float>(CellScreenY(w.row) + 3), w.frame, 0x50FFFFFF, 37);
 }
 
 void DrawDestWalls(Game& g) {
-  for (const DestructibleWall& w : g.map.dest_walls)
+  for (const DestructibleWall& w : g.mission.map.dest_walls)
     g.device.DrawSprite(WallImage(g, w.kind), static_cast<float>(CellScreenX(w.column)),
                         static_cast<float>(CellScreenY(w.row)), w.frame, 4);
 }

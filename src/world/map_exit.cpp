@@ -21,7 +21,7 @@ bool WaitsForBoss(const std::string& text) {
 
 // Every spitting boss takes the hit that ends it, as a player's blast would.
 void EndSpittingBosses(Game& g) {
-  std::vector<Monster>& bosses = g.monsters.list(MonsterKind::SpittingBoss);
+  std::vector<Monster>& bosses = g.mission.monsters.list(MonsterKind::SpittingBoss);
   for (size_t tries = bosses.size() + 1; tries > 0 && SpittingBossAlive(g); --tries) {
     if (bosses.empty()) return;
     Monster& m = bosses.back();
@@ -34,7 +34,7 @@ void EndSpittingBosses(Game& g) {
 
 // A dialog zone whose script can end the game.
 bool DialogEndsGame(Game& g) {
-  for (const ScriptZone& z : g.map.script_zones) {
+  for (const ScriptZone& z : g.mission.map.script_zones) {
     const std::string path = "data\\scripts\\" + z.script;
     std::string text;
     if (!IsSafeDataName(z.script) || ReadRegularFile(g.Path(path), kMaxScriptBytes, text) != FileReadStatus::Ok)
@@ -49,12 +49,12 @@ bool DialogEndsGame(Game& g) {
 std::string WinCurrentMap(Game& g) {
   if (g.state.screen != GameScreen::Mission || g.state.transition_active) return "no mission is being played";
   if (g.results.open) return "the mission is already over";
-  for (size_t i = 0; i < g.map.triggers.size(); ++i) {
-    if (!TriggerTextLeavesMap(g.map.triggers[i].text)) continue;
-    const std::string text = g.map.triggers[i].text;  // the trigger may clear the map's lists
+  for (size_t i = 0; i < g.mission.map.triggers.size(); ++i) {
+    if (!TriggerTextLeavesMap(g.mission.map.triggers[i].text)) continue;
+    const std::string text = g.mission.map.triggers[i].text;  // the trigger may clear the map's lists
     if (WaitsForBoss(text)) EndSpittingBosses(g);
     // As if the zone had fired: a one-shot zone is spent.
-    TriggerZone& zone = g.map.triggers[i];
+    TriggerZone& zone = g.mission.map.triggers[i];
     zone.rearm_countdown = zone.rearm_delay;
     if (zone.rearm_delay == 0) zone.active = 0;
     RunTrigger(g, text, 1, static_cast<int>(i));

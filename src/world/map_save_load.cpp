@@ -53,7 +53,7 @@ void LoadMapImage(Game& g, SpriteImage& image, const std::string& name, int pw, 
 // Empties the arena, the file grids and the header, so nothing of an earlier map survives.
 void ResetMap(Game& g) {
   ClearMap(g);
-  MapGrid& m = g.map;
+  MapGrid& m = g.mission.map;
   m.file_cells.fill(FileCell{});
   m.bonus.fill(BonusPermission{});
   m.title = "unknown";
@@ -106,7 +106,7 @@ void CutToArena(Game& g, const std::string& map_file, MapFileData& d) {
 }
 
 void ApplyMapData(Game& g, const MapFileData& d) {
-  MapGrid& m = g.map;
+  MapGrid& m = g.mission.map;
   if (d.has_walls) {
     m.title = d.header.title;
     m.title2 = d.header.title2;
@@ -202,7 +202,7 @@ void AddDefaultTexture(Game& g) {
     g.terminate = true;
     g.platform.RequestQuit();
   }
-  g.map.textures.push_back(std::move(t));
+  g.mission.map.textures.push_back(std::move(t));
 }
 
 bool ReadMapFile(Game& g, const std::string& map_file) {
@@ -289,10 +289,10 @@ bool ReadMapBytes(Game& g, std::span<const uint8_t> bytes, const std::string& ma
 
   CutToArena(g, map_file, data);
   ApplyMapData(g, data);
-  LoadMapImage(g, g.map.tile_set, g.map.tile_set_name, 48, 48, 512, 512, 5);
-  LoadMapImage(g, g.map.background, g.map.background_name, 800, 600, 1024, 1024, 1);
+  LoadMapImage(g, g.mission.map.tile_set, g.mission.map.tile_set_name, 48, 48, 512, 512, 5);
+  LoadMapImage(g, g.mission.map.background, g.mission.map.background_name, 800, 600, 1024, 1024, 1);
   StartMap(g);
   if (data.textures.empty()) AddDefaultTexture(g);
-  g.mission.current_map = map_file;
+  g.mission_load.current_map = map_file;
   return true;
 }

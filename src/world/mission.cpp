@@ -68,24 +68,24 @@ void PlaceObject(Game& g, int code, int c, int r, int& p1_column, int& p1_row, i
 }
 
 void TakeSnapshot(Game& g) {
-  MissionLoadState& m = g.mission;
+  MissionLoadState& m = g.mission_load;
   m.has_snapshot = true;
-  m.snapshot_player = g.players.p[1];
-  m.snapshot_score = g.score.Score;
-  m.snapshot_pending = g.score.PendingPoints;
-  m.snapshot_popup = g.score.PopupSum;
+  m.snapshot_player = g.mission.players.p[1];
+  m.snapshot_score = g.mission.score.Score;
+  m.snapshot_pending = g.mission.score.PendingPoints;
+  m.snapshot_popup = g.mission.score.PopupSum;
 }
 
 void RestoreSnapshot(Game& g) {
-  const MissionLoadState& m = g.mission;
+  const MissionLoadState& m = g.mission_load;
   if (!m.has_snapshot) return;
-  g.players.p[1] = m.snapshot_player;
+  g.mission.players.p[1] = m.snapshot_player;
   // The snapshot keeps game values; the bindings are the ones just read, not
   // the copies the player had on entry (keys rebound since then stay rebound).
   RefreshPlayerKeys(g);
-  g.score.Score = m.snapshot_score;
-  g.score.PendingPoints = m.snapshot_pending;
-  g.score.PopupSum = m.snapshot_popup;
+  g.mission.score.Score = m.snapshot_score;
+  g.mission.score.PendingPoints = m.snapshot_pending;
+  g.mission.score.PopupSum = m.snapshot_popup;
 }
 
 }  // namespace
@@ -94,33 +94,33 @@ void SaveCarryOver(Game& g) {
   const std::string& map_file = g.state.map_file;
   IniFile ini;
   ReadCarryOver(g, map_file, ini);
-  const Player& p = g.players.p[1];
+  const Player& p = g.mission.players.p[1];
   ini.WriteInteger("player", "bombs_count", p.bomb_limit);
   ini.WriteInteger("player", "bomb_power", p.bomb_power);
   ini.WriteString("player", "speed", SpeedText(p.speed));
-  ini.WriteInteger("player", "health", p.health == 0 ? g.players.default_health : p.health);
+  ini.WriteInteger("player", "health", p.health == 0 ? g.mission.players.default_health : p.health);
   ini.WriteInteger("player", "dist_bombs_count", p.remote_stock);
   ini.WriteInteger("player", "lives", p.lives);
-  ini.WriteInteger("player", "scores_fact", g.score.Score);
-  ini.WriteInteger("player", "scores_inc", g.score.PendingPoints);
-  ini.WriteInteger("player", "scores_show", g.score.PopupSum);
+  ini.WriteInteger("player", "scores_fact", g.mission.score.Score);
+  ini.WriteInteger("player", "scores_inc", g.mission.score.PendingPoints);
+  ini.WriteInteger("player", "scores_show", g.mission.score.PopupSum);
   WriteCarryOver(g, map_file, ini);
 }
 
 bool LoadCarryOver(Game& g) {
   IniFile ini;
   if (!ReadCarryOver(g, g.state.map_file, ini)) return false;
-  const CarriedValues v = ReadCarriedValues(ini, g.players.default_health);
-  Player& p = g.players.p[1];
+  const CarriedValues v = ReadCarriedValues(ini, g.mission.players.default_health);
+  Player& p = g.mission.players.p[1];
   p.bomb_limit = static_cast<uint8_t>(v.bomb_limit);
   p.bomb_power = static_cast<uint8_t>(v.bomb_power);
   p.speed = v.speed;
   p.health = v.health;
   p.remote_stock = static_cast<uint8_t>(v.remote_stock);
   p.lives = v.lives;
-  g.score.Score = v.score;
-  g.score.PendingPoints = v.pending;
-  g.score.PopupSum = v.popup;
+  g.mission.score.Score = v.score;
+  g.mission.score.PendingPoints = v.pending;
+  g.mission.score.PopupSum = v.popup;
   return true;
 }
 
@@ -136,9 +136,9 @@ void StartMap(Game& g) {
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r) {
       BuildCell(g, c, r);
-      const int code = g.map.file_cell(c, r).object_code;
+      const int code = g.mission.map.file_cell(c, r).object_code;
       PlaceObject(g, code, c, r, p1_column, p1_row, p2_column, p2_row);
-      if (g.map.bonus_at(c, r).lay != 0) LayBonusesAtStart(g, c, r);
+      if (g.mission.map.bonus_at(c, r).lay != 0) LayBonusesAtStart(g, c, r);
       if (code == 4) AddDestructibleWall(g, c, r, 1);
       if (code == 21) AddDestructibleWall(g, c, r, 2);
     }
@@ -163,7 +163,7 @@ void StartMap(Game& g) {
   PruneWaypoints(g);
 
   if (p1_column >= 0) {
-    const Player& p = g.players.p[1];
+    const Player& p = g.mission.players.p[1];
     g.platform.SetCursorPos(static_cast<int>(p.x) - kArenaOffsetX + 24,
                             static_cast<int>(p.y) - kArenaOffsetY + 24 + 20);
   }

@@ -19,7 +19,7 @@ bool Inside(int c, int r) { return c >= 0 && c < 17 && r >= 0 && r < 13; }
 
 // A player's cell by the centre of its box; -1 when absent.
 bool PlayerCell(const Game& g, int i, int& c, int& r) {
-  const Player& p = g.players.p[i];
+  const Player& p = g.mission.players.p[i];
   if (!p.present) return false;
   c = CellOf(p.x);
   r = CellOf(p.y);
@@ -98,7 +98,7 @@ bool RunWaveSearch(PathSearch& s, int c0, int r0, int c1, int r1, int step_limit
 }
 
 bool FindPathMonster(Game& g, int c0, int r0, int c1, int r1, bool cautious, int step_limit) {
-  PathSearch& s = g.path;
+  PathSearch& s = g.mission.path;
   ResetSearch(s);
   if (c0 == c1 && r0 == r1) return false;
   const Difficulty d = g.state.difficulty;
@@ -106,11 +106,11 @@ bool FindPathMonster(Game& g, int c0, int r0, int c1, int r1, bool cautious, int
   const auto avoids = [&] {
     if (d == Difficulty::Normal && g.rng.random(8) == 0) return true;
     if (d == Difficulty::Hard && g.rng.random(4) == 0) return true;
-    return d == Difficulty::Nightmare || g.map.pathfinder != 0 || cautious;
+    return d == Difficulty::Nightmare || g.mission.map.pathfinder != 0 || cautious;
   };
   for (int c = 0; c < 17; ++c)
     for (int r = 0; r < 13; ++r) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       uint8_t blocked = cell.solid ? 1 : 0;
       if (!blocked) {
         // Every hazard is tried, so each search draws the same count of randoms.
@@ -124,13 +124,13 @@ bool FindPathMonster(Game& g, int c0, int r0, int c1, int r1, bool cautious, int
 }
 
 bool FindPathPlayer(Game& g, int c0, int r0, int c1, int r1, int step_limit) {
-  PathSearch& s = g.path;
+  PathSearch& s = g.mission.path;
   ResetSearch(s);
   if (c0 == c1 && r0 == r1) return false;
-  const bool can_push = g.players.p[1].can_push;
+  const bool can_push = g.mission.players.p[1].can_push;
   for (int c = 0; c < 17; ++c)
     for (int r = 0; r < 13; ++r) {
-      const MapCell& cell = g.map.cell(c, r);
+      const MapCell& cell = g.mission.map.cell(c, r);
       s.obstacle[c][r] = cell.solid && !(cell.has_bomb && can_push) ? 1 : 0;
     }
   return RunWaveSearch(s, c0, r0, c1, r1, step_limit);
@@ -141,12 +141,12 @@ SafeCell FindSafeCell(Game& g, int c, int r, int radius) {
   int best = 250;
   for (int dc = c - radius; dc <= c + radius; ++dc)
     for (int dr = r - radius; dr <= r + radius; ++dr) {
-      if (!InGrid(dc, dr) || g.map.cell(dc, dr).danger) continue;
+      if (!InGrid(dc, dr) || g.mission.map.cell(dc, dr).danger) continue;
       if (!FindPathMonster(g, c, r, dc, dr, false, radius)) continue;
-      const int len = g.path.path_length;
+      const int len = g.mission.path.path_length;
       if (len > 0 && len < best) {
         best = len;
-        out = {dc, dr, g.path.first_direction};
+        out = {dc, dr, g.mission.path.first_direction};
       }
     }
   if (out.direction != kNoSafeDirection) return out;
@@ -156,14 +156,14 @@ SafeCell FindSafeCell(Game& g, int c, int r, int radius) {
   constexpr uint8_t kCode[4] = {2, 0, 1, 3};
   for (int k = 0; k < 4; ++k) {
     const int nc = c + kDc[k], nr = r + kDr[k];
-    if (InGrid(nc, nr) && !g.map.cell(nc, nr).solid) return {c, r, kCode[k]};
+    if (InGrid(nc, nr) && !g.mission.map.cell(nc, nr).solid) return {c, r, kCode[k]};
   }
   return out;
 }
 
 bool SeeThrough(const Game& g, int c, int r) {
   if (!InGrid(c, r)) return false;
-  const MapCell& cell = g.map.cell(c, r);
+  const MapCell& cell = g.mission.map.cell(c, r);
   return !cell.solid || cell.has_bomb;
 }
 
@@ -188,7 +188,7 @@ int FlameLine(Game& g, int c, int r, int direction) {
   for (int cc = c, rr = r;; cc += kDc[direction], rr += kDr[direction]) {
     if (!SeeThrough(g, cc, rr)) break;
     ++free_cells;
-    if (!g.path.line_damage_switch) continue;
+    if (!g.mission.path.line_damage_switch) continue;
     for (int i = 1; i <= 2; ++i) {
       int pc = 0, pr = 0;
       if (!PlayerCell(g, i, pc, pr) || pc != cc || pr != rr) continue;

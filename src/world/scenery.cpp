@@ -164,12 +164,12 @@ SceneryQuad PlaceSceneryItem(const SceneryItem& it, int pw, int ph) {
 }
 
 void UpdateScenery(Game& g) {
-  for (SceneryItem& it : g.map.scenery) UpdateSceneryItem(it);
+  for (SceneryItem& it : g.mission.map.scenery) UpdateSceneryItem(it);
 }
 
 void DrawSceneryLayer(Game& g, int layer) {
-  const auto& textures = g.map.textures;
-  for (const SceneryItem& stored : g.map.scenery) {
+  const auto& textures = g.mission.map.textures;
+  for (const SceneryItem& stored : g.mission.map.scenery) {
     if (stored.layer != layer) continue;
     // A texture index past the list names no picture: the item is skipped.
     if (stored.texture >= textures.size()) continue;

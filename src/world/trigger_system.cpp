@@ -56,14 +56,14 @@ void MissionAccomplished(Game& g, const std::string& next_map) {
 void SetCellFlag(Game& g, const std::vector<std::string>& words, bool MapCell::*flag) {
   const CellArgument at = CellOrThrow(words[1]);
   const bool on = SwitchOrThrow(words[2]);
-  if (InGrid(at.column, at.row)) g.map.cell(at.column, at.row).*flag = on;
+  if (InGrid(at.column, at.row)) g.mission.map.cell(at.column, at.row).*flag = on;
 }
 
 void DeleteWall(Game& g, const std::vector<std::string>& words) {
   const CellArgument at = CellOrThrow(words[1]);
-  if (!InGrid(at.column, at.row) || !g.map.cell(at.column, at.row).destructible) return;
-  for (int i = static_cast<int>(g.map.dest_walls.size()) - 1; i >= 0; --i) {
-    const DestructibleWall& w = g.map.dest_walls[static_cast<size_t>(i)];
+  if (!InGrid(at.column, at.row) || !g.mission.map.cell(at.column, at.row).destructible) return;
+  for (int i = static_cast<int>(g.mission.map.dest_walls.size()) - 1; i >= 0; --i) {
+    const DestructibleWall& w = g.mission.map.dest_walls[static_cast<size_t>(i)];
     if (w.column == at.column && w.row == at.row) DestroyWall(g, i, false);
   }
   // The cell keeps its flags: a map follows with "solid"/"visible" lines when it wants a way through.
@@ -114,11 +114,11 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     return;
   }
   GameState& s = g.state;
-  Player& p = g.players.p[static_cast<size_t>(player == 2 ? 2 : 1)];
-  TipState& tip = g.tips;
+  Player& p = g.mission.players.p[static_cast<size_t>(player == 2 ? 2 : 1)];
+  TipState& tip = g.mission.tips;
   auto text = [&] { return TriggerTextArgument(line, words[0]); };
-  TriggerZone* fired = zone >= 0 && zone < static_cast<int>(g.map.triggers.size())
-                           ? &g.map.triggers[static_cast<size_t>(zone)]
+  TriggerZone* fired = zone >= 0 && zone < static_cast<int>(g.mission.map.triggers.size())
+                           ? &g.mission.map.triggers[static_cast<size_t>(zone)]
                            : nullptr;
 
   // A fallen pilot's mission is lost: nothing ends it otherwise during the beat before the panel.
@@ -129,7 +129,7 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     const std::string next = NextMapPath(g, text(), "single");
     if (next.empty()) return;
     s.map_file = next;
-    RaiseRank(g, FileNameOf(g.mission.current_map));  // before the panel: it shows the award
+    RaiseRank(g, FileNameOf(g.mission_load.current_map));  // before the panel: it shows the award
     MissionAccomplished(g, next);
   } else if (name == "gototra") {
     const std::string next = NextMapPath(g, text(), "training");
@@ -143,7 +143,7 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     if (fired != nullptr) fired->active = false;
     s.map_file = "__minigame2";
     // The canyon closes a chapter too: Map_021 is a rank map.
-    RaiseRank(g, FileNameOf(g.mission.current_map));
+    RaiseRank(g, FileNameOf(g.mission_load.current_map));
     MissionAccomplished(g, s.map_file);
   } else if (name == "set_tip_delay") {
     tip.delay = NumberOrThrow(words[1]);
@@ -161,7 +161,7 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
   } else if (name == "pattern") {
     const CellArgument at = CellOrThrow(words[1]);
     const int pattern = NumberOrThrow(words[2]);
-    if (InGrid(at.column, at.row)) g.map.cell(at.column, at.row).pattern = static_cast<uint8_t>(pattern);
+    if (InGrid(at.column, at.row)) g.mission.map.cell(at.column, at.row).pattern = static_cast<uint8_t>(pattern);
   } else if (name == "visible") {
     SetCellFlag(g, words, &MapCell::visible);
   } else if (name == "solid") {
@@ -171,12 +171,12 @@ void RunLine(Game& g, const std::string& line, int player, int zone) {
     SpawnParticle(g, ParticleKind::AttentionMark, CellWorldX(at.column) + 9, CellWorldY(at.row) + 10);
   } else if (name == "die") {
     if (p.present) {
-      HurtPlayer(g, player, g.players.default_health);
+      HurtPlayer(g, player, g.mission.players.default_health);
       PlayerHit(g, player);
     }
   } else if (name == "exit_to_menu" || name == "end_game") {
     // The last map's rank is earned by ending the game from it.
-    if (name == "end_game") RaiseRank(g, FileNameOf(g.mission.current_map));
+    if (name == "end_game") RaiseRank(g, FileNameOf(g.mission_load.current_map));
     MissionAccomplished(g, {});
     if (name == "end_game") s.game_ending = true;
   } else if (name == "show_arrows") {
@@ -211,10 +211,10 @@ void RunTrigger(Game& g, const std::string& text, int player, int zone) {
 }
 
 void UpdateTriggers(Game& g) {
-  StepTip(g.tips);
+  StepTip(g.mission.tips);
   // By index: a trigger may end the mission, and the boss adds zones while we run.
-  for (size_t i = 0; i < g.map.triggers.size(); ++i) {
-    TriggerZone& z = g.map.triggers[i];
+  for (size_t i = 0; i < g.mission.map.triggers.size(); ++i) {
+    TriggerZone& z = g.mission.map.triggers[i];
     if (z.active == 0) continue;
     if (z.rearm_countdown > z.rearm_delay) z.rearm_countdown = 0;
     if (z.rearm_countdown != 0) {
@@ -222,10 +222,10 @@ void UpdateTriggers(Game& g) {
       continue;
     }
     for (int player = 1; player <= 2; ++player) {
-      const Player& p = g.players.p[static_cast<size_t>(player)];
+      const Player& p = g.mission.players.p[static_cast<size_t>(player)];
       if (player == 2 && !p.present) break;
-      if (i >= g.map.triggers.size()) return;
-      TriggerZone& zone = g.map.triggers[i];
+      if (i >= g.mission.map.triggers.size()) return;
+      TriggerZone& zone = g.mission.map.triggers[i];
       if (!TouchesZone(p, zone)) continue;
       zone.rearm_countdown = zone.rearm_delay;
       if (zone.rearm_delay == 0) zone.active = 0;
@@ -239,10 +239,10 @@ std::string FillKeyTokens(const Game& g, std::string_view text, int player) {
   return FillTextTokens(text, [&](const TextToken& t) { return TokenText(g, t, player); });
 }
 
-void ClearTips(Game& g) { g.tips = TipState{}; }
+void ClearTips(Game& g) { g.mission.tips = TipState{}; }
 
 void DrawTipBox(Game& g) {
-  const TipState& tip = g.tips;
+  const TipState& tip = g.mission.tips;
   if (tip.alpha <= 0 || (tip.text.empty() && tip.caption.empty())) return;
   EngineDevice& d = g.device;
   // Broken to the box's width by words, so a long tip stays inside its frame.
@@ -277,5 +277,5 @@ void StartBossDeathTrigger(Game& g) {
   z.rearm_delay = 40000;
   z.rearm_countdown = 0;
   z.text = "show_banner [15:3]";
-  g.map.triggers.push_back(std::move(z));
+  g.mission.map.triggers.push_back(std::move(z));
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A field added to a simulation record without its line in app/state_fields.h
 # must stop the build, or it would escape every replay's checksum. Adds one to
-# Player and one to Monster (in a copy of their headers, found first on the
+# Player, Monster, MapCell and PilotTally (in a copy of their headers, found first on the
 # include path) and expects the checksum's source to fail with the size check.
 set -euo pipefail
 cxx="$1" src="$2"
@@ -28,4 +28,6 @@ probe() {  # header, record, probe name
 
 probe arsenal/players.h Player
 probe monsters/monster_store.h Monster
+probe world/map_engine.h MapCell
+probe versus/versus_match.h PilotTally
 exit "$fail"

@@ -39,7 +39,7 @@ TEST_F(BlastTest, ChainsAtDistanceThreeWithPowerThreeOnly) {
     const int a = Bomb(3, 6, c.power);
     const int b = Bomb(6, 6, 1);
     ExplodeBomb(g, a);
-    EXPECT_EQ(!g.bombs.slots[b].active, c.chained) << "power " << c.power;
+    EXPECT_EQ(!g.mission.bombs.slots[b].active, c.chained) << "power " << c.power;
     // The chained bomb's cell carries no blast of the first line: the line stops there.
     EXPECT_EQ(BlastsAt(7, 6) > 0, c.chained);
     ClearArsenal(g);
@@ -58,8 +58,8 @@ TEST_F(BlastTest, LineStopsAtWallsAndBreaksOnlyTheFirstDestructibleWall) {
   EXPECT_TRUE(Cell(6, 6).destructible);
   EXPECT_TRUE(Cell(6, 6).solid);
   EXPECT_EQ(BlastsAt(6, 6), 0);
-  ASSERT_EQ(g.map.dest_walls.size(), 1u);
-  EXPECT_EQ(g.map.dest_walls[0].column, 6);
+  ASSERT_EQ(g.mission.map.dest_walls.size(), 1u);
+  EXPECT_EQ(g.mission.map.dest_walls[0].column, 6);
   // Up: the fixed wall two cells away stops the line.
   EXPECT_EQ(BlastsAt(3, 5), 1);
   EXPECT_EQ(BlastsAt(3, 4), 0);
@@ -69,7 +69,7 @@ TEST_F(BlastTest, LineStopsAtWallsAndBreaksOnlyTheFirstDestructibleWall) {
   EXPECT_EQ(BlastsAt(1, 6), 1);
   EXPECT_EQ(BlastsAt(0, 6), 0);
   bool from_wall = false;
-  for (const Blast& b : g.blasts.slots)
+  for (const Blast& b : g.mission.blasts.slots)
     if (b.active && b.column == 5 && b.row == 6) from_wall = b.from_wall;
   EXPECT_TRUE(from_wall);
 }
@@ -98,15 +98,15 @@ TEST_F(BlastTest, FullPoolEvictsByRotation) {
   EXPECT_EQ(CountBlasts(g), kBlastSlots);
   AddBlast(g, 8, 8, false, kMonsterOwner);
   EXPECT_EQ(CountBlasts(g), kBlastSlots);
-  EXPECT_EQ(g.blasts.evict, 1);
-  EXPECT_EQ(g.blasts.slots[0].column, 8);
+  EXPECT_EQ(g.mission.blasts.evict, 1);
+  EXPECT_EQ(g.mission.blasts.slots[0].column, 8);
 }
 
 TEST_F(BlastTest, PlayerOneLosesHealthThenALifeThenTheGame) {
   Place(1, 5, 6);
   P(1).lives = 1;
   // One hit costs the whole health...
-  HurtPlayer(g, 1, g.players.default_health);
+  HurtPlayer(g, 1, g.mission.players.default_health);
   EXPECT_EQ(P(1).health, 0);
   // ...and so a life, with 200 protected ticks.
   PlayerHit(g, 1);
@@ -176,12 +176,12 @@ TEST_F(BlastTest, KickedBombSlidingIntoABlastGoesOffAtOnce) {
 TEST_F(BlastTest, KickedBombStopsBeforeAWallAndLiesThereAgain) {
   Wall(9, 6);
   const int slot = Bomb(3, 6, 1, 1);
-  g.bombs.slots[slot].frame = 3;
+  g.mission.bombs.slots[slot].frame = 3;
   KickBomb(g, slot, 2, 1, 1);
   Tick(30);
   EXPECT_EQ(SlidingBombs(), 0);
   ASSERT_TRUE(Cell(8, 6).has_bomb);
-  const ::Bomb& b = g.bombs.slots[Cell(8, 6).bomb_slot];
+  const ::Bomb& b = g.mission.bombs.slots[Cell(8, 6).bomb_slot];
   EXPECT_TRUE(b.active);
   EXPECT_GE(b.frame, 3);  // it goes on from the frame it had
 }

@@ -10,7 +10,7 @@ int FuseTicks(Game& g, int c, int r) {
   EXPECT_NE(slot, kNoSlot);
   for (int k = 1; k <= 1000; ++k) {
     AsphyreTimer1Process(g);
-    if (!g.bombs.slots[slot].active) return k;
+    if (!g.mission.bombs.slots[slot].active) return k;
   }
   return -1;
 }
@@ -26,7 +26,7 @@ TEST_F(BombTest, PlayerBombGoesOffAfter206Ticks) {
   ASSERT_TRUE(Cell(3, 3).has_bomb);
   const int slot = Cell(3, 3).bomb_slot;
   int k = 0;
-  while (g.bombs.slots[slot].active && k < 1000) {
+  while (g.mission.bombs.slots[slot].active && k < 1000) {
     Tick();
     ++k;
   }
@@ -62,7 +62,7 @@ TEST_F(BombTest, FuseLengthWithBombLimitFourAndFive) {
   // A monster bomb runs through eight stages of 31 ticks.
   const int slot = LayBomb(g, kMonsterOwner, 1, 0xffffffff, 0, false, 12, 8);
   int k = 0;
-  while (g.bombs.slots[slot].active && k < 1000) {
+  while (g.mission.bombs.slots[slot].active && k < 1000) {
     Tick();
     ++k;
   }
@@ -108,9 +108,9 @@ TEST_F(BombTest, ThirtySecondBombEvictsTheOldestSlotWithoutBlast) {
     for (int r = 1; r <= 3 && laid < kBombSlots; ++r, ++laid)
       ASSERT_EQ(LayBomb(g, kMonsterOwner, 1, 0xffffffff, 0, false, c, r), laid);
   ASSERT_EQ(LiveBombs(), kBombSlots);
-  const Bomb first = g.bombs.slots[0];
+  const Bomb first = g.mission.bombs.slots[0];
   EXPECT_EQ(LayBomb(g, kMonsterOwner, 1, 0xffffffff, 0, false, 8, 8), 0);
-  EXPECT_EQ(g.bombs.evict, 1);
+  EXPECT_EQ(g.mission.bombs.evict, 1);
   EXPECT_EQ(LiveBombs(), kBombSlots);
   EXPECT_EQ(CountBlasts(g), 0);  // it vanished without a blast
   const int fc = static_cast<int>(first.x) / 48, fr = static_cast<int>(first.y) / 48;
@@ -130,7 +130,7 @@ TEST_F(BombTest, RemoteBombCyclesUntilDetonated) {
   bool seen[3] = {false, false, false};
   for (int k = 0; k < 1500; ++k) {
     Tick();
-    const int f = g.bombs.slots[a].frame;
+    const int f = g.mission.bombs.slots[a].frame;
     ASSERT_GE(f, 0);
     ASSERT_LE(f, 2);
     seen[f] = true;
@@ -140,9 +140,9 @@ TEST_F(BombTest, RemoteBombCyclesUntilDetonated) {
   Hold(scan::kLeftAlt);
   Tick();
   Release(scan::kLeftAlt);
-  EXPECT_FALSE(g.bombs.slots[a].active);
-  EXPECT_FALSE(g.bombs.slots[b].active);
-  EXPECT_TRUE(g.bombs.slots[other].active);  // player 2's bomb waits for player 2's key
+  EXPECT_FALSE(g.mission.bombs.slots[a].active);
+  EXPECT_FALSE(g.mission.bombs.slots[b].active);
+  EXPECT_TRUE(g.mission.bombs.slots[other].active);  // player 2's bomb waits for player 2's key
 }
 
 TEST_F(BombTest, DangerMarksStopAtWallsAndSurviveTheOtherBombsExplosion) {

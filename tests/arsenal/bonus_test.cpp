@@ -95,7 +95,7 @@ TEST_F(BonusTest, ItemUnderABreakableWallIsHiddenUntilTheWallGoes) {
   std::vector<uint32_t> px(48 * 48, 0xffffffffu);
   g.device.UploadSprite(g.images.fire_plus, 48, 48, px.data(), 48, 48, 64, 64, 5);
   Item(K::FirePowerBonus);
-  MapCell& cell = g.map.cell(5, 5);
+  MapCell& cell = g.mission.map.cell(5, 5);
   cell.solid = cell.destructible = true;
   auto draws = [&] {
     g.device.BeginScene();
@@ -134,7 +134,7 @@ TEST_F(BonusTest, ScoreItemDropsTenEighteenAndThirtySixPercent) {
 }
 
 TEST_F(BonusTest, MapStartLaysOneOfTheAllowedChoices) {
-  BonusPermission& perm = g.map.bonus_at(3, 4);
+  BonusPermission& perm = g.mission.map.bonus_at(3, 4);
   perm.lay = 1;
   LayBonusesAtStart(g, 3, 4);  // nothing allowed: nothing laid
   EXPECT_EQ(E().live_count(), 0);

@@ -191,7 +191,7 @@ TEST_F(PlayerTest, LineOfBombsWhileTheLineTimerRuns) {
   Tick();
   Release(scan::kSpace);
   ASSERT_EQ(LiveBombs(), 1);
-  const int look = g.players.look_column[1];
+  const int look = g.mission.players.look_column[1];
   Tick(20);  // the cooldown runs out
   Hold(scan::kSpace);
   Tick();
@@ -236,14 +236,14 @@ TEST_F(PlayerTest, MouseClickWalksPlayerOneToTheCell) {
   g.state.mouse_y = 48 * 6 - 12 + 24;
   FormMouseDown(g, 0);
   FormMouseUp(g, 0);
-  EXPECT_TRUE(g.players.mouse_walk);
+  EXPECT_TRUE(g.mission.players.mouse_walk);
   Tick(200);
   EXPECT_NEAR(P(1).x, 48.0 * 7, 2.0);
   EXPECT_NEAR(P(1).y, 48.0 * 6, 2.0);
   // A key move hands control back to the keyboard.
   Hold(scan::kUp);
   Tick();
-  EXPECT_FALSE(g.players.mouse_walk);
+  EXPECT_FALSE(g.mission.players.mouse_walk);
   EXPECT_FALSE(g.input_mode.mouse_mode);
 }
 
@@ -257,7 +257,7 @@ TEST_F(PlayerTest, MouseClickOnOwnCellLaysABombAndRightButtonDetonates) {
   Tick();
   FormMouseUp(g, 0);
   ASSERT_TRUE(Cell(5, 5).has_bomb);
-  EXPECT_TRUE(g.bombs.slots[Cell(5, 5).bomb_slot].remote);
+  EXPECT_TRUE(g.mission.bombs.slots[Cell(5, 5).bomb_slot].remote);
   EXPECT_EQ(P(1).remote_stock, 0);
   Tick(300);
   EXPECT_TRUE(Cell(5, 5).has_bomb);  // remote: waits
@@ -276,12 +276,12 @@ TEST_F(PlayerTest, PlayerPathSearchLimitsAndKickableBombs) {
   }
   Place(1, 2, 6);
   EXPECT_TRUE(FindPathPlayer(g, 2, 6, 10, 6, 10));  // 8 steps
-  EXPECT_EQ(g.path.path_length, 8);
-  EXPECT_EQ(g.path.first_direction, kFaceRight);
+  EXPECT_EQ(g.mission.path.path_length, 8);
+  EXPECT_EQ(g.mission.path.first_direction, kFaceRight);
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 11, 6, 10));  // 9 steps
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 2, 6, 10));
-  EXPECT_EQ(g.path.path_length, 0);
-  EXPECT_EQ(g.path.first_direction, kNoDirection);
+  EXPECT_EQ(g.mission.path.path_length, 0);
+  EXPECT_EQ(g.mission.path.first_direction, kNoDirection);
   EXPECT_FALSE(FindPathPlayer(g, 2, 6, 2, 5, 10));  // a wall is never reached
   // A solid bomb blocks unless player 1 can kick.
   LayBomb(g, 1, 1, 0xffffffff, 0, false, 5, 6);
@@ -295,10 +295,10 @@ TEST_F(PlayerTest, EqualPathsPreferTheBacktrackOrder) {
   Place(1, 4, 4);
   // Open floor: two steps to (5, 5); the backtrack leaves the target toward column - 1 first.
   ASSERT_TRUE(FindPathPlayer(g, 4, 4, 5, 5, 10));
-  EXPECT_EQ(g.path.path_length, 2);
-  EXPECT_EQ(g.path.path_columns[1], 4);
-  EXPECT_EQ(g.path.path_rows[1], 5);
-  EXPECT_EQ(g.path.first_direction, kFaceDown);
+  EXPECT_EQ(g.mission.path.path_length, 2);
+  EXPECT_EQ(g.mission.path.path_columns[1], 4);
+  EXPECT_EQ(g.mission.path.path_rows[1], 5);
+  EXPECT_EQ(g.mission.path.first_direction, kFaceDown);
 }
 
 TEST_F(PlayerTest, BadBindingsAndStartsKeepTheGameRunning) {
@@ -341,8 +341,8 @@ TEST(PlayerLook, PlayerTwoWearsItsOwnColours) {
   for (SpriteImage* s :
        {&g.images.player_go_down, &g.images.player2_go_down, &g.images.player_go_left, &g.images.player2_go_left})
     device.UploadSprite(*s, 256, 320, px.data(), 48, 64, 256, 256, 5);
-  Player& one = g.players.p[1];
-  Player& two = g.players.p[2];
+  Player& one = g.mission.players.p[1];
+  Player& two = g.mission.players.p[2];
   one.present = two.present = true;
   one.x = 100;
   two.x = 300;
@@ -359,12 +359,12 @@ TEST(PlayerLook, PlayerTwoWearsItsOwnColours) {
 
 TEST_F(PlayerTest, PlayerOnesDeathGetsABeatBeforeTheFailedPanel) {
   g.state.mode = GameMode::Survival;
-  g.mission.current_map = "data\\maps\\survival\\s.map";
-  g.state.map_file = g.mission.current_map;
+  g.mission_load.current_map = "data\\maps\\survival\\s.map";
+  g.state.map_file = g.mission_load.current_map;
   Place(1, 3, 3);
   P(1).lives = 0;
-  g.counters.ElapsedSeconds = 7;
-  g.counters.MonsterPoints = 10;
+  g.mission.counters.ElapsedSeconds = 7;
+  g.mission.counters.MonsterPoints = 10;
   HurtPlayer(g, 1, 3);
   PlayerHit(g, 1);
   // The result is recorded at the fall; the panel waits.
@@ -380,7 +380,7 @@ TEST_F(PlayerTest, PlayerOnesDeathGetsABeatBeforeTheFailedPanel) {
   Tick(kDeathBeatTicks - 1);
   EXPECT_FALSE(g.results.open);
   EXPECT_EQ(g.results.alpha, 0);
-  EXPECT_EQ(g.counters.ElapsedSeconds, 7);  // the clock stopped with the result
+  EXPECT_EQ(g.mission.counters.ElapsedSeconds, 7);  // the clock stopped with the result
   Tick();
   EXPECT_TRUE(g.results.open);
   EXPECT_FALSE(PilotFallen(g));

@@ -65,8 +65,9 @@ TEST_F(SoundTest, ARobotShotHittingAWallIsPlacedWhereItHits) {
   Place(1, 12, 6);
   const int index = SpawnParticle(g, ParticleKind::RobotFireShot, 48.0 * 4, 48.0 * 6);
   ASSERT_GE(index, 0);
-  g.particles->list()[static_cast<size_t>(index)].pattern = 0;  // flying left, into the outer wall
-  for (int i = 0; i < 200 && spy.Newest(Sample(SoundId::LaserHit)) == nullptr; ++i) g.particles->UpdateParticles(g);
+  g.mission.particles->list()[static_cast<size_t>(index)].pattern = 0;  // flying left, into the outer wall
+  for (int i = 0; i < 200 && spy.Newest(Sample(SoundId::LaserHit)) == nullptr; ++i)
+    g.mission.particles->UpdateParticles(g);
   const SpyOutput::Channel* hit = spy.Newest(Sample(SoundId::LaserHit));
   ASSERT_NE(hit, nullptr);
   // About eleven cells left of player 1, 40 pixels to a unit.
@@ -88,8 +89,8 @@ TEST_F(SoundTest, IdsOutsideTheTableAreIgnored) {
 TEST_F(SoundTest, WithSoundOffNothingOpensOrLoads) {
   g.settings.enable_sound = false;
   InitSound(g);
-  g.map.sound_points.push_back({});
-  g.map.sound_points.back().sound = "wind.wav";
+  g.mission.map.sound_points.push_back({});
+  g.mission.map.sound_points.back().sound = "wind.wav";
   t.dir.Write("data/sound/wind.wav", "x");
   StartAmbientSounds(g);
   PlaySound(g, SoundId::Explosion);
@@ -106,11 +107,11 @@ TEST_F(SoundTest, MapLoopsFollowPlayerOneAndTheEffectVolume) {
   SpyOutput& spy = *SpyOutput::last;
   Place(1, 2, 2);
   SoundPoint point;
-  point.x = static_cast<int32_t>(g.players.p[1].x) + 160;  // 160 pixels right...
-  point.y = static_cast<int32_t>(g.players.p[1].y);
+  point.x = static_cast<int32_t>(g.mission.players.p[1].x) + 160;  // 160 pixels right...
+  point.y = static_cast<int32_t>(g.mission.players.p[1].y);
   point.sound = "wind.wav";
   point.distance_scale = 2;  // ...at 16 pixels to a unit
-  g.map.sound_points.push_back(point);
+  g.mission.map.sound_points.push_back(point);
   StartAmbientSounds(g);
   const SpyOutput::Channel* loop = spy.Newest(spy.loaded.size());
   ASSERT_NE(loop, nullptr);
@@ -120,7 +121,7 @@ TEST_F(SoundTest, MapLoopsFollowPlayerOneAndTheEffectVolume) {
   EXPECT_FLOAT_EQ(loop->x, 10.0f);
   // The player walks 32 pixels towards it and turns the effects down: the
   // running loop follows both at once.
-  g.players.p[1].x += 32;
+  g.mission.players.p[1].x += 32;
   g.settings.sound_volume = 20;
   UpdateAmbientSounds(g);
   EXPECT_FLOAT_EQ(loop->x, 8.0f);

@@ -16,24 +16,24 @@ class FxTest : public ::testing::Test {
   void SetUp() override {
     for (int c = 0; c < kMapColumns; ++c)
       for (int r = 0; r < kMapRows; ++r) {
-        MapCell& cell = g.map.cell(c, r);
+        MapCell& cell = g.mission.map.cell(c, r);
         cell = MapCell{};
         cell.screen_rect = CellScreenRect(c, r, 0);
         cell.bomb_slot = kNoBomb;
       }
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
     g.state.screen = GameScreen::Mission;
     g.state.mode = GameMode::Training;
     g.rng.Seed(7);
     g.fx_rng.Seed(8);
   }
 
-  CParticleEngine& E() { return *g.particles; }
-  void Solid(int c, int r) { g.map.cell(c, r).solid = true; }
+  CParticleEngine& E() { return *g.mission.particles; }
+  void Solid(int c, int r) { g.mission.map.cell(c, r).solid = true; }
 
   // Puts player i, alive, with its top-left at world (x, y).
   Player& PutPlayer(int i, double x, double y) {
-    Player& p = g.players.p[static_cast<size_t>(i)];
+    Player& p = g.mission.players.p[static_cast<size_t>(i)];
     p.present = true;
     p.health = 3;
     p.x = x;
@@ -47,5 +47,5 @@ class FxTest : public ::testing::Test {
   void Update(int n = 1) {
     for (int k = 0; k < n; ++k) E().UpdateParticles(g);
   }
-  int Count(ParticleKind kind) const { return g.particles->CountKind(kind); }
+  int Count(ParticleKind kind) const { return g.mission.particles->CountKind(kind); }
 };

@@ -17,7 +17,7 @@ TEST_F(FxTest, ScorePopupFromAlpha254LivesExactly84Ticks) {
 }
 
 TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
-  g.map.rain_allowed = true;
+  g.mission.map.rain_allowed = true;
   g.settings.rain_on = true;  // what the console's "rain" asks
   std::vector<int> spawned(2001, 0);
   for (int tick = 0; tick < 2000; ++tick) {
@@ -25,12 +25,12 @@ TEST_F(FxTest, RainShowerLasts2000TicksWithNoDropOnTicks600And1500) {
     for (Particle& p : E().list())
       if (p.kind == K::RainDrop) p.flag = 1;
     Update();
-    const int counter = g.fx.shower.active ? g.fx.shower.counter : 2000;
+    const int counter = g.mission.fx.shower.active ? g.mission.fx.shower.counter : 2000;
     for (const Particle& p : E().list())
       if (p.kind == K::RainDrop && p.flag == 0) ++spawned[static_cast<size_t>(counter)];
   }
-  EXPECT_FALSE(g.fx.shower.active);
-  EXPECT_EQ(g.fx.shower.counter, 0);
+  EXPECT_FALSE(g.mission.fx.shower.active);
+  EXPECT_EQ(g.mission.fx.shower.counter, 0);
   EXPECT_EQ(spawned[600], 0);
   EXPECT_EQ(spawned[1500], 0);
   auto sum = [&](int from, int to) {
@@ -54,7 +54,7 @@ TEST_F(FxTest, RainAndFogNeedBothTheSwitchAndTheMap) {
   const Case cases[] = {{K::RainDrop, true, 1, true}, {K::RainDrop, false, 1, false}, {K::RainDrop, true, 0, false},
                         {K::FogBank, true, 1, true},  {K::FogBank, false, 1, false},  {K::FogBank, true, 0, false}};
   for (const Case& c : cases) {
-    g.map.rain_allowed = g.map.fog_allowed = c.map_allows;
+    g.mission.map.rain_allowed = g.mission.map.fog_allowed = c.map_allows;
     g.settings.gfx_rain = g.settings.gfx_fog = c.sw;
     EXPECT_EQ(E().Spawn(g, c.kind, 0, 0) >= 0, c.spawns) << "kind " << KindNumber(c.kind);
   }
@@ -94,12 +94,12 @@ TEST_F(FxTest, KickedBombStopsBeforeAWallOrTheOtherPlayer) {
   };
   for (Case c : {Case{true}, Case{false}}) {
     SetUp();
-    g.bombs = BombPool{};
+    g.mission.bombs = BombPool{};
     if (c.wall)
       Solid(7, 5);
     else
       PutPlayer(2, CellWorldX(7), CellWorldY(5));
-    SpawnParams& sp = g.fx.params;
+    SpawnParams& sp = g.mission.fx.params;
     sp = SpawnParams{};
     sp.value = 2;  // right
     sp.variant = 1;
@@ -109,8 +109,8 @@ TEST_F(FxTest, KickedBombStopsBeforeAWallOrTheOtherPlayer) {
     E().Spawn(g, K::SlidingBomb, CellWorldX(2), CellWorldY(5));
     Update(40);
     EXPECT_EQ(Count(K::SlidingBomb), 0) << (c.wall ? "wall" : "player");
-    EXPECT_TRUE(g.map.cell(6, 5).has_bomb) << (c.wall ? "wall" : "player");
-    EXPECT_FALSE(g.map.cell(5, 5).has_bomb);
+    EXPECT_TRUE(g.mission.map.cell(6, 5).has_bomb) << (c.wall ? "wall" : "player");
+    EXPECT_FALSE(g.mission.map.cell(5, 5).has_bomb);
   }
 }
 
@@ -124,12 +124,12 @@ TEST_F(FxTest, BossGateOpensForANearPlayerUnlessTheBossLives) {
       {K::BossGate, false, true}, {K::BossGate, true, false}, {K::Gate, true, true}, {K::Gate, false, true}};
   for (const Case& c : cases) {
     SetUp();
-    g.fx.boss_lock = c.boss_lock;
+    g.mission.fx.boss_lock = c.boss_lock;
     E().Spawn(g, c.kind, CellWorldX(5), CellWorldY(5));
-    EXPECT_TRUE(g.map.cell(5, 5).solid);
+    EXPECT_TRUE(g.mission.map.cell(5, 5).solid);
     PutPlayer(1, CellWorldX(5), CellWorldY(6));
     Update(15);
-    EXPECT_EQ(!g.map.cell(5, 5).solid, c.opens) << KindNumber(c.kind) << " lock " << c.boss_lock;
+    EXPECT_EQ(!g.mission.map.cell(5, 5).solid, c.opens) << KindNumber(c.kind) << " lock " << c.boss_lock;
     EXPECT_EQ(E().list().front().pattern, c.opens ? 11 : 0);
   }
 }
@@ -138,10 +138,10 @@ TEST_F(FxTest, GateClosesAgainWhenThePlayerWalksAway) {
   E().Spawn(g, K::Gate, CellWorldX(5), CellWorldY(5));
   Player& p = PutPlayer(1, CellWorldX(5), CellWorldY(6));
   Update(15);
-  ASSERT_FALSE(g.map.cell(5, 5).solid);
+  ASSERT_FALSE(g.mission.map.cell(5, 5).solid);
   p.y = CellWorldY(9);
   Update();
-  EXPECT_TRUE(g.map.cell(5, 5).solid);
+  EXPECT_TRUE(g.mission.map.cell(5, 5).solid);
 }
 
 TEST_F(FxTest, DebrisBouncesOffAWall) {
@@ -163,8 +163,8 @@ TEST_F(FxTest, DebrisBouncesOffAWall) {
 
 TEST_F(FxTest, RecordsSpawnedDuringTheWalkFirstMoveOnTheNextTick) {
   // A blood drop ending this tick leaves a stain that is not ticked yet.
-  g.map.rain_allowed = true;
-  g.fx.blood_shower = true;
+  g.mission.map.rain_allowed = true;
+  g.mission.fx.blood_shower = true;
   const int i = E().Spawn(g, K::RainDrop, 100, 100);
   E().list()[static_cast<size_t>(i)].life = 1;
   Update();
@@ -203,10 +203,10 @@ TEST_F(FxTest, SpikesRiseBiteOncePerRiseAndWaitLongerOnNormal) {
 TEST_F(FxTest, GiantRemainsEndForGoodOnlyWithABombOnTheirCentre) {
   for (bool bombed : {true, false}) {
     SetUp();
-    g.bombs = BombPool{};
-    g.fx.boss_lock = true;
-    g.fx.params.value = 5;  // the remains' corner cell
-    g.fx.params.variant = 5;
+    g.mission.bombs = BombPool{};
+    g.mission.fx.boss_lock = true;
+    g.mission.fx.params.value = 5;  // the remains' corner cell
+    g.mission.fx.params.variant = 5;
     const int i = E().Spawn(g, K::GiantRemains, CellWorldX(5) - 23, CellWorldY(5) - 35);
     E().list()[static_cast<size_t>(i)].timer = 1;  // skip the long wait
     if (bombed) {
@@ -216,8 +216,8 @@ TEST_F(FxTest, GiantRemainsEndForGoodOnlyWithABombOnTheirCentre) {
     EXPECT_EQ(Count(K::GiantRemains), 0);
     EXPECT_EQ(Count(K::GiantCorpse), bombed ? 1 : 0);
     EXPECT_EQ(Count(K::GiantRiseBlast), bombed ? 0 : 1);
-    EXPECT_EQ(g.fx.boss_lock, !bombed);
-    EXPECT_FALSE(g.map.cell(6, 6).has_bomb);
+    EXPECT_EQ(g.mission.fx.boss_lock, !bombed);
+    EXPECT_FALSE(g.mission.map.cell(6, 6).has_bomb);
   }
 }
 

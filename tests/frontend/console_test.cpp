@@ -336,7 +336,7 @@ TEST_F(ConsoleTest, RestartAndMap2DependOnTheScreen) {
       g.state = GameState{};
       g.state.screen = c.screen;
       g.state.map_file = via_restart ? c.map_file : "";
-      g.mission.current_map = c.map_file;  // the map being played restarts
+      g.mission_load.current_map = c.map_file;  // the map being played restarts
       ConsoleRun(g, via_restart ? "restart" : "map2 " + c.map_file, true);
       EXPECT_EQ(g.state.transition_active, c.transition) << what;
       if (c.transition) {
@@ -372,7 +372,7 @@ TEST_F(ConsoleTest, RestartMarksOnlyASwitchThatComesForTheMapBeingPlayed) {
     g.esc_menu = EscMenuState{};
     g.console.output.clear();
     g.state.screen = screen;
-    g.mission.current_map = x;
+    g.mission_load.current_map = x;
   };
 
   // During a fade the request is ignored, and so must the mark be (F2 or a typed line alike).
@@ -440,7 +440,7 @@ TEST_F(ConsoleTest, Map2ToAnotherMapStartsItAsTheMenuWould) {
         Case{"data\\maps\\x.map", "map2 data\\maps\\y.map", false}, Case{"", "map2 data\\maps\\y.map", false}}) {
     g.state = GameState{};
     g.state.screen = GameScreen::Mission;
-    g.mission.current_map = c.current;
+    g.mission_load.current_map = c.current;
     ConsoleRun(g, c.typed, true);
     EXPECT_TRUE(g.state.transition_active) << c.typed;
     EXPECT_EQ(g.state.restart_same_map, c.restart) << c.current << " " << c.typed;

@@ -83,7 +83,7 @@ TEST_F(EscMenuTest, ItemsActivateWithEnterOrTheHeldButton) {
     for (const Case& c : cases) {
       g.state = GameState{};
       g.state.screen = GameScreen::Mission;
-      g.mission.current_map = "data\\maps\\m.map";
+      g.mission_load.current_map = "data\\maps\\m.map";
       g.options = OptionsScreenState{};
       g.esc_menu.open = true;
       g.esc_menu.selected = c.item;
@@ -133,17 +133,17 @@ TEST_F(EscMenuTest, ClicksGoToTheItemsAndNeverToTheGameBehind) {
   for (const Case& c : cases) {
     g.state = GameState{};
     g.state.screen = GameScreen::Mission;
-    g.players = PlayersState{};
-    g.players.p[1].present = true;
+    g.mission.players = PlayersState{};
+    g.mission.players.p[1].present = true;
     g.esc_menu = EscMenuState{};
     g.esc_menu.open = true;
     // A quick click: down and up again before the next tick.
     FormMouseMove(g, c.x, c.y);
     FormMouseDown(g, c.button);
     FormMouseUp(g, c.button);
-    EXPECT_FALSE(g.players.mouse_walk) << c.name;
-    EXPECT_FALSE(g.players.mouse_bomb) << c.name;
-    EXPECT_FALSE(g.players.mouse_detonate) << c.name;
+    EXPECT_FALSE(g.mission.players.mouse_walk) << c.name;
+    EXPECT_FALSE(g.mission.players.mouse_bomb) << c.name;
+    EXPECT_FALSE(g.mission.players.mouse_detonate) << c.name;
     Step();
     EXPECT_EQ(g.state.transition_active, c.activates) << c.name;
     EXPECT_NE(g.esc_menu.open, c.activates) << c.name;
@@ -170,7 +170,7 @@ TEST_F(EscMenuTest, ThePointerSelectsTheItemWhoseBandItIsIn) {
 
 TEST_F(EscMenuTest, TheLastDeviceUsedDecides) {
   t.dir.Write("data/maps/m.map", "map");
-  g.mission.current_map = "data\\maps\\m.map";
+  g.mission_load.current_map = "data\\maps\\m.map";
   g.state.mouse_x = 400;
   g.state.mouse_y = PauseMenuItemRect(1).top + 5;  // resting on "Restart"
   Step(scan::kEscape);
@@ -216,7 +216,7 @@ TEST_F(EscMenuTest, OptionsShortcutAndBack) {
   EXPECT_EQ(g.esc_menu.selected, 2);
   EXPECT_FALSE(g.options.from_pause_menu);
   EXPECT_TRUE(FileExists(g.Path(kKeyBindingsPath)));
-  EXPECT_EQ(g.players.p[1].key_bomb, 48);  // the paused player uses the new key at once
+  EXPECT_EQ(g.mission.players.p[1].key_bomb, 48);  // the paused player uses the new key at once
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(MainMenuTest, ClicksWhilePausedOrOutsideTheWindowDoNothing) {
 
 TEST_F(MainMenuTest, ButtonsAnswerAfterLeavingAMissionPlayerOneDiedIn) {
   g.state.screen = GameScreen::Mission;
-  Player& p = g.players.p[1];
+  Player& p = g.mission.players.p[1];
   p.present = true;
   p.health = 0;
   p.lives = 0;

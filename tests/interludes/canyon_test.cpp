@@ -59,7 +59,7 @@ TEST(Canyon, TheWallsHoldTheFigureWithAPuffOfDust) {
     g.minigame2.intro = false;
     g.minigame2.hud_slide = 100;
     g.minigame2.runner.x = row.x;
-    g.particles->list().clear();
+    g.mission.particles->list().clear();
     t.Step(1);
     EXPECT_GE(g.minigame2.runner.x, row.lo) << "from x " << row.x;
     EXPECT_LE(g.minigame2.runner.x, row.hi) << "from x " << row.x;

@@ -106,7 +106,7 @@ TEST(Flight, AfterTheFlightTheShipLandsAndTheFirstMapStarts) {
   EXPECT_TRUE(m.arriving);
   int ticks = 0;
   while (!g.state.transition_active && ticks < 2000) {
-    g.particles->RemoveKind(ParticleKind::Asteroid);  // nothing may end the landing early
+    g.mission.particles->RemoveKind(ParticleKind::Asteroid);  // nothing may end the landing early
     t.Step(1);
     ++ticks;
   }
@@ -127,7 +127,7 @@ TEST(Flight, NightmareSendsAlmostThreeTimesTheAsteroids) {
     for (int i = 0; i < 4000; ++i) {
       t.g.minigame1.ship.health = 170;  // keep the ship flying
       t.Step(1);
-      for (const Particle& p : t.g.particles->list())
+      for (const Particle& p : t.g.mission.particles->list())
         if (p.kind == ParticleKind::Asteroid && p.y <= -190) ++born;
       t.g.minigame1.flight_ticks = 151;
     }
@@ -146,7 +146,7 @@ TEST(Flight, TheShipStaysInsideTheScreen) {
   t.Key(kLeft, true);
   t.Key(kUp, true);
   for (int i = 0; i < 800; ++i) {
-    g.particles->RemoveKind(ParticleKind::Asteroid);
+    g.mission.particles->RemoveKind(ParticleKind::Asteroid);
     t.Step(1);
   }
   EXPECT_EQ(s.x, -10);
@@ -156,7 +156,7 @@ TEST(Flight, TheShipStaysInsideTheScreen) {
   t.Key(kRight, true);
   t.Key(kDown, true);
   for (int i = 0; i < 1200; ++i) {
-    g.particles->RemoveKind(ParticleKind::Asteroid);
+    g.mission.particles->RemoveKind(ParticleKind::Asteroid);
     t.Step(1);
   }
   EXPECT_EQ(s.x + s.width, 810);

@@ -10,12 +10,12 @@ inline constexpr int kLeft = 203, kRight = 205, kUp = 200, kDown = 208, kF1 = 59
 struct Interlude : TestGame {
   explicit Interlude(GameScreen screen) {
     g.state.screen = screen;
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
     g.input_mode.mouse_mode = false;  // steered by keys unless a case says otherwise
   }
   void Key(int scan, bool down) {
     g.input.SetKey(scan, down);
     g.input.PollInput();
   }
-  int Count(ParticleKind k) const { return g.particles->CountKind(k); }
+  int Count(ParticleKind k) const { return g.mission.particles->CountKind(k); }
 };

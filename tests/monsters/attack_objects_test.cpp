@@ -10,7 +10,7 @@ namespace {
 
 class AttackTest : public ArenaTest {
  protected:
-  MonsterAttacks& A() { return g.attacks; }
+  MonsterAttacks& A() { return g.mission.attacks; }
 };
 
 TEST_F(AttackTest, SpitFliesItsCourseAndEnds) {

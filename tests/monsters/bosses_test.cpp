@@ -14,7 +14,7 @@ using PK = ParticleKind;
 
 class BossTest : public ArenaTest {
  protected:
-  std::vector<Monster>& List(K k) { return g.monsters.list(k); }
+  std::vector<Monster>& List(K k) { return g.mission.monsters.list(k); }
   Monster& Only(K k) {
     EXPECT_EQ(List(k).size(), 1u);
     return List(k).front();
@@ -23,14 +23,14 @@ class BossTest : public ArenaTest {
   int Row(const Monster& m) const { return (RoundHalfEven(m.y) + 24) / 48; }
   int Particles(PK kind) const {
     int n = 0;
-    for (const Particle& p : g.particles->list()) n += p.kind == kind ? 1 : 0;
+    for (const Particle& p : g.mission.particles->list()) n += p.kind == kind ? 1 : 0;
     return n;
   }
-  int MonsterPoints() const { return g.counters.MonsterPoints; }
+  int MonsterPoints() const { return g.mission.counters.MonsterPoints; }
   // A blast's hit rectangle on cell (c, r), as the blast update passes it.
   static Rect BlastRect(int c, int r) { return {48 * c, 48 * r - 4, 48 * c + 32, 48 * r + 28}; }
   const Bomb* BombOf(int owner) const {
-    for (const Bomb& b : g.bombs.slots)
+    for (const Bomb& b : g.mission.bombs.slots)
       if (b.active && b.owner == owner) return &b;
     return nullptr;
   }
@@ -59,9 +59,9 @@ TEST_F(BossTest, BomberBombsAWallFromBesideItAndRunsFromTheBlast) {
   // It leaves the cross before the blast and the wall goes without score.
   for (int t = 0; t < 600 && Cell(6, 4).destructible; ++t) Tick();
   EXPECT_FALSE(Cell(6, 4).destructible);
-  EXPECT_EQ(g.counters.WallPoints, 0);
+  EXPECT_EQ(g.mission.counters.WallPoints, 0);
   ASSERT_EQ(List(K::Bomber).size(), 1u) << "it stayed in its own blast";
-  EXPECT_TRUE(g.monsters.scorched().empty());
+  EXPECT_TRUE(g.mission.monsters.scorched().empty());
 }
 
 TEST_F(BossTest, BomberGoesInLineWithANearPlayerAndBombs) {
@@ -88,7 +88,7 @@ TEST_F(BossTest, BomberEatsFireAndBombItemsPlayersLeave) {
   Place(1, 14, 11);
   Wall(4, 5), Wall(6, 5), Wall(5, 4), Wall(5, 6);  // keep it on its cell
   for (PK kind : {PK::FirePowerBonus, PK::FirePowerBonus, PK::ExtraBombBonus, PK::SpeedBonus})
-    ASSERT_GE(g.particles->Spawn(g, kind, CellWorldX(5), CellWorldY(5)), 0);
+    ASSERT_GE(g.mission.particles->Spawn(g, kind, CellWorldX(5), CellWorldY(5)), 0);
   Tick();
   const Monster& m = Only(K::Bomber);
   EXPECT_EQ(m.bomb_power, 5);
@@ -103,9 +103,9 @@ TEST_F(BossTest, BlastScorchesTheBomberAndTheSecondStageIsBrieflyImmune) {
   SpawnMonster(g, K::Bomber, 5, 5);
   HitByBlast(g, K::Bomber, BlastRect(5, 5), true);
   EXPECT_TRUE(List(K::Bomber).empty());
-  ASSERT_EQ(g.monsters.scorched().size(), 1u);
+  ASSERT_EQ(g.mission.monsters.scorched().size(), 1u);
   EXPECT_EQ(MonsterPoints(), 0);  // the first stage never scores
-  const Monster& s = g.monsters.scorched().front();
+  const Monster& s = g.mission.monsters.scorched().front();
   EXPECT_EQ(s.column, 5);
   EXPECT_EQ(s.row, 5);
   EXPECT_EQ(s.immune, 100);
@@ -115,17 +115,17 @@ TEST_F(BossTest, BlastScorchesTheBomberAndTheSecondStageIsBrieflyImmune) {
     Tick();
     HitByBlast(g, K::Bomber, BlastRect(5, 5), true);
   }
-  ASSERT_EQ(g.monsters.scorched().size(), 1u);
+  ASSERT_EQ(g.mission.monsters.scorched().size(), 1u);
   Tick();
   HitByBlast(g, K::Bomber, BlastRect(5, 5), false);
-  EXPECT_TRUE(g.monsters.scorched().empty());
+  EXPECT_TRUE(g.mission.monsters.scorched().empty());
   EXPECT_EQ(MonsterPoints(), 0);  // a monster's bomb scores nothing
   EXPECT_EQ(Particles(PK::BomberCorpse), 1);
   SpawnMonster(g, K::Bomber, 5, 5);
   HitByBlast(g, K::Bomber, BlastRect(5, 5), true);
-  g.monsters.scorched().front().immune = 0;
+  g.mission.monsters.scorched().front().immune = 0;
   HitByBlast(g, K::Bomber, BlastRect(5, 5), true);
-  EXPECT_EQ(g.score.PendingPoints + g.score.Score, 100);
+  EXPECT_EQ(g.mission.score.PendingPoints + g.mission.score.Score, 100);
 }
 
 TEST_F(BossTest, BothStagesHoldTheirCellsAndHurtByTouch) {
@@ -146,7 +146,7 @@ TEST_F(BossTest, GiantNeedsThreeCountedBlastsAndFrostDoesNotShatterIt) {
   for (int k = 5; k <= 7; ++k) Wall(4, k), Wall(8, k), Wall(k, 4), Wall(k, 8);
   Place(1, 14, 11);
   SpawnMonster(g, K::RevivingGiant, 5, 5);
-  EXPECT_TRUE(g.fx.boss_lock);
+  EXPECT_TRUE(g.mission.fx.boss_lock);
   g.state.freeze_timer = 500;  // no shortcut for this kind
   HitByBlast(g, K::RevivingGiant, BlastRect(6, 6), true);
   EXPECT_EQ(Only(K::RevivingGiant).health, 2);
@@ -166,7 +166,7 @@ TEST_F(BossTest, GiantNeedsThreeCountedBlastsAndFrostDoesNotShatterIt) {
   EXPECT_EQ(Particles(PK::GiantLegs), 6);
   EXPECT_EQ(Particles(PK::GiantParts), 9);
   const Particle* remains = nullptr;
-  for (const Particle& p : g.particles->list())
+  for (const Particle& p : g.mission.particles->list())
     if (p.kind == PK::GiantRemains) remains = &p;
   ASSERT_NE(remains, nullptr);
   EXPECT_EQ(remains->aux1, giant.column);
@@ -179,8 +179,8 @@ TEST_F(BossTest, GiantRemainsRiseAgainUnlessABombLiesOnTheirCentre) {
   for (bool bombed : {false, true}) {
     SCOPED_TRACE(bombed ? "bombed" : "left alone");
     ClearMonsters(g);
-    g.particles = std::make_unique<CParticleEngine>();
-    g.score = {};
+    g.mission.particles = std::make_unique<CParticleEngine>();
+    g.mission.score = {};
     SpawnMonster(g, K::RevivingGiant, 4, 4);
     for (int k = 0; k < 3; ++k) {
       Only(K::RevivingGiant).hit_cooldown = 0;
@@ -192,14 +192,14 @@ TEST_F(BossTest, GiantRemainsRiseAgainUnlessABombLiesOnTheirCentre) {
     EXPECT_EQ(Particles(PK::GiantRemains), 0);
     if (bombed) {
       EXPECT_TRUE(List(K::RevivingGiant).empty());
-      EXPECT_FALSE(g.fx.boss_lock);
-      EXPECT_EQ(g.score.PendingPoints + g.score.Score, 5000);
+      EXPECT_FALSE(g.mission.fx.boss_lock);
+      EXPECT_EQ(g.mission.score.PendingPoints + g.mission.score.Score, 5000);
     } else {
       const Monster& risen = Only(K::RevivingGiant);
       EXPECT_EQ(risen.column, 4);
       EXPECT_EQ(risen.row, 4);
       EXPECT_EQ(risen.health, 3);
-      EXPECT_TRUE(g.fx.boss_lock);
+      EXPECT_TRUE(g.mission.fx.boss_lock);
     }
   }
 }
@@ -262,8 +262,8 @@ TEST_F(BossTest, BossDiesAfterItsHitsAndItsDeathOpensTheBannerTrigger) {
     SCOPED_TRACE(c.by_player);
     Place(1, 14, 11);  // points count only while the pilot is there
     ClearMonsters(g);
-    g.map.triggers.clear();
-    g.score = {};
+    g.mission.map.triggers.clear();
+    g.mission.score = {};
     g.state.mode = GameMode::Survival;
     g.state.difficulty = Difficulty::Normal;
     SpawnMonster(g, K::SpittingBoss, 3, 3);
@@ -274,12 +274,12 @@ TEST_F(BossTest, BossDiesAfterItsHitsAndItsDeathOpensTheBannerTrigger) {
       if (!List(K::SpittingBoss).empty()) Only(K::SpittingBoss).hit_cooldown = 0;
     }
     EXPECT_FALSE(SpittingBossAlive(g));
-    EXPECT_EQ(g.score.PendingPoints + g.score.Score, c.points);
-    ASSERT_EQ(g.map.triggers.size(), 1u);
-    EXPECT_EQ(g.map.triggers[0].text, "show_banner [15:3]");
-    EXPECT_EQ(g.map.triggers[0].width, 800);
+    EXPECT_EQ(g.mission.score.PendingPoints + g.mission.score.Score, c.points);
+    ASSERT_EQ(g.mission.map.triggers.size(), 1u);
+    EXPECT_EQ(g.mission.map.triggers[0].text, "show_banner [15:3]");
+    EXPECT_EQ(g.mission.map.triggers[0].width, 800);
     EXPECT_EQ(Particles(PK::SpittingBossCorpse), 1);
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
   }
   // Frozen on Nightmare: one blast is enough.
   g.state.difficulty = Difficulty::Nightmare;

@@ -12,8 +12,8 @@ using K = MonsterKind;
 
 class BroodTest : public ArenaTest {
  protected:
-  std::vector<Monster>& List(K k) { return g.monsters.list(k); }
-  std::vector<Crawler>& Crawlers() { return g.monsters.crawlers; }
+  std::vector<Monster>& List(K k) { return g.mission.monsters.list(k); }
+  std::vector<Crawler>& Crawlers() { return g.mission.monsters.crawlers; }
 };
 
 TEST_F(BroodTest, BoxedInMotherStandsStillButKeepsGivingBirth) {
@@ -65,7 +65,7 @@ TEST_F(BroodTest, MotherWandersThroughDangerAndTakesSeveralBlasts) {
     HitByBlast(g, K::BroodMother, on_it, true);
   }
   EXPECT_TRUE(List(K::BroodMother).empty());
-  EXPECT_EQ(g.counters.MonsterPoints, 500);
+  EXPECT_EQ(g.mission.counters.MonsterPoints, 500);
 }
 
 TEST_F(BroodTest, FrozenMotherDiesFromOneBlast) {
@@ -75,7 +75,7 @@ TEST_F(BroodTest, FrozenMotherDiesFromOneBlast) {
   g.state.freeze_timer = 500;
   HitByBlast(g, K::BroodMother, List(K::BroodMother).front().hit_rect, false);
   EXPECT_TRUE(List(K::BroodMother).empty());
-  EXPECT_EQ(g.counters.MonsterPoints, 0);  // a monster's bomb scores nothing
+  EXPECT_EQ(g.mission.counters.MonsterPoints, 0);  // a monster's bomb scores nothing
 }
 
 TEST_F(BroodTest, CrawlerBodyFollowsTheHeadsPath) {
@@ -158,7 +158,7 @@ TEST_F(BroodTest, OnlyTheCrawlersHeadDies) {
   EXPECT_EQ(Crawlers().size(), 1u);
   HitByBlast(g, K::SegmentedCrawler, c.head.hit_rect, true);
   EXPECT_TRUE(Crawlers().empty());
-  EXPECT_EQ(g.counters.MonsterPoints, 400);
+  EXPECT_EQ(g.mission.counters.MonsterPoints, 400);
   EXPECT_EQ(CountLiveMonsters(g), 0);
 }
 

@@ -12,7 +12,7 @@ using K = MonsterKind;
 
 class HunterTest : public ArenaTest {
  protected:
-  std::vector<Monster>& List(K k) { return g.monsters.list(k); }
+  std::vector<Monster>& List(K k) { return g.mission.monsters.list(k); }
   Monster& Only(K k) {
     EXPECT_EQ(List(k).size(), 1u);
     return List(k).front();
@@ -21,7 +21,7 @@ class HunterTest : public ArenaTest {
   int Row(const Monster& m) const { return (RoundHalfEven(m.y) + 24) / 48; }
   int BonusItems() const {
     int n = 0;
-    for (const Particle& p : g.particles->list()) n += IsBonusKind(p.kind) ? 1 : 0;
+    for (const Particle& p : g.mission.particles->list()) n += IsBonusKind(p.kind) ? 1 : 0;
     return n;
   }
   // A blast's hit rectangle on cell (c, r), as the blast update passes it.
@@ -126,7 +126,7 @@ TEST_F(HunterTest, FreezeShowsTheFrostBurstOnItsFirstTickOnly) {
   SpawnMonster(g, K::MineLayer, 7, 3);
   const auto smoke = [&] {
     int n = 0;
-    for (const Particle& p : g.particles->list()) n += p.kind == ParticleKind::Smoke ? 1 : 0;
+    for (const Particle& p : g.mission.particles->list()) n += p.kind == ParticleKind::Smoke ? 1 : 0;
     return n;
   };
   g.state.freeze_timer = 1000;
@@ -149,7 +149,7 @@ TEST_F(HunterTest, BlastOnAFrozenToughHunterKillsAtOnceAndCooldownCountsOnce) {
   HitByBlast(g, K::ToughHunter, BlastRect(5, 5), true);
   EXPECT_TRUE(List(K::ToughHunter).empty());
   bool corpse = false;
-  for (const Particle& p : g.particles->list()) corpse = corpse || p.kind == ParticleKind::ToughHunterCorpse;
+  for (const Particle& p : g.mission.particles->list()) corpse = corpse || p.kind == ParticleKind::ToughHunterCorpse;
   EXPECT_TRUE(corpse);
   // A blast that misses the hit rectangle does nothing.
   SpawnMonster(g, K::Hunter, 5, 5, 1);
@@ -171,7 +171,7 @@ TEST_F(HunterTest, DropsByMode) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(k.kind) << " in mode " << static_cast<int>(k.mode));
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
     g.state.mode = k.mode;
     for (int i = 0; i < 100; ++i) {
       SpawnMonster(g, k.kind, 1 + i % 15, 1 + (i / 15) % 11, k.variant);
@@ -290,7 +290,7 @@ TEST_F(HunterTest, WaypointsWithoutAGraphOrWithBadLinks) {
   b.x = 48 * 10;
   b.y = 48 * 3;
   b.links = {1, 1, 1, 1, 1, 1, 1, 1, 1, 99};
-  g.map.waypoints = {a, b};
+  g.mission.map.waypoints = {a, b};
   Tick(3000);
   const Monster& m = Only(K::ToughHunter);
   EXPECT_GE(m.waypoint, -1);

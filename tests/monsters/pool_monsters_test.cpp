@@ -10,16 +10,16 @@ namespace {
 
 class PoolTest : public ArenaTest {
  protected:
-  MonsterPool<WandererSlot>& Wanderers() { return g.pools.wanderers; }
-  MonsterPool<RobotSlot>& Robots() { return g.pools.robots; }
+  MonsterPool<WandererSlot>& Wanderers() { return g.mission.pools.wanderers; }
+  MonsterPool<RobotSlot>& Robots() { return g.mission.pools.robots; }
   int Count(ParticleKind k) const {
     int n = 0;
-    for (const Particle& p : g.particles->list()) n += p.kind == k ? 1 : 0;
+    for (const Particle& p : g.mission.particles->list()) n += p.kind == k ? 1 : 0;
     return n;
   }
   int BonusItems() const {
     int n = 0;
-    for (const Particle& p : g.particles->list()) n += IsBonusKind(p.kind) ? 1 : 0;
+    for (const Particle& p : g.mission.particles->list()) n += IsBonusKind(p.kind) ? 1 : 0;
     return n;
   }
 };
@@ -107,8 +107,8 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     ClearMonsters(g);
-    g.particles = std::make_unique<CParticleEngine>();
-    g.counters = MissionCounters{};
+    g.mission.particles = std::make_unique<CParticleEngine>();
+    g.mission.counters = MissionCounters{};
     g.state.mode = k.mode;
     if (k.robot)
       SpawnShootingRobot(g, 0.8, 48.0 * 6, 48.0 * 6);
@@ -116,18 +116,18 @@ TEST_F(PoolTest, BlastKillsScoreAndDropOnlyForAPlayersBomb) {
       SpawnWanderer(g, 0xFFFFFFFF, 0.6, 48.0 * 6, 48.0 * 6);
     const int worms = [&] {
       int n = 0;
-      for (const Worm& w : g.worms.slots) n += w.active ? 1 : 0;
+      for (const Worm& w : g.mission.worms.slots) n += w.active ? 1 : 0;
       return n;
     }();
     HitPoolByBlast(g, k.robot ? MonsterKind::ShootingRobot : MonsterKind::Wanderer, CellScreenRect(6, 6, 8), k.owner);
     EXPECT_EQ(CountLiveMonsters(g), 0);
-    EXPECT_EQ(g.counters.MonsterPoints, k.points);
+    EXPECT_EQ(g.mission.counters.MonsterPoints, k.points);
     if (!k.may_drop) {
       EXPECT_EQ(BonusItems(), 0);
     }
     EXPECT_EQ(Count(k.robot ? ParticleKind::RobotCorpse : ParticleKind::WandererCorpse), 1);
     int after = 0;
-    for (const Worm& w : g.worms.slots) after += w.active ? 1 : 0;
+    for (const Worm& w : g.mission.worms.slots) after += w.active ? 1 : 0;
     EXPECT_EQ(after - worms, 3);
   }
 }
@@ -172,7 +172,7 @@ TEST_F(PoolTest, RobotShootsOnlyAtPlayerOneInItsLine) {
     SCOPED_TRACE(k.what);
     ClearMonsters(g);
     ClearArsenal(g);
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.particles = std::make_unique<CParticleEngine>();
     for (int c = 1; c <= 15; ++c) Cell(c, 6) = MapCell{};
     BuildCell(g, 7, 6);
     if (k.wall) Wall(7, 6);

@@ -15,21 +15,21 @@ using K = MonsterKind;
 
 class SpawnerTest : public ArenaTest {
  protected:
-  Spawner& Nth(size_t i) { return g.spawners.list.at(i); }
+  Spawner& Nth(size_t i) { return g.mission.spawners.list.at(i); }
 };
 
 TEST_F(SpawnerTest, MapCodesPlaceTheThreeKindsAndANewMapForgetsThem) {
   PlaceSpawner(g, 3, 4, 0, 0);
   PlaceSpawner(g, 5, 6, 1, 0);
   PlaceSpawner(g, 7, 8, 0, 1);
-  ASSERT_EQ(g.spawners.list.size(), 3u);
+  ASSERT_EQ(g.mission.spawners.list.size(), 3u);
   EXPECT_EQ(Nth(0).x, 144);
   EXPECT_EQ(Nth(0).y, 192);
   EXPECT_EQ(Nth(0).brood + Nth(0).heavy, 0);
   EXPECT_EQ(Nth(1).brood, 1);
   EXPECT_EQ(Nth(2).heavy, 1);
   ClearMap(g);
-  EXPECT_TRUE(g.spawners.list.empty());
+  EXPECT_TRUE(g.mission.spawners.list.empty());
 }
 
 TEST_F(SpawnerTest, WavesComeOnTheirTicksOnly) {
@@ -73,10 +73,11 @@ TEST_F(SpawnerTest, EachKindLetsOutOnlyItsOwnMonsters) {
     for (int t = 0; t < 60000; ++t) UpdateSpawners(g);
     std::set<K> seen;
     for (const MonsterKindInfo& info : kMonsterKindTable)
-      if (!g.monsters.list(info.kind).empty()) seen.insert(info.kind == K::EmberSpitter ? K::SalivaSpitter : info.kind);
+      if (!g.mission.monsters.list(info.kind).empty())
+        seen.insert(info.kind == K::EmberSpitter ? K::SalivaSpitter : info.kind);
     for (K k : seen) EXPECT_TRUE(c.kinds.count(k)) << "kind " << static_cast<int>(k);
     EXPECT_GT(Nth(0).released, 10u);
-    for (const Monster& m : g.monsters.list(K::SalivaSpitter)) EXPECT_TRUE(m.column == 8 && m.row == 6);
+    for (const Monster& m : g.mission.monsters.list(K::SalivaSpitter)) EXPECT_TRUE(m.column == 8 && m.row == 6);
   }
 }
 
@@ -95,7 +96,7 @@ TEST_F(SpawnerTest, PlainSpawnersRaiseTheDifficultyAndNeverLowerIt) {
   // Monsters let out after the change get the new difficulty's speed.
   ClearMonsters(g);
   SpawnMonster(g, K::ToughHunter, 4, 4);
-  EXPECT_FLOAT_EQ(g.monsters.list(K::ToughHunter).front().speed, 1.0f);
+  EXPECT_FLOAT_EQ(g.mission.monsters.list(K::ToughHunter).front().speed, 1.0f);
 
   // Brood and heavy spawners leave it alone however long they run.
   for (const auto& [brood, heavy] : {std::pair{1, 0}, std::pair{0, 1}}) {

@@ -34,12 +34,12 @@ struct OnlineGame : TestGame {
     g.state.screen = GameScreen::Mission;
     g.state.profile_name = "Dr. Who?";
     g.state.chosen_difficulty = Difficulty::Hard;
-    g.mission.current_map = "data\\maps\\single\\Map_001.map";
-    g.map.online_allowed = allowed;
-    g.counters.MonsterPoints = 1000;
-    g.counters.WallPoints = 200;
-    g.counters.BonusPoints = 34;
-    g.counters.ElapsedSeconds = 95;
+    g.mission_load.current_map = "data\\maps\\single\\Map_001.map";
+    g.mission.map.online_allowed = allowed;
+    g.mission.counters.MonsterPoints = 1000;
+    g.mission.counters.WallPoints = 200;
+    g.mission.counters.BonusPoints = 34;
+    g.mission.counters.ElapsedSeconds = 95;
   }
   // Runs the queued requests and lands their answers, as two ticks would.
   void Settle() {

@@ -17,12 +17,12 @@ struct ScoringGame : TestGame {
     g.state.profile_name = "Pilot";
     g.state.screen = GameScreen::Mission;
     g.state.map_file = "data\\maps\\single\\Map_005.map";
-    g.players.p[1].present = true;
-    g.particles = std::make_unique<CParticleEngine>();
+    g.mission.players.p[1].present = true;
+    g.mission.particles = std::make_unique<CParticleEngine>();
     std::filesystem::create_directories(dir.path() + "/data/maps/single");
   }
   const Particle& LastPopup() const {
-    const auto& list = g.particles->list();
+    const auto& list = g.mission.particles->list();
     const auto it =
         std::find_if(list.rbegin(), list.rend(), [](const Particle& p) { return p.kind == ParticleKind::ScorePopup; });
     return *it;
@@ -41,9 +41,9 @@ struct ScoringGame : TestGame {
   }
   // A result of `total` monster points in `seconds`, recorded as a won mission.
   void Finish(int32_t total, int64_t seconds) {
-    g.counters = MissionCounters{};
-    g.counters.MonsterPoints = total;
-    g.counters.ElapsedSeconds = seconds;
+    g.mission.counters = MissionCounters{};
+    g.mission.counters.MonsterPoints = total;
+    g.mission.counters.ElapsedSeconds = seconds;
     OpenResultsPanel(g, false, true, {});
   }
 };
@@ -72,28 +72,28 @@ TEST(Scores, QuickKillsMultiplyAndColourTheirPopups) {
     EXPECT_EQ(t.LastPopup().life, s.points);
     EXPECT_EQ(t.LastPopup().colour, s.colour) << s.points;
   }
-  EXPECT_EQ(t.g.score.PendingPoints, pending);
-  EXPECT_EQ(t.g.score.PopupSum, pending);
-  EXPECT_EQ(t.g.counters.MonsterPoints, pending);
+  EXPECT_EQ(t.g.mission.score.PendingPoints, pending);
+  EXPECT_EQ(t.g.mission.score.PopupSum, pending);
+  EXPECT_EQ(t.g.mission.counters.MonsterPoints, pending);
 
   // A bonus is multiplied by the live kill popups, but its own popup never counts.
   AwardPoints(t.g, 5, PointsFor::Bonus, 0, 0);
-  EXPECT_EQ(t.g.counters.BonusPoints, 5 * 16);
+  EXPECT_EQ(t.g.mission.counters.BonusPoints, 5 * 16);
   // Wall popups count among themselves only.
   AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
   AwardPoints(t.g, kWallPoints, PointsFor::Wall, 0, 0);
-  EXPECT_EQ(t.g.counters.WallPoints, 5 + 5);
-  EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 6);
-  EXPECT_EQ(t.g.particles->CountMonsterPopups(true), 2);
+  EXPECT_EQ(t.g.mission.counters.WallPoints, 5 + 5);
+  EXPECT_EQ(t.g.mission.particles->CountMonsterPopups(false), 6);
+  EXPECT_EQ(t.g.mission.particles->CountMonsterPopups(true), 2);
 }
 
 TEST(Scores, PopupsExpireAndTheComboEnds) {
   ScoringGame t;
   AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
-  for (int i = 0; i < 84; ++i) t.g.particles->UpdateParticles(t.g);
-  EXPECT_EQ(t.g.particles->CountMonsterPopups(false), 0);
+  for (int i = 0; i < 84; ++i) t.g.mission.particles->UpdateParticles(t.g);
+  EXPECT_EQ(t.g.mission.particles->CountMonsterPopups(false), 0);
   AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
-  EXPECT_EQ(t.g.counters.MonsterPoints, 20);
+  EXPECT_EQ(t.g.mission.counters.MonsterPoints, 20);
 }
 
 TEST(Scores, AwardsCountOnlyInStoryAndSurvivalWhilePlayerOneLives) {
@@ -106,10 +106,10 @@ TEST(Scores, AwardsCountOnlyInStoryAndSurvivalWhilePlayerOneLives) {
        {Case{GameMode::Story, true, 10}, Case{GameMode::Survival, true, 10}, Case{GameMode::Training, true, 0},
         Case{GameMode::NoMap, true, 0}, Case{GameMode::Story, false, 0}}) {
     ScoringGame t(c.mode);
-    t.g.players.p[1].present = c.alive;
+    t.g.mission.players.p[1].present = c.alive;
     AwardPoints(t.g, 10, PointsFor::Kill, 0, 0);
-    EXPECT_EQ(t.g.score.PendingPoints, c.want) << static_cast<int>(c.mode);
-    EXPECT_EQ(t.g.particles->live_count(), c.want != 0 ? 1 : 0);
+    EXPECT_EQ(t.g.mission.score.PendingPoints, c.want) << static_cast<int>(c.mode);
+    EXPECT_EQ(t.g.mission.particles->live_count(), c.want != 0 ? 1 : 0);
   }
 }
 
@@ -122,24 +122,24 @@ TEST(Scores, CountUpSpeedFollowsThePile) {
   // round(2.5) and round(0.5) go to the even neighbour.
   for (const Case& c : {Case{1500, 6, 0}, Case{250, 1, 2}, Case{50, 1, 4}, Case{1, 1, 4}}) {
     ScoringGame t;
-    t.g.score.PendingPoints = c.pending;
-    t.g.score.PopupSum = c.pending;
+    t.g.mission.score.PendingPoints = c.pending;
+    t.g.mission.score.PopupSum = c.pending;
     CountUpStep(t.g);
-    EXPECT_EQ(t.g.score.Score, c.moved) << c.pending;
-    EXPECT_EQ(t.g.score.PendingPoints, c.pending - c.moved) << c.pending;
-    EXPECT_EQ(t.g.score.CountDelay, c.delay) << c.pending;
-    EXPECT_EQ(t.g.score.PopupSum, c.pending == 1 ? 0 : c.pending) << "the +N goes when the pile is empty";
+    EXPECT_EQ(t.g.mission.score.Score, c.moved) << c.pending;
+    EXPECT_EQ(t.g.mission.score.PendingPoints, c.pending - c.moved) << c.pending;
+    EXPECT_EQ(t.g.mission.score.CountDelay, c.delay) << c.pending;
+    EXPECT_EQ(t.g.mission.score.PopupSum, c.pending == 1 ? 0 : c.pending) << "the +N goes when the pile is empty";
   }
   ScoringGame t;
-  t.g.score.PendingPoints = 300;
-  t.g.score.CountDelay = 3;
+  t.g.mission.score.PendingPoints = 300;
+  t.g.mission.score.CountDelay = 3;
   CountUpStep(t.g);
-  EXPECT_EQ(t.g.score.CountDelay, 2);
-  EXPECT_EQ(t.g.score.Score, 0);
+  EXPECT_EQ(t.g.mission.score.CountDelay, 2);
+  EXPECT_EQ(t.g.mission.score.Score, 0);
   FlushPendingScore(t.g);
-  EXPECT_EQ(t.g.score.Score, 300);
-  EXPECT_EQ(t.g.score.PendingPoints, 0);
-  EXPECT_EQ(t.g.score.CountDelay, 0);
+  EXPECT_EQ(t.g.mission.score.Score, 300);
+  EXPECT_EQ(t.g.mission.score.PendingPoints, 0);
+  EXPECT_EQ(t.g.mission.score.CountDelay, 0);
 }
 
 TEST(Scores, ClockSecondsAreSeventyOneTicksAndStopBehindThePanel) {
@@ -244,7 +244,7 @@ TEST(BestTable, DamagedFileIsReportedOnceAndReplacedWhole) {
 
 TEST(ResultsPanel, FadesInFreezesAndLeadsOn) {
   ScoringGame t;
-  t.g.mission.current_map = "data\\maps\\single\\Map_005.map";
+  t.g.mission_load.current_map = "data\\maps\\single\\Map_005.map";
   t.g.state.map_file = "data\\maps\\single\\Map_006.map";
   OpenResultsPanel(t.g, false, true, "data\\maps\\single\\Map_006.map");
   t.g.results.open = true;

@@ -101,7 +101,7 @@ TEST_F(VersusPadTest, ThePadWalksItsSeatsPilotAndLaysItsBomb) {
   g.versus.phase = VersusPhase::Playing;
   g.versus.round = 1;
   g.state.mode = GameMode::Versus;
-  g.map.starts = {{1, 1}, {15, 1}, {1, 11}, {15, 11}};
+  g.mission.map.starts = {{1, 1}, {15, 1}, {1, 11}, {15, 11}};
   StartVersusRound(g);
   RefreshPlayerKeys(g);
   ASSERT_TRUE(P(3).present);

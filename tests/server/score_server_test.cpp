@@ -30,10 +30,10 @@ struct ClientGame : TestGame {
     g.state.screen = GameScreen::Mission;
     g.state.profile_name = "Dr. Who?";
     g.state.chosen_difficulty = Difficulty::Hard;
-    g.mission.current_map = "data\\maps\\single\\Map_001.map";
-    g.map.online_allowed = true;
-    g.counters.MonsterPoints = 1234;
-    g.counters.ElapsedSeconds = 95;
+    g.mission_load.current_map = "data\\maps\\single\\Map_001.map";
+    g.mission.map.online_allowed = true;
+    g.mission.counters.MonsterPoints = 1234;
+    g.mission.counters.ElapsedSeconds = 95;
   }
   // Ticks until the requests have landed; false if they never do.
   bool Settle(std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
@@ -145,7 +145,7 @@ TEST_P(ScoreServerTest, MenuFormSendsTheBestTableAndSkipsEmptyRows) {
   t.g.best_table = {};
   t.g.best_table[0] = {"Ace", 900, 70};
   t.g.best_table[1] = {"Bee", 800, 60};
-  t.g.counters = {};
+  t.g.mission.counters = {};
   SendBestTableOnline(t.g, MissionOnlineMap(t.g));
   SendResultOnline(t.g, MissionOnlineMap(t.g));
   ASSERT_TRUE(t.Settle());

@@ -82,7 +82,7 @@ TEST(CarriedValues, SillyFileStartsASaneMission) {
   t.g.state.map_file = "data\\maps\\single\\Map_001.map";
   ASSERT_TRUE(WriteCarryOver(t.g, t.g.state.map_file, ini));
   ASSERT_TRUE(t.Read("data\\maps\\single\\Map_001.map"));
-  const Player& p = t.g.players.p[1];
+  const Player& p = t.g.mission.players.p[1];
   EXPECT_FLOAT_EQ(p.speed, kCarriedSpeedMax);
   EXPECT_EQ(p.health, 3);
   EXPECT_EQ(p.lives, 0);

@@ -25,7 +25,7 @@ struct DialogGame : MapGame {
     EXPECT_TRUE(Read("data\\maps\\training\\t.map"));
     UpdatePlayerRects(g, 1);
   }
-  DialogState& D() { return g.dialog; }
+  DialogState& D() { return g.mission.dialog; }
   void Open() { UpdateScriptZones(g); }
   // A key pressed after the input delay.
   void Press(int scan) {
@@ -113,7 +113,7 @@ TEST(Dialog, ZoneWithoutDelayOpensOnce) {
   t.Press(3);
   for (int i = 0; i < 10; ++i) t.Open();
   EXPECT_FALSE(t.D().open);
-  EXPECT_EQ(t.g.map.script_zones[0].active, 0);
+  EXPECT_EQ(t.g.mission.map.script_zones[0].active, 0);
 }
 
 TEST(Dialog, Statements) {
@@ -193,9 +193,9 @@ text# #player.max_health
 text# #anything
 }
 )");
-  t.g.players.p[1].health = 1;
+  t.g.mission.players.p[1].health = 1;
   t.Open();
-  EXPECT_EQ(t.g.players.p[1].health, 3);
+  EXPECT_EQ(t.g.mission.players.p[1].health, 3);
   EXPECT_EQ(t.D().text, "healed3 3 0");
 }
 
@@ -263,13 +263,13 @@ TEST(Dialog, AnswerCommands) {
     t.Open();
     t.Press(2);
     EXPECT_FALSE(t.D().open);
-    EXPECT_EQ(t.g.map.script_zones[0].start_block, "later");
+    EXPECT_EQ(t.g.mission.map.script_zones[0].start_block, "later");
   }
   {
     DialogGame t(script, "main", 300);
     t.Open();
     t.Press(3);
-    EXPECT_EQ(t.g.map.script_zones[0].active, 0);
+    EXPECT_EQ(t.g.mission.map.script_zones[0].active, 0);
   }
   {
     DialogGame t(script);

@@ -14,13 +14,13 @@ struct DrawGame {
     device.Initialize();
     static_cast<RecordingBackend&>(device.backend()).quads = &quads;
     const std::vector<uint32_t> px(512 * 512, 0xffffffffu);
-    device.UploadSprite(g.map.tile_set, 512, 512, px.data(), 48, 48, 512, 512, 5);
+    device.UploadSprite(g.mission.map.tile_set, 512, 512, px.data(), 48, 48, 512, 512, 5);
     ClearMapCells();
   }
   void ClearMapCells() {
     for (int c = 0; c < 17; ++c)
       for (int r = 0; r < 13; ++r) {
-        g.map.file_cell(c, r) = FileCell{};
+        g.mission.map.file_cell(c, r) = FileCell{};
         BuildCell(g, c, r);
       }
   }
@@ -42,8 +42,8 @@ TEST(MapModel, InGridBounds) {
 
 TEST(MapModel, InvisibleWallBlocksAndDecorationIsWalkedOver) {
   DrawGame d;
-  d.g.map.file_cell(3, 4) = FileCell{1, 7, 0, 0, 1, 0};  // invisible wall
-  d.g.map.file_cell(5, 4) = FileCell{1, 9, 0, 1, 0, 0};  // decoration
+  d.g.mission.map.file_cell(3, 4) = FileCell{1, 7, 0, 0, 1, 0};  // invisible wall
+  d.g.mission.map.file_cell(5, 4) = FileCell{1, 9, 0, 1, 0, 0};  // decoration
   BuildCell(d.g, 3, 4);
   BuildCell(d.g, 5, 4);
   DrawWalls(d.g);
@@ -60,7 +60,7 @@ TEST(MapModel, InvisibleWallBlocksAndDecorationIsWalkedOver) {
 
 TEST(MapModel, RectHitsSolidCountsCornersOnTheEdge) {
   DrawGame d;
-  d.g.map.file_cell(6, 6) = FileCell{1, 0, 0, 1, 1, 0};
+  d.g.mission.map.file_cell(6, 6) = FileCell{1, 0, 0, 1, 1, 0};
   BuildCell(d.g, 6, 6);
   const Rect cell = CellScreenRect(6, 6, 0);
   // Touching the cell's right edge with the left side counts; one pixel further does not.
@@ -70,7 +70,7 @@ TEST(MapModel, RectHitsSolidCountsCornersOnTheEdge) {
 
 TEST(MapModel, BombInsetShrinksCellFromTheNextUpdate) {
   DrawGame d;
-  MapCell& cell = d.g.map.cell(4, 7);
+  MapCell& cell = d.g.mission.map.cell(4, 7);
   const Rect full = CellScreenRect(4, 7, 0);
   EXPECT_EQ(cell.screen_rect, full);
   cell.inset = 8;
@@ -85,7 +85,7 @@ TEST(MapModel, BombInsetShrinksCellFromTheNextUpdate) {
 TEST(MapModel, NoShadowOnLastColumnAndRow) {
   DrawGame d;
   for (auto [c, r] : {std::pair{15, 11}, {16, 5}, {5, 12}, {16, 12}}) {
-    d.g.map.file_cell(c, r) = FileCell{1, 0, 0, 1, 1, 0};
+    d.g.mission.map.file_cell(c, r) = FileCell{1, 0, 0, 1, 1, 0};
     BuildCell(d.g, c, r);
   }
   DrawWallShadows(d.g);
@@ -97,9 +97,9 @@ TEST(MapModel, NoShadowOnLastColumnAndRow) {
 
 TEST(MapModel, PruneWaypointsRemovesOrphansOnRescan) {
   DrawGame d;
-  d.g.map.cell(1, 1).solid = true;  // a fixed wall
-  d.g.map.cell(3, 3).solid = true;  // a breakable wall keeps its waypoint
-  d.g.map.cell(3, 3).destructible = true;
+  d.g.mission.map.cell(1, 1).solid = true;  // a fixed wall
+  d.g.mission.map.cell(3, 3).solid = true;  // a breakable wall keeps its waypoint
+  d.g.mission.map.cell(3, 3).destructible = true;
   auto wp = [](int x, int y, std::initializer_list<int16_t> links) {
     Waypoint w;
     w.x = x;
@@ -108,7 +108,7 @@ TEST(MapModel, PruneWaypointsRemovesOrphansOnRescan) {
     for (int16_t l : links) w.links[static_cast<size_t>(i++)] = l;
     return w;
   };
-  d.g.map.waypoints = {
+  d.g.mission.map.waypoints = {
       wp(60, 60, {1}),       // 0: on the fixed wall
       wp(100, 200, {0}),     // 1: only linked to 0
       wp(160, 160, {3}),     // 2: on the breakable wall
@@ -117,12 +117,12 @@ TEST(MapModel, PruneWaypointsRemovesOrphansOnRescan) {
       wp(-60, 300, {3}),     // 5: outside the grid (-40 would divide to column 0)
   };
   PruneWaypoints(d.g);
-  ASSERT_EQ(d.g.map.waypoints.size(), 2u);
-  EXPECT_EQ(d.g.map.waypoints[0].x, 160);
-  EXPECT_EQ(d.g.map.waypoints[0].links[0], 1);
-  EXPECT_EQ(d.g.map.waypoints[1].x, 300);
-  EXPECT_EQ(d.g.map.waypoints[1].links[0], 0);
-  EXPECT_EQ(d.g.map.waypoints[1].links[1], -1);
+  ASSERT_EQ(d.g.mission.map.waypoints.size(), 2u);
+  EXPECT_EQ(d.g.mission.map.waypoints[0].x, 160);
+  EXPECT_EQ(d.g.mission.map.waypoints[0].links[0], 1);
+  EXPECT_EQ(d.g.mission.map.waypoints[1].x, 300);
+  EXPECT_EQ(d.g.mission.map.waypoints[1].links[0], 0);
+  EXPECT_EQ(d.g.mission.map.waypoints[1].links[1], -1);
 }
 
 namespace {
@@ -136,7 +136,7 @@ void PruneByRescan(const Game& g, std::vector<Waypoint>& wps) {
     for (int16_t l : w.links) linked = linked || l != -1;
     const int c = w.x / kCellSize, r = w.y / kCellSize;
     bool remove = !linked || !InGrid(c, r);
-    if (!remove) remove = g.map.cell(c, r).solid && !g.map.cell(c, r).destructible;
+    if (!remove) remove = g.mission.map.cell(c, r).solid && !g.mission.map.cell(c, r).destructible;
     if (!remove) {
       ++k;
       continue;
@@ -162,7 +162,7 @@ TEST(MapModel, PruneWaypointsMatchesRemovalWithRescan) {
   DrawGame d;
   Random rng(7);
   for (int c = 0; c < 17; ++c)
-    for (int r = 0; r < 13; ++r) d.g.map.cell(c, r).solid = rng.random(4) == 0;
+    for (int r = 0; r < 13; ++r) d.g.mission.map.cell(c, r).solid = rng.random(4) == 0;
   for (int round = 0; round < 200; ++round) {
     const int n = 1 + rng.random(60);
     std::vector<Waypoint> wps(static_cast<size_t>(n));
@@ -179,9 +179,9 @@ TEST(MapModel, PruneWaypointsMatchesRemovalWithRescan) {
     }
     std::vector<Waypoint> expect = wps;
     PruneByRescan(d.g, expect);
-    d.g.map.waypoints = wps;
+    d.g.mission.map.waypoints = wps;
     PruneWaypoints(d.g);
-    ASSERT_EQ(d.g.map.waypoints, expect) << "round " << round;
+    ASSERT_EQ(d.g.mission.map.waypoints, expect) << "round " << round;
   }
 }
 
@@ -191,17 +191,17 @@ TEST(MapModel, DestructibleWallsDrawInListOrderWithTheirFrames) {
   d.device.UploadSprite(d.g.images.wall_01, 256, 64, px.data(), 48, 48, 256, 64, 5);
   AddDestructibleWall(d.g, 2, 3, 1);
   AddDestructibleWall(d.g, 5, 6, 1);
-  EXPECT_TRUE(d.g.map.cell(2, 3).solid);
-  EXPECT_TRUE(d.g.map.cell(2, 3).destructible);
-  for (const DestructibleWall& w : d.g.map.dest_walls) EXPECT_LT(w.frame, 4);
+  EXPECT_TRUE(d.g.mission.map.cell(2, 3).solid);
+  EXPECT_TRUE(d.g.mission.map.cell(2, 3).destructible);
+  for (const DestructibleWall& w : d.g.mission.map.dest_walls) EXPECT_LT(w.frame, 4);
   d.quads.clear();
   DrawDestWalls(d.g);
   ASSERT_EQ(d.quads.size(), 2u);
   EXPECT_EQ(d.quads[0].x, CellScreenX(2));
   EXPECT_EQ(d.quads[1].y, CellScreenY(6));
   DestroyWall(d.g, 0, false);
-  ASSERT_EQ(d.g.map.dest_walls.size(), 1u);
-  EXPECT_EQ(d.g.map.dest_walls[0].column, 5);
+  ASSERT_EQ(d.g.mission.map.dest_walls.size(), 1u);
+  EXPECT_EQ(d.g.mission.map.dest_walls[0].column, 5);
 }
 
 TEST(MapModel, EachMoodDrawsItsOwnBreakableHeaps) {
@@ -220,7 +220,7 @@ TEST(MapModel, EachMoodDrawsItsOwnBreakableHeaps) {
       {"tiles_base.tga", d.g.images.wall_01},
   };
   for (const Case& c : cases) {
-    d.g.map.tile_set_name = c.tile_set;
+    d.g.mission.map.tile_set_name = c.tile_set;
     d.quads.clear();
     DrawDestWalls(d.g);
     ASSERT_EQ(d.quads.size(), 1u);

@@ -59,7 +59,7 @@ struct MapGame : TestGame {
   }
   int SolidCells() const {
     int n = 0;
-    for (const MapCell& c : g.map.cells) n += c.solid || c.has_tile ? 1 : 0;
+    for (const MapCell& c : g.mission.map.cells) n += c.solid || c.has_tile ? 1 : 0;
     return n;
   }
 };

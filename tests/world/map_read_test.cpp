@@ -20,13 +20,13 @@ TEST(ReadMap, MagicOnlyGivesEmptyArenaAndDefaultTexture) {
   WriteMapBytes(t.dir, kTrainingFile, Magic());
   ASSERT_TRUE(t.Read(kTraining));
   EXPECT_EQ(t.SolidCells(), 0);
-  EXPECT_TRUE(t.g.map.dest_walls.empty());
-  EXPECT_TRUE(t.g.map.triggers.empty());
-  ASSERT_EQ(t.g.map.textures.size(), 1u);
-  EXPECT_EQ(t.g.map.textures[0].name, "default.bmp");
-  EXPECT_TRUE(t.g.map.textures[0].image.loaded);
-  EXPECT_FALSE(t.g.players.p[1].present);
-  EXPECT_EQ(t.g.mission.current_map, kTraining);
+  EXPECT_TRUE(t.g.mission.map.dest_walls.empty());
+  EXPECT_TRUE(t.g.mission.map.triggers.empty());
+  ASSERT_EQ(t.g.mission.map.textures.size(), 1u);
+  EXPECT_EQ(t.g.mission.map.textures[0].name, "default.bmp");
+  EXPECT_TRUE(t.g.mission.map.textures[0].image.loaded);
+  EXPECT_FALSE(t.g.mission.players.p[1].present);
+  EXPECT_EQ(t.g.mission_load.current_map, kTraining);
 }
 
 TEST(ReadMap, WrongMagicIsRefusedWithAMessageBox) {
@@ -49,8 +49,8 @@ TEST(ReadMap, SpareColumnAndRowNeverReachTheArena) {
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
   EXPECT_EQ(t.SolidCells(), 0);
-  EXPECT_TRUE(t.g.map.dest_walls.empty());
-  EXPECT_FALSE(t.g.players.p[1].present);
+  EXPECT_TRUE(t.g.mission.map.dest_walls.empty());
+  EXPECT_FALSE(t.g.mission.players.p[1].present);
 }
 
 TEST(ReadMap, TextureFallbacks) {
@@ -68,7 +68,7 @@ TEST(ReadMap, TextureFallbacks) {
   };
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
-  const auto& tex = t.g.map.textures;
+  const auto& tex = t.g.mission.map.textures;
   ASSERT_EQ(tex.size(), 5u);
   EXPECT_EQ(tex[0].name, "rock.tga");
   EXPECT_TRUE(tex[0].image.loaded);
@@ -96,8 +96,8 @@ TEST(ReadMap, MissingTileSetAndBackgroundShowTheirNames) {
   ASSERT_EQ(t.platform.messages.size(), 2u);
   EXPECT_NE(t.platform.messages[0].find("Couldn't find 'data\\textures\\no_tiles.tga'"), std::string::npos);
   EXPECT_NE(t.platform.messages[1].find("etc\\passwd'"), std::string::npos);
-  EXPECT_FALSE(t.g.map.tile_set.loaded);
-  EXPECT_EQ(t.g.map.cell(0, 0).solid, true);  // the mission goes on
+  EXPECT_FALSE(t.g.mission.map.tile_set.loaded);
+  EXPECT_EQ(t.g.mission.map.cell(0, 0).solid, true);  // the mission goes on
 }
 
 TEST(ReadMap, TileSetAndBackgroundLoadWithTheirSizes) {
@@ -110,12 +110,12 @@ TEST(ReadMap, TileSetAndBackgroundLoadWithTheirSizes) {
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
   EXPECT_TRUE(t.platform.messages.empty());
-  EXPECT_TRUE(t.g.map.tile_set.loaded);
-  EXPECT_EQ(t.g.map.tile_set.pattern_width, 48);
-  EXPECT_EQ(t.g.map.tile_set.format, 5);
-  EXPECT_TRUE(t.g.map.background.loaded);
-  EXPECT_EQ(t.g.map.background.pattern_width, 800);
-  EXPECT_EQ(t.g.map.background.format, 1);
+  EXPECT_TRUE(t.g.mission.map.tile_set.loaded);
+  EXPECT_EQ(t.g.mission.map.tile_set.pattern_width, 48);
+  EXPECT_EQ(t.g.mission.map.tile_set.format, 5);
+  EXPECT_TRUE(t.g.mission.map.background.loaded);
+  EXPECT_EQ(t.g.mission.map.background.pattern_width, 800);
+  EXPECT_EQ(t.g.mission.map.background.format, 1);
 }
 
 TEST(ReadMap, HeaderListsAndWallsReachTheArena) {
@@ -132,7 +132,7 @@ TEST(ReadMap, HeaderListsAndWallsReachTheArena) {
   d.sound_points.push_back(SoundPointRecord{0, 0, "/etc/passwd", 1, 0, 0, 0});
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
-  const MapGrid& m = t.g.map;
+  const MapGrid& m = t.g.mission.map;
   EXPECT_EQ(m.title, "Sandbox");
   EXPECT_EQ(m.kind, GameMode::Training);
   EXPECT_EQ(t.g.state.mode, GameMode::Training);
@@ -150,8 +150,8 @@ TEST(ReadMap, HeaderListsAndWallsReachTheArena) {
   EXPECT_EQ(m.script_zones[0].script, "");  // outside the data folder: treated as missing
   ASSERT_EQ(m.sound_points.size(), 1u);
   EXPECT_EQ(m.sound_points[0].sound, "");
-  EXPECT_TRUE(t.g.players.p[1].present);
-  EXPECT_EQ(t.g.players.p[1].x, 96.0);
+  EXPECT_TRUE(t.g.mission.players.p[1].present);
+  EXPECT_EQ(t.g.mission.players.p[1].x, 96.0);
   EXPECT_EQ(t.g.state.title_timer, 255);
 }
 
@@ -204,9 +204,9 @@ TEST(ReadMap, BadInputLeavesAClearedGrid) {
     EXPECT_FALSE(t.Read(kTraining)) << what;
     EXPECT_TRUE(t.ConsoleHas("Damaged map")) << what;
     EXPECT_EQ(t.SolidCells(), 0) << what;
-    EXPECT_TRUE(t.g.map.textures.empty()) << what;
-    EXPECT_FALSE(t.g.players.p[1].present) << what;
-    for (const FileCell& f : t.g.map.file_cells) EXPECT_EQ(f, FileCell{}) << what;
+    EXPECT_TRUE(t.g.mission.map.textures.empty()) << what;
+    EXPECT_FALSE(t.g.mission.players.p[1].present) << what;
+    for (const FileCell& f : t.g.mission.map.file_cells) EXPECT_EQ(f, FileCell{}) << what;
   }
 }
 
@@ -231,7 +231,7 @@ TEST(ReadMap, ListsPastWhatTheArenaCanUseAreCutAndReported) {
     d.textures.push_back(TextureRecord{"default.bmp", 0, 128, 128, 128, 128});
   WriteMap(t.dir, kTrainingFile, d);
   ASSERT_TRUE(t.Read(kTraining));
-  const MapGrid& m = t.g.map;
+  const MapGrid& m = t.g.mission.map;
   EXPECT_EQ(m.textures.size(), kMaxMapTextures);
   EXPECT_EQ(m.scenery.size(), kMaxMapListSize);
   EXPECT_EQ(m.triggers.size(), kMaxMapListSize);

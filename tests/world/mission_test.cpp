@@ -16,7 +16,7 @@ struct StoryGame : MapGame {
   }
   // Enters a map the way the frame loop does after a menu visit or a mission.
   bool Enter(const char* map) { return Read(map); }
-  Player& P1() { return g.players.p[1]; }
+  Player& P1() { return g.mission.players.p[1]; }
   void Play(int power, int limit, float speed, int health, int lives, int score) {
     P1().bomb_power = static_cast<uint8_t>(power);
     P1().bomb_limit = static_cast<uint8_t>(limit);
@@ -24,9 +24,9 @@ struct StoryGame : MapGame {
     P1().health = health;
     P1().lives = lives;
     P1().remote_stock = 2;
-    g.score.Score = score;
-    g.score.PendingPoints = 11;
-    g.score.PopupSum = 12;
+    g.mission.score.Score = score;
+    g.mission.score.PendingPoints = 11;
+    g.mission.score.PopupSum = 12;
   }
 };
 
@@ -62,9 +62,9 @@ TEST(Mission, CarryOverBetweenTwoStoryMapsAndRestartSnapshot) {
   EXPECT_EQ(t.P1().health, 3);
   EXPECT_EQ(t.P1().lives, 2);
   EXPECT_EQ(t.P1().remote_stock, 2);
-  EXPECT_EQ(t.g.score.Score, 100);
-  EXPECT_EQ(t.g.score.PendingPoints, 11);
-  EXPECT_EQ(t.g.score.PopupSum, 12);
+  EXPECT_EQ(t.g.mission.score.Score, 100);
+  EXPECT_EQ(t.g.mission.score.PendingPoints, 11);
+  EXPECT_EQ(t.g.mission.score.PopupSum, 12);
   IniFile ini;
   ASSERT_TRUE(ReadCarryOver(t.g, kMap2, ini));
   EXPECT_EQ(ini.ReadInteger("player", "bomb_power", 0), 4);
@@ -81,8 +81,8 @@ TEST(Mission, CarryOverBetweenTwoStoryMapsAndRestartSnapshot) {
   EXPECT_FLOAT_EQ(t.P1().speed, 2.5f);
   EXPECT_EQ(t.P1().lives, 2);
   EXPECT_EQ(t.P1().x, 96.0);
-  EXPECT_EQ(t.g.score.Score, 100);
-  EXPECT_EQ(t.g.score.PendingPoints, 11);
+  EXPECT_EQ(t.g.mission.score.Score, 100);
+  EXPECT_EQ(t.g.mission.score.PendingPoints, 11);
 }
 
 TEST(Mission, StoryMapFromTheMenuReadsItsCarryOverFile) {
@@ -116,11 +116,11 @@ TEST(Mission, PlayerTwoOnlyOnTrainingMaps) {
     WriteMap(t.dir, "data/maps/single/Map_001.map", d);
     ASSERT_TRUE(t.Enter(kMap1)) << kind;
     const bool training = kind == 2;
-    EXPECT_EQ(t.g.players.p[2].present, training) << kind;
+    EXPECT_EQ(t.g.mission.players.p[2].present, training) << kind;
     EXPECT_EQ(t.ConsoleHas("Can't set player 2 to campaing or survival map."), !training) << kind;
     if (training) {
-      EXPECT_EQ(t.g.players.p[2].x, 14 * 48.0);
-      EXPECT_EQ(t.g.players.p[2].health, 3);
+      EXPECT_EQ(t.g.mission.players.p[2].x, 14 * 48.0);
+      EXPECT_EQ(t.g.mission.players.p[2].health, 3);
     }
   }
 }
@@ -132,7 +132,7 @@ TEST(Mission, NoPlayerStartMeansNoPlayerAndNoSnapshot) {
   WriteMap(t.dir, "data/maps/training/empty.map", d);
   ASSERT_TRUE(t.Enter("data\\maps\\training\\empty.map"));
   EXPECT_FALSE(t.P1().present);
-  EXPECT_FALSE(t.g.mission.has_snapshot);
+  EXPECT_FALSE(t.g.mission_load.has_snapshot);
 }
 
 TEST(Mission, LastPlayerStartWins) {
@@ -171,14 +171,14 @@ TEST(Mission, CarryOverSurvivesTheFrameLoopSwitch) {
   t.P1().x = 600;
   EnterThroughFrameLoop(t.g, kMap2);
   ASSERT_EQ(t.g.state.screen, GameScreen::Mission);
-  EXPECT_EQ(t.g.mission.current_map, kMap2);
+  EXPECT_EQ(t.g.mission_load.current_map, kMap2);
   EXPECT_EQ(t.P1().x, 96.0);  // placed on map 2's start
   EXPECT_EQ(t.P1().bomb_power, 4);
   EXPECT_EQ(t.P1().bomb_limit, 2);
   EXPECT_EQ(t.P1().lives, 2);
   // The count-up runs on during the fade: points move from pending to counted, none are lost.
-  EXPECT_EQ(t.g.score.Score + t.g.score.PendingPoints, 111);
-  EXPECT_GT(t.g.score.Score, 100);
+  EXPECT_EQ(t.g.mission.score.Score + t.g.mission.score.PendingPoints, 111);
+  EXPECT_GT(t.g.mission.score.Score, 100);
 }
 
 TEST(Mission, RestartThroughTheFrameLoopKeepsImagesAndEntryValues) {
@@ -194,7 +194,7 @@ TEST(Mission, RestartThroughTheFrameLoopKeepsImagesAndEntryValues) {
   EXPECT_EQ(t.g.images.files_read, files_read);  // nothing freed, nothing read again
   EXPECT_EQ(t.P1().bomb_power, 1);
   EXPECT_EQ(t.P1().health, 3);
-  EXPECT_EQ(t.g.score.Score, 0);
+  EXPECT_EQ(t.g.mission.score.Score, 0);
 }
 
 TEST(Mission, RestartKeepsKeysReboundSinceEntry) {

@@ -27,17 +27,17 @@ class PathTest : public ArenaTest {
 };
 
 TEST_F(PathTest, StartEqualToTargetIsNoSearch) {
-  g.path.danger_switch = true;
+  g.mission.path.danger_switch = true;
   EXPECT_FALSE(FindPathMonster(g, 4, 4, 4, 4, false, 20));
-  EXPECT_EQ(g.path.path_length, 0);
-  EXPECT_EQ(g.path.first_direction, kNoDirection);
-  EXPECT_TRUE(g.path.danger_switch);  // only a found path clears it
+  EXPECT_EQ(g.mission.path.path_length, 0);
+  EXPECT_EQ(g.mission.path.first_direction, kNoDirection);
+  EXPECT_TRUE(g.mission.path.danger_switch);  // only a found path clears it
 }
 
 TEST_F(PathTest, SolidTargetIsNeverReached) {
   Wall(8, 8);
   EXPECT_FALSE(FindPathMonster(g, 2, 2, 8, 8, false, 0));
-  EXPECT_EQ(g.path.path_length, 0);
+  EXPECT_EQ(g.mission.path.path_length, 0);
   // Outside the grid neither end is searched.
   EXPECT_FALSE(FindPathMonster(g, 2, 2, 17, 3, false, 0));
   EXPECT_FALSE(FindPathMonster(g, -1, 2, 3, 3, false, 0));
@@ -46,13 +46,13 @@ TEST_F(PathTest, SolidTargetIsNeverReached) {
 TEST_F(PathTest, StepLimitTenFindsEightStepsNotNine) {
   Corridor();
   EXPECT_TRUE(FindPathMonster(g, 2, 6, 10, 6, false, 10));
-  EXPECT_EQ(g.path.path_length, 8);
-  EXPECT_EQ(g.path.first_direction, 2);
-  EXPECT_EQ(g.path.path_columns[8], 10);
+  EXPECT_EQ(g.mission.path.path_length, 8);
+  EXPECT_EQ(g.mission.path.first_direction, 2);
+  EXPECT_EQ(g.mission.path.path_columns[8], 10);
   EXPECT_FALSE(FindPathMonster(g, 2, 6, 11, 6, false, 10));
   // Without a limit the whole corridor is in reach.
   EXPECT_TRUE(FindPathMonster(g, 2, 6, 15, 6, false, 0));
-  EXPECT_EQ(g.path.path_length, 13);
+  EXPECT_EQ(g.mission.path.path_length, 13);
 }
 
 TEST_F(PathTest, BacktrackingOrderPicksAmongEqualPaths) {
@@ -70,17 +70,17 @@ TEST_F(PathTest, BacktrackingOrderPicksAmongEqualPaths) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.c0 << "," << k.r0 << " -> " << k.c1 << "," << k.r1);
     ASSERT_TRUE(FindPathMonster(g, k.c0, k.r0, k.c1, k.r1, false, 0));
-    EXPECT_EQ(g.path.first_direction, k.first);
-    ASSERT_EQ(g.path.path_length, k.cells.size());
+    EXPECT_EQ(g.mission.path.first_direction, k.first);
+    ASSERT_EQ(g.mission.path.path_length, k.cells.size());
     for (size_t i = 0; i < k.cells.size(); ++i) {
-      EXPECT_EQ(g.path.path_columns[i + 1], k.cells[i].first);
-      EXPECT_EQ(g.path.path_rows[i + 1], k.cells[i].second);
+      EXPECT_EQ(g.mission.path.path_columns[i + 1], k.cells[i].first);
+      EXPECT_EQ(g.mission.path.path_rows[i + 1], k.cells[i].second);
       if (i + 1 < k.cells.size()) {
-        EXPECT_EQ(g.path.obstacle[k.cells[i].first][k.cells[i].second], 3);
+        EXPECT_EQ(g.mission.path.obstacle[k.cells[i].first][k.cells[i].second], 3);
       }
     }
-    EXPECT_EQ(g.path.obstacle[k.c0][k.r0], 2);
-    EXPECT_EQ(g.path.obstacle[k.c1][k.r1], 4);
+    EXPECT_EQ(g.mission.path.obstacle[k.c0][k.r0], 2);
+    EXPECT_EQ(g.mission.path.obstacle[k.c1][k.r1], 4);
   }
 }
 
@@ -97,9 +97,9 @@ TEST_F(PathTest, HazardsBlockByDifficultyAndCaution) {
     EXPECT_NEAR(normal, kRuns * 7 / 8, kRuns / 20);
     const int hard = PassesOfHazard(Difficulty::Hard, false, kRuns);
     EXPECT_NEAR(hard, kRuns * 3 / 4, kRuns / 20);
-    g.map.pathfinder = 1;
+    g.mission.map.pathfinder = 1;
     EXPECT_EQ(PassesOfHazard(Difficulty::Normal, false, 100), 0);
-    g.map.pathfinder = 0;
+    g.mission.map.pathfinder = 0;
   }
 }
 
@@ -108,18 +108,18 @@ TEST_F(PathTest, DangerCountsOnlyWhileTheSwitchIsSet) {
   Cell(5, 6).danger = true;
   g.state.difficulty = Difficulty::Nightmare;
   EXPECT_TRUE(FindPathMonster(g, 2, 6, 8, 6, false, 0));
-  g.path.danger_switch = true;
+  g.mission.path.danger_switch = true;
   EXPECT_FALSE(FindPathMonster(g, 2, 6, 8, 6, false, 0));
-  EXPECT_TRUE(g.path.danger_switch);  // kept after a failed search
+  EXPECT_TRUE(g.mission.path.danger_switch);  // kept after a failed search
   EXPECT_TRUE(FindPathMonster(g, 2, 6, 4, 6, false, 0));
-  EXPECT_FALSE(g.path.danger_switch);  // cleared after a found one
+  EXPECT_FALSE(g.mission.path.danger_switch);  // cleared after a found one
 }
 
 TEST_F(PathTest, SafeCellIsTheNearestOutsideTheCross) {
   // A bomb's cross over row 6 and column 6 around (6, 6); the monster stands on it.
   for (int k = 3; k <= 9; ++k) Cell(k, 6).danger = Cell(6, k).danger = true;
   SafeCell s = FindSafeCell(g, 6, 6, 8);
-  EXPECT_EQ(g.path.danger_switch, false);
+  EXPECT_EQ(g.mission.path.danger_switch, false);
   // Four cells two steps away tie; the scan order (column, then row) keeps the first.
   EXPECT_EQ(s.column, 5);
   EXPECT_EQ(s.row, 5);
@@ -167,7 +167,7 @@ TEST_F(PathTest, FlameLineCountsFreeCellsAndHurtsOnlyWhenSwitched) {
   EXPECT_EQ(FlameLine(g, 2, 6, 5), 0);
   EXPECT_EQ(P(1).health, health);
   Cell(6, 6).solid = Cell(6, 6).has_bomb = true;
-  g.path.line_damage_switch = true;
+  g.mission.path.line_damage_switch = true;
   EXPECT_EQ(FlameLine(g, 2, 6, 2), 13);  // over the bomb
   EXPECT_EQ(P(1).health, health - 1);
   Cell(6, 6).has_bomb = false;

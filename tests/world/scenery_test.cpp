@@ -247,7 +247,7 @@ TEST(Scenery, LayersDrawOnlyTheirItemsAndSkipBadTextures) {
   MapTexture tex;
   std::vector<uint32_t> px(32 * 32, 0xffffffffu);
   g.device.UploadSprite(tex.image, 32, 32, px.data(), 32, 32, 32, 32, 5);
-  g.map.textures.push_back(tex);
+  g.mission.map.textures.push_back(tex);
   SceneryItem a;
   a.layer = 2;
   SceneryItem hidden = a;
@@ -256,7 +256,7 @@ TEST(Scenery, LayersDrawOnlyTheirItemsAndSkipBadTextures) {
   hidden.frame_count = 2;
   SceneryItem bad = a;
   bad.texture = 7;  // past the list
-  g.map.scenery = {a, hidden, bad};
+  g.mission.map.scenery = {a, hidden, bad};
   g.device.BeginScene();
   int total = 0;
   for (int layer = 0; layer < kSceneryLayers; ++layer) {
@@ -269,7 +269,7 @@ TEST(Scenery, LayersDrawOnlyTheirItemsAndSkipBadTextures) {
   EXPECT_EQ(total, 1);
   // Layer 10 still ticks.
   UpdateScenery(g);
-  EXPECT_EQ(g.map.scenery[1].pattern, 1);
+  EXPECT_EQ(g.mission.map.scenery[1].pattern, 1);
 }
 
 }  // namespace

@@ -144,12 +144,12 @@ TEST(Triggers, RearmTiming) {
                         {99, 6, {0, 2, 4}}};
   for (const Case& c : cases) {
     TriggerGame t("dec_bomb_bonus 1", c.delay);
-    t.g.players.p[1].bomb_limit = 100;
+    t.g.mission.players.p[1].bomb_limit = 100;
     std::vector<int> fired;
     for (int tick = 0; tick < c.ticks; ++tick) {
-      const uint8_t before = t.g.players.p[1].bomb_limit;
+      const uint8_t before = t.g.mission.players.p[1].bomb_limit;
       UpdateTriggers(t.g);
-      if (t.g.players.p[1].bomb_limit != before) fired.push_back(tick);
+      if (t.g.mission.players.p[1].bomb_limit != before) fired.push_back(tick);
     }
     EXPECT_EQ(fired, c.fired) << "delay " << c.delay;
   }
@@ -157,34 +157,34 @@ TEST(Triggers, RearmTiming) {
 
 TEST(Triggers, OutsideTheZoneNothingFires) {
   TriggerGame t("dec_bomb_bonus 1", 0);
-  t.g.players.p[1].x = 48 * 6;
+  t.g.mission.players.p[1].x = 48 * 6;
   UpdatePlayerRects(t.g, 1);
   UpdateTriggers(t.g);
-  EXPECT_EQ(t.g.players.p[1].bomb_limit, 0);
-  EXPECT_EQ(t.g.map.triggers[0].active, 1);
+  EXPECT_EQ(t.g.mission.players.p[1].bomb_limit, 0);
+  EXPECT_EQ(t.g.mission.map.triggers[0].active, 1);
 }
 
 TEST(Triggers, InstructionEffects) {
   TriggerGame t;
   Game& g = t.g;
   t.Run("pattern (3:4) 7\r\nsolid (3:4) 1\r\nvisible (3:4) true\r\npattern (20:4) 9\r\nsolid (-1:0) 1");
-  EXPECT_EQ(g.map.cell(3, 4).pattern, 7);
-  EXPECT_TRUE(g.map.cell(3, 4).solid);
-  EXPECT_TRUE(g.map.cell(3, 4).visible);
+  EXPECT_EQ(g.mission.map.cell(3, 4).pattern, 7);
+  EXPECT_TRUE(g.mission.map.cell(3, 4).solid);
+  EXPECT_TRUE(g.mission.map.cell(3, 4).visible);
   t.Run("solid (3:4) 0\r\nvisible (3:4) false");
-  EXPECT_FALSE(g.map.cell(3, 4).solid);
-  EXPECT_FALSE(g.map.cell(3, 4).visible);
+  EXPECT_FALSE(g.mission.map.cell(3, 4).solid);
+  EXPECT_FALSE(g.mission.map.cell(3, 4).visible);
 
   t.Run("set_tip_delay 40\r\nset_tip_caption 'Bombs'\r\nshow_tip 'Press Space'");
-  EXPECT_EQ(g.tips.caption, "Bombs");
-  EXPECT_EQ(g.tips.text, "Press Space");
-  EXPECT_EQ(g.tips.timer, 40);
+  EXPECT_EQ(g.mission.tips.caption, "Bombs");
+  EXPECT_EQ(g.mission.tips.text, "Press Space");
+  EXPECT_EQ(g.mission.tips.timer, 40);
 
-  g.players.p[1].bomb_power = 1;
-  g.players.p[1].bomb_limit = 3;
+  g.mission.players.p[1].bomb_power = 1;
+  g.mission.players.p[1].bomb_limit = 3;
   t.Run("dec_fire_bonus 2\r\ndec_bomb_bonus 1");
-  EXPECT_EQ(g.players.p[1].bomb_power, 255);  // a byte with no floor
-  EXPECT_EQ(g.players.p[1].bomb_limit, 2);
+  EXPECT_EQ(g.mission.players.p[1].bomb_power, 255);  // a byte with no floor
+  EXPECT_EQ(g.mission.players.p[1].bomb_limit, 2);
 
   t.Run("show_arrows");
   EXPECT_EQ(g.state.arrow_hint, 510);
@@ -192,26 +192,26 @@ TEST(Triggers, InstructionEffects) {
   EXPECT_EQ(g.state.space_hint, 510);
   EXPECT_EQ(g.state.arrow_hint, 0);
 
-  const int before = g.particles->CountKind(ParticleKind::AttentionMark);
+  const int before = g.mission.particles->CountKind(ParticleKind::AttentionMark);
   t.Run("show_banner (4:4)");
-  EXPECT_EQ(g.particles->CountKind(ParticleKind::AttentionMark), before + 1);
+  EXPECT_EQ(g.mission.particles->CountKind(ParticleKind::AttentionMark), before + 1);
 }
 
 TEST(Triggers, TipsNameTheBoundKeys) {
   TriggerGame t;
   Game& g = t.g;
   t.Run("show_tip '{key:set_bomb} lays a bomb, {key:detonate} fires, walk with {key:walk}.'");
-  EXPECT_EQ(g.tips.text, "Space lays a bomb, Alt fires, walk with the arrow keys.");
+  EXPECT_EQ(g.mission.tips.text, "Space lays a bomb, Alt fires, walk with the arrow keys.");
   g.keys.p1.push_bomb = 44;  // Z
   g.keys.p1.go_up = 17, g.keys.p1.go_left = 30, g.keys.p1.go_down = 31, g.keys.p1.go_right = 32;
   t.Run(
       "set_tip_caption '{key:set_bomb}'\r\nshow_tip '{key:set_bomb} lays a bomb, walk with {key:walk}; "
       "{item:dist_bomb}'");
-  EXPECT_EQ(g.tips.caption, "Z");
-  EXPECT_EQ(g.tips.text, "Z lays a bomb, walk with W A S D; remote bomb");
+  EXPECT_EQ(g.mission.tips.caption, "Z");
+  EXPECT_EQ(g.mission.tips.text, "Z lays a bomb, walk with W A S D; remote bomb");
   g.keys.p1.push_bomb = 0;
   t.Run("show_tip '{key:set_bomb}'");
-  EXPECT_EQ(g.tips.text, "(unbound)");
+  EXPECT_EQ(g.mission.tips.text, "(unbound)");
 }
 
 // The first map teaches the bomb key the player bound, not a fixed one.
@@ -224,11 +224,11 @@ TEST(Triggers, FirstMapsBombTipSaysTheBoundKey) {
   ASSERT_TRUE(t.Read("data\\maps\\single\\Map_001.map"));
   t.g.keys.p1.push_bomb = 44;  // Z
   bool taught = false;
-  for (const TriggerZone& z : t.g.map.triggers) {
+  for (const TriggerZone& z : t.g.mission.map.triggers) {
     if (z.text.find("show_space") == std::string::npos) continue;
     RunTrigger(t.g, z.text, 1, -1);
-    EXPECT_EQ(t.g.tips.text.rfind("Z ", 0), 0u) << t.g.tips.text;
-    EXPECT_EQ(t.g.tips.text.find("Space"), std::string::npos) << t.g.tips.text;
+    EXPECT_EQ(t.g.mission.tips.text.rfind("Z ", 0), 0u) << t.g.mission.tips.text;
+    EXPECT_EQ(t.g.mission.tips.text.find("Space"), std::string::npos) << t.g.mission.tips.text;
     taught = true;
   }
   EXPECT_TRUE(taught);
@@ -238,34 +238,34 @@ TEST(Triggers, TipFadesInWhileShownThenOut) {
   TriggerGame t;
   t.Run("set_tip_delay 3\r\nshow_tip 'x'");
   for (int i = 0; i < 3; ++i) UpdateTriggers(t.g);
-  EXPECT_EQ(t.g.tips.alpha, 12);
-  EXPECT_EQ(t.g.tips.timer, 0);
+  EXPECT_EQ(t.g.mission.tips.alpha, 12);
+  EXPECT_EQ(t.g.mission.tips.timer, 0);
   UpdateTriggers(t.g);
-  EXPECT_EQ(t.g.tips.alpha, 8);
+  EXPECT_EQ(t.g.mission.tips.alpha, 8);
   t.Run("set_tip_delay 100\r\nshow_tip 'x'");
   for (int i = 0; i < 100; ++i) UpdateTriggers(t.g);
-  EXPECT_EQ(t.g.tips.alpha, 252);
+  EXPECT_EQ(t.g.mission.tips.alpha, 252);
   ClearMap(t.g);
-  EXPECT_EQ(t.g.tips.text, "");
-  EXPECT_EQ(t.g.tips.delay, kDefaultTipDelay);
+  EXPECT_EQ(t.g.mission.tips.text, "");
+  EXPECT_EQ(t.g.mission.tips.delay, kDefaultTipDelay);
 }
 
 TEST(Triggers, DeleteWall) {
   TriggerGame t;
   Game& g = t.g;
-  ASSERT_EQ(g.map.dest_walls.size(), 1u);
+  ASSERT_EQ(g.mission.map.dest_walls.size(), 1u);
   t.Run("deletewall (6:5)");  // no wall there
-  EXPECT_EQ(g.map.dest_walls.size(), 1u);
+  EXPECT_EQ(g.mission.map.dest_walls.size(), 1u);
   t.Run("deletewall (5:5)");
-  EXPECT_TRUE(g.map.dest_walls.empty());
-  EXPECT_TRUE(g.map.cell(5, 5).solid);  // the map opens the cell itself
-  EXPECT_FALSE(g.map.cell(5, 5).blast);
-  EXPECT_EQ(g.score.PendingPoints, 0);
+  EXPECT_TRUE(g.mission.map.dest_walls.empty());
+  EXPECT_TRUE(g.mission.map.cell(5, 5).solid);  // the map opens the cell itself
+  EXPECT_FALSE(g.mission.map.cell(5, 5).blast);
+  EXPECT_EQ(g.mission.score.PendingPoints, 0);
 
   TriggerGame u;
   u.Run("deletewall (5:5) 1");
-  EXPECT_TRUE(u.g.map.dest_walls.empty());
-  EXPECT_TRUE(u.g.map.cell(5, 5).blast);
+  EXPECT_TRUE(u.g.mission.map.dest_walls.empty());
+  EXPECT_TRUE(u.g.mission.map.cell(5, 5).blast);
 }
 
 TEST(Triggers, MissionEnds) {
@@ -291,11 +291,11 @@ TEST(Triggers, MissionEnds) {
   }
   {
     TriggerGame t("goto_minigame2", 0);
-    t.g.mission.current_map = "data\\maps\\single\\Map_021.map";  // the rank map before the canyon run
+    t.g.mission_load.current_map = "data\\maps\\single\\Map_021.map";  // the rank map before the canyon run
     t.g.progress.set_rank_level(3);
     UpdateTriggers(t.g);
     EXPECT_EQ(t.g.state.map_file, "__minigame2");
-    EXPECT_EQ(t.g.map.triggers[0].active, 0);
+    EXPECT_EQ(t.g.mission.map.triggers[0].active, 0);
     EXPECT_EQ(t.g.progress.rank_level(), 4);
     EXPECT_EQ(t.g.results.award_rank, 4);  // the panel shows the medal
   }
@@ -312,21 +312,21 @@ TEST(Triggers, BadLinesReportAndGoOn) {
   t.Run("Frobnicate 3\r\nshow_tip\r\nSHOW_TIP 'still runs'");
   EXPECT_TRUE(t.ConsoleHas("Unknown instrustion 'frobnicate' in trigger."));
   EXPECT_TRUE(t.ConsoleHas("No argument in instruction 'show_tip'."));
-  EXPECT_EQ(t.g.tips.text, "still runs");
+  EXPECT_EQ(t.g.mission.tips.text, "still runs");
   // A number that is none stops the text, as the game's error handler takes over.
   EXPECT_THROW(t.Run("set_tip_delay ten\r\nshow_tip 'never'"), std::invalid_argument);
-  EXPECT_EQ(t.g.tips.text, "still runs");
+  EXPECT_EQ(t.g.mission.tips.text, "still runs");
   EXPECT_THROW(t.Run("solid (1:x) 1"), std::invalid_argument);
 }
 
 TEST(Triggers, BossDeathRaisesABannerOverTheWholeScreen) {
   TriggerGame t;
   StartBossDeathTrigger(t.g);
-  ASSERT_EQ(t.g.map.triggers.size(), 1u);
-  const int before = t.g.particles->CountKind(ParticleKind::AttentionMark);
+  ASSERT_EQ(t.g.mission.map.triggers.size(), 1u);
+  const int before = t.g.mission.particles->CountKind(ParticleKind::AttentionMark);
   UpdateTriggers(t.g);
-  EXPECT_EQ(t.g.particles->CountKind(ParticleKind::AttentionMark), before + 1);
-  EXPECT_EQ(t.g.map.triggers[0].rearm_countdown, 40000u);
+  EXPECT_EQ(t.g.mission.particles->CountKind(ParticleKind::AttentionMark), before + 1);
+  EXPECT_EQ(t.g.mission.map.triggers[0].rearm_countdown, 40000u);
 }
 
 // The console's win_map takes the zone that leads on, wherever player 1 stands.
@@ -348,14 +348,14 @@ TEST(Triggers, WinCurrentMapTakesTheWayOut) {
   // clang-format on
   for (const Case& c : cases) {
     TriggerGame t;
-    for (const std::string& text : c.zones) t.g.map.triggers.push_back(TriggerGame::Zone(text, 0));
+    for (const std::string& text : c.zones) t.g.mission.map.triggers.push_back(TriggerGame::Zone(text, 0));
     t.g.state.screen = c.in_mission ? GameScreen::Mission : GameScreen::MainMenu;
     EXPECT_EQ(WinCurrentMap(t.g), c.why) << c.zones.back();
     EXPECT_EQ(t.g.results.open, std::string(c.why).empty()) << c.zones.back();
     EXPECT_EQ(t.g.state.map_file, c.map_file) << c.zones.back();
     // A one-shot exit that fired is spent, as if the pilot had walked in.
     if (std::string(c.why).empty()) {
-      EXPECT_EQ(t.g.map.triggers.back().active, 0) << c.zones.back();
+      EXPECT_EQ(t.g.mission.map.triggers.back().active, 0) << c.zones.back();
     }
   }
   // Once the panel is open there is nothing left to win.

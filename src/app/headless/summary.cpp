@@ -33,13 +33,13 @@ std::string SummaryLine(Game& g, int64_t ticks, double total_us, double max_us, 
   add(std::snprintf(buf, sizeof buf, " rng=%016llx", static_cast<unsigned long long>(g.rng.state())));
   // The players (present,column,row,health,lives), live bombs and burning blast cells.
   for (int i = 1; i <= 2; ++i) {
-    const Player& p = g.players.p[i];
+    const Player& p = g.mission.players.p[i];
     add(std::snprintf(buf, sizeof buf, " p%d=%d,%d,%d,%d,%d", i, p.present ? 1 : 0, (RoundHalfEven(p.x) + 24) / 48,
                       (RoundHalfEven(p.y) + 24) / 48, p.health, p.lives));
   }
   add(std::snprintf(buf, sizeof buf, " bombs=%d blasts=%d", CountLiveBombs(g), CountBlasts(g)));
   add(std::snprintf(buf, sizeof buf, " monsters=%d", CountLiveMonsters(g)));
-  add(std::snprintf(buf, sizeof buf, " particles=%d", g.particles ? g.particles->live_count() : 0));
+  add(std::snprintf(buf, sizeof buf, " particles=%d", g.mission.particles ? g.mission.particles->live_count() : 0));
   // The score the mission shows and the results panel: closed, won or failed.
   add(std::snprintf(buf, sizeof buf, " score=%d panel=%s", ShownScore(g),
                     !g.results.open ? "closed" : (g.results.failed ? "failed" : "won")));

@@ -23,7 +23,7 @@ int SavedRank(Game& g) {
 
 void Trace::Step(Game& g, int64_t tick) {
   const ResultsPanel& r = g.results;
-  const std::string map = g.state.screen == GameScreen::Mission ? g.mission.current_map : std::string();
+  const std::string map = g.state.screen == GameScreen::Mission ? g.mission_load.current_map : std::string();
   const std::string key = std::string(GameScreenName(g.state.screen)) + "|" + map + "|" +
                           (r.open ? (r.failed ? "failed" : "won") : "closed") + "|" + r.next_map;
   if (key == last_) return;
