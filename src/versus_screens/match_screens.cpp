@@ -92,10 +92,12 @@ void DrawRoundClock(Game& g) {
   const bool sudden = left <= 0 && m.phase == VersusPhase::Playing;
   const std::string text = sudden ? "Sudden death" : FormatClock((std::max(left, 0) + kVersusTicksPerSecond - 1) /
                                                                 kVersusTicksPerSecond);
-  const int w = d.TextWidth(kLabelFont, text);
+  // The small face for the warning: the plate must stay between the two top pilot plates.
+  const int font = sudden ? kTextFont : kLabelFont;
+  const int w = d.TextWidth(font, text);
   d.DrawBox({400 - w / 2 - 10, 5, 400 + w / 2 + 10, 30}, palette::kTextPlate,
             sudden ? kSuddenDeath : palette::kTextPlateBorder, 4);
-  d.TextOut(kLabelFont, text, static_cast<float>(400 - w / 2), 8, sudden ? kSuddenDeath : 0xff7fff7f, 4);
+  d.TextOut(font, text, static_cast<float>(400 - w / 2), sudden ? 10 : 8, sudden ? kSuddenDeath : 0xff7fff7f, 4);
 }
 
 void DrawBand(Game& g, int top, int bottom) {
