@@ -70,7 +70,8 @@ void DrawPlate(Game& g, int pilot) {
   d.TextOut(kTextFont, seat.name, static_cast<float>(r.left + 28), static_cast<float>(r.top + 6), text, 0);
   int x = r.left + 122;
   if (standing) {
-    for (int k = 0; k < std::min(p.health, 5); ++k) d.FillRect({x + 8 * k, r.top + 9, x + 8 * k + 6, r.top + 19}, kHealthPip, 0);
+    for (int k = 0; k < std::min(p.health, 5); ++k)
+      d.FillRect({x + 8 * k, r.top + 9, x + 8 * k + 6, r.top + 19}, kHealthPip, 0);
     DrawIcon(g, g.images.bomb_plus, static_cast<float>(x + 42), static_cast<float>(r.top + 5), 18);
     d.TextOut(kTextFont, std::to_string(p.bomb_limit), static_cast<float>(x + 62), static_cast<float>(r.top + 6), text,
               0);
@@ -90,8 +91,8 @@ void DrawRoundClock(Game& g) {
   const VersusMatch& m = g.versus;
   const int left = m.setup.round_seconds * kVersusTicksPerSecond - m.round_ticks;
   const bool sudden = left <= 0 && m.phase == VersusPhase::Playing;
-  const std::string text = sudden ? "Sudden death" : FormatClock((std::max(left, 0) + kVersusTicksPerSecond - 1) /
-                                                                kVersusTicksPerSecond);
+  const std::string text =
+      sudden ? "Sudden death" : FormatClock((std::max(left, 0) + kVersusTicksPerSecond - 1) / kVersusTicksPerSecond);
   // The small face for the warning: the plate must stay between the two top pilot plates.
   const int font = sudden ? kTextFont : kLabelFont;
   const int w = d.TextWidth(font, text);
@@ -324,8 +325,8 @@ void ScoreboardTick(Game& g) {
       for (ScoreboardChoice c : kChoices)
         if (Hover(g, ScoreboardButtonRect(c))) ms.choice = c;
     const int n = static_cast<int>(std::size(kChoices));
-    ms.choice = ms.keyed ? static_cast<ScoreboardChoice>((static_cast<int>(ms.choice) + (right ? 1 : n - 1)) % n)
-                         : ms.choice;
+    ms.choice =
+        ms.keyed ? static_cast<ScoreboardChoice>((static_cast<int>(ms.choice) + (right ? 1 : n - 1)) % n) : ms.choice;
     ms.keyed = true;
     return;
   }

@@ -37,7 +37,7 @@ struct VersusSetupScreen {
   bool keyed = false;     // the keys chose the lit field; a moving pointer takes over
   Point pointer{-1, -1};  // where the pointer was last tick
   bool editing_name = false;
-  bool name_untouched = false;  // the first letter typed replaces the whole name
+  bool name_untouched = false;               // the first letter typed replaces the whole name
   std::array<bool, kMaxPilots> pads_seen{};  // pads plugged in last tick: a new one takes a closed seat
   std::string problem;                       // why Start refused, shown until the next change
   VersusRecord record;                       // the profile's, as read on the way in

@@ -143,9 +143,7 @@ void Change(Game& g, const SetupFocus& f, int step) {
   VersusSetup& setup = s.setup;
   s.problem.clear();
   switch (f.field) {
-    case SetupField::SeatKind:
-      setup.seats[static_cast<size_t>(f.index)] = NextSeatKind(g, setup, f.index, step);
-      break;
+    case SetupField::SeatKind: setup.seats[static_cast<size_t>(f.index)] = NextSeatKind(g, setup, f.index, step); break;
     case SetupField::SeatName:
       s.editing_name = true;
       s.name_untouched = true;
@@ -170,7 +168,9 @@ void Change(Game& g, const SetupFocus& f, int step) {
       setup.round_seconds = kRoundTimes[(at + step + n) % n];
       break;
     }
-    case SetupField::Item: setup.items[static_cast<size_t>(f.index)] = !setup.items[static_cast<size_t>(f.index)]; break;
+    case SetupField::Item:
+      setup.items[static_cast<size_t>(f.index)] = !setup.items[static_cast<size_t>(f.index)];
+      break;
     case SetupField::Start: break;
   }
 }
@@ -467,7 +467,8 @@ void VersusSetupTick(Game& g) {
     return;
   }
   if (in.MenuPressed(MenuAction::Back)) return Leave(g);
-  const bool down = in.WasKeyPressed(scan::kDown) || in.WasKeyPressed(scan::kTab) || AnyPadPressed(g, PadButton::DpadDown);
+  const bool down =
+      in.WasKeyPressed(scan::kDown) || in.WasKeyPressed(scan::kTab) || AnyPadPressed(g, PadButton::DpadDown);
   const bool up = in.WasKeyPressed(scan::kUp) || AnyPadPressed(g, PadButton::DpadUp);
   const bool left = in.WasKeyPressed(scan::kLeft) || AnyPadPressed(g, PadButton::DpadLeft);
   const bool right = in.WasKeyPressed(scan::kRight) || AnyPadPressed(g, PadButton::DpadRight);
@@ -506,7 +507,10 @@ void DrawVersusSetup(Game& g) {
               open ? kValue : kOff);
     const bool editing = s.editing_name && s.focus == SetupFocus{SetupField::SeatName, i};
     const bool blink = editing && (g.state.cycle60 / 15) % 2 == 0;
-    DrawField(g, SetupFieldRect({SetupField::SeatName, i}), seat.name + (blink ? "_" : editing ? " " : ""),
+    DrawField(g, SetupFieldRect({SetupField::SeatName, i}),
+              seat.name + (blink     ? "_"
+                           : editing ? " "
+                                     : ""),
               editing || Lit(g, {SetupField::SeatName, i}), false, open ? kValue : kOff);
     const Rect c = SetupFieldRect({SetupField::SeatColour, i});
     DrawField(g, c, "", Lit(g, {SetupField::SeatColour, i}), true);
@@ -525,14 +529,15 @@ void DrawVersusSetup(Game& g) {
   Label(g, "Items on offer", 50, kItemTop - 24);
   for (int item : OfferableItems()) {
     const bool on = setup.items[static_cast<size_t>(item)];
-    DrawField(g, SetupFieldRect({SetupField::Item, item}), std::string(on ? "[x] " : "[ ] ") + std::string(ItemName(item)),
-              Lit(g, {SetupField::Item, item}), false, on ? kValue : kOff);
+    DrawField(g, SetupFieldRect({SetupField::Item, item}),
+              std::string(on ? "[x] " : "[ ] ") + std::string(ItemName(item)), Lit(g, {SetupField::Item, item}), false,
+              on ? kValue : kOff);
   }
   const std::string help = s.editing_name
                                ? "Type the name; " + KeyName(scan::kEnter) + " keeps it"
                                : KeyName(scan::kUp) + "/" + KeyName(scan::kDown) + " choose, " + KeyName(scan::kLeft) +
-                                     "/" + KeyName(scan::kRight) + " change, " + KeyName(scan::kEnter) + " or A picks, " +
-                                     KeyName(scan::kEscape) + " or B goes back";
+                                     "/" + KeyName(scan::kRight) + " change, " + KeyName(scan::kEnter) +
+                                     " or A picks, " + KeyName(scan::kEscape) + " or B goes back";
   d.TextOut(kTextFont, help, 50, 486, palette::kLabel, 0);
   if (!s.problem.empty())
     d.TextOut(kTextFont, s.problem, 50, 506, palette::kNotice, 0);

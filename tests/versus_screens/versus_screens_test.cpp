@@ -70,8 +70,8 @@ TEST(VersusSetupFile, ASpoiledValueReadsAsItsDefault) {
        kMaxRoundSeconds, true},
       {"[versus]\narena=ice_field\nrounds_to_win=12\n", kDefaultSeats, "ice_field", 9, 90, true},
       // One colour on two seats: the four colourings come back in seat order.
-      {"[versus]\nseat1_colour=2\nseat2_colour=2\nseat3_colour=3\nseat4_colour=4\n", kDefaultSeats, "crossroads", 3,
-       90, true},
+      {"[versus]\nseat1_colour=2\nseat2_colour=2\nseat3_colour=3\nseat4_colour=4\n", kDefaultSeats, "crossroads", 3, 90,
+       true},
       {"[versus]\nseat1_colour=9\n", kDefaultSeats, "crossroads", 3, 90, true},
   };
   for (const Case& c : cases) {
@@ -94,11 +94,9 @@ TEST(VersusSetupFile, NamesKeepPrintableLettersWithinTheLength) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"Ann", "Ann"},
-      {"  Bo  ", "Bo"},
+      {"Ann", "Ann"},       {"  Bo  ", "Bo"},
       {"Zo\xc3\xab", "Zo"},  // letters beyond ASCII are left out
-      {"a\nb\tc", "abc"},
-      {std::string(40, 'x'), std::string(kSeatNameLength, 'x')},
+      {"a\nb\tc", "abc"},   {std::string(40, 'x'), std::string(kSeatNameLength, 'x')},
       {"   ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(CleanSeatName(c.in), c.out) << c.in;
