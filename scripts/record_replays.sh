@@ -7,11 +7,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 shift || true
 cases="$root/tests/replays"
-cmake --build "$build" --target ferrodune-headless replay_maps >/dev/null
-# A case's line as the runner ends it now (exit 1 only says it is not the recorded one).
+# A build that reads another build's data (FERRODUNE_DATA_FROM) reads its test maps there too.
+data="$build/data" test_files="$build/test-files" targets=(ferrodune-headless replay_maps)
+from="$(sed -n 's/^FERRODUNE_DATA_FROM:PATH=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+if [ -n "$from" ]; then data="$from/data" test_files="$from/test-files" targets=(ferrodune-headless); fi
+cmake --build "$build" --target "${targets[@]}" >/dev/null
 case_line() {
   local rc=0 line
-  line="$("$build/ferrodune-headless" --data "$build/data" --test-files "$build/test-files" --case "$1" 2>/dev/null)" || rc=$?
+  line="$("$build/ferrodune-headless" --data "$data" --test-files "$test_files" --case "$1" 2>/dev/null)" || rc=$?
   [ "$rc" -le 1 ] && [ -n "$line" ] || { echo "$1: the runner exited $rc" >&2; return 1; }
   echo "$line"
 }

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
       std::vector<double>& reads = latencies[static_cast<size_t>(c)];
       std::vector<double>& writes = write_latencies[static_cast<size_t>(c)];
       while (next.fetch_add(1) < o.requests) {
-        const std::string map = "map_" + std::to_string(rng() % 20);
+        char map_name[16];  // one of the twenty first story maps, which every server knows
+        std::snprintf(map_name, sizeof map_name, "map_%03u", static_cast<unsigned>(rng() % 20 + 1));
+        const std::string map = map_name;
         const int diff = static_cast<int>(rng() % 3);
         std::string path;
         const bool write = static_cast<int>(rng() % 100) < o.write_percent;

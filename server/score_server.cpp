@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "leaderboard.h"
 #include "progression/online_protocol.h"
 
 namespace {
@@ -130,16 +131,48 @@ Reply ScoreServer::Refuse(const std::string& address, const std::string& why) {
 
 Reply ScoreServer::GetRecords(const std::string& address, const QueryGetter& query) {
   if (!reads_.Allow(address)) return {429, "Too many requests; try again in a minute.\r\n"};
-  std::string map, diff_text;
+  std::string map, diff_text, unverified;
   int difficulty = -1;
   if (!query("map", map) || !query("diff", diff_text) || !ReadNumber(diff_text, difficulty))
     return {400, "Missing map or diff.\r\n"};
   map = online::LowerAscii(map);
   if (!ValidMap(map) || difficulty < 0 || difficulty > 2) return {400, "Unknown map or difficulty.\r\n"};
   std::string body;
-  for (const ScoreRow& row : store_.Top(map, difficulty, kTableRows))
+  // Verified records by default; "unverified=1" asks for the plain ones.
+  const bool verified = !(query("unverified", unverified) && unverified == "1");
+  for (const ScoreRow& row : store_.Top(map, difficulty, kTableRows, verified))
     body += row.name + "\r\n" + std::to_string(row.score) + "\r\n" + std::to_string(row.seconds) + "\r\n";
   return {200, body};
+}
+
+std::string ScoreServer::ReadClaim(const QueryGetter& query, ScoreRecord& r, bool& skip) {
+  skip = false;
+  std::string map, score_text, token, time_text, name, diff_text, single, check_text;
+  int32_t check = 0;
+  if (!query("map", map) || !query("scores", score_text) || !query("text", token) || !query("time", time_text) ||
+      !query("name", name) || !query("diff", diff_text) || !query("megaformula", check_text))
+    return "a field is missing";
+  if (token != config_.token) return "wrong client token";
+  if (!ReadNumber(score_text, r.score) || !ReadNumber(time_text, r.seconds) || !ReadNumber(diff_text, r.difficulty) ||
+      !ReadNumber(check_text, check))
+    return "a number cannot be read";
+  if (check != online::CheckValue(r.score, config_.check_factor, config_.check_addend)) return "wrong check value";
+  r.map = online::LowerAscii(map);
+  if (!ValidMap(r.map) || r.difficulty < 0 || r.difficulty > 2 ||
+      (!config_.maps.empty() && !config_.maps.contains(r.map)))
+    return "unknown map or difficulty";
+  // The game sends its best table's empty rows too: nothing to keep, nothing wrong.
+  if (r.score == 0) {
+    skip = true;
+    return {};
+  }
+  if (r.score < 0 || r.score > config_.max_score || r.seconds < 1 || r.seconds > config_.max_seconds ||
+      r.score / r.seconds > config_.max_points_per_second)
+    return "impossible score or time";
+  r.name = online::SpacesToUnderscores(online::CleanOnlineName(name));
+  if (r.name.empty() || name.size() > 64) return "bad name";
+  r.story = query("single", single) && single == "1";
+  return {};
 }
 
 Reply ScoreServer::SubmitRecord(const std::string& address, const QueryGetter& query) {
@@ -147,36 +180,100 @@ Reply ScoreServer::SubmitRecord(const std::string& address, const QueryGetter& q
     if (log_) log_("rate limit for " + address);
     return {429, "Too many records; try again in a minute.\r\n"};
   }
-  std::string map, score_text, token, time_text, name, diff_text, single, check_text;
   ScoreRecord r;
-  int32_t check = 0;
-  if (!query("map", map) || !query("scores", score_text) || !query("text", token) || !query("time", time_text) ||
-      !query("name", name) || !query("diff", diff_text) || !query("megaformula", check_text))
-    return Refuse(address, "a field is missing");
-  if (token != config_.token) return Refuse(address, "wrong client token");
-  if (!ReadNumber(score_text, r.score) || !ReadNumber(time_text, r.seconds) || !ReadNumber(diff_text, r.difficulty) ||
-      !ReadNumber(check_text, check))
-    return Refuse(address, "a number cannot be read");
-  if (check != online::CheckValue(r.score, config_.check_factor, config_.check_addend))
-    return Refuse(address, "wrong check value");
-  r.map = online::LowerAscii(map);
-  if (!ValidMap(r.map) || r.difficulty < 0 || r.difficulty > 2) return Refuse(address, "unknown map or difficulty");
-  // The game sends its best table's empty rows too: nothing to keep, nothing wrong.
-  if (r.score == 0) return {200, "Empty row skipped.\r\n"};
-  if (r.score < 0 || r.score > config_.max_score || r.seconds < 1 || r.seconds > config_.max_seconds ||
-      r.score / r.seconds > config_.max_points_per_second)
-    return Refuse(address, "impossible score or time");
-  r.name = online::SpacesToUnderscores(online::CleanOnlineName(name));
-  if (r.name.empty() || name.size() > 64) return Refuse(address, "bad name");
-  r.story = query("single", single) && single == "1";
+  bool skip = false;
+  if (const std::string why = ReadClaim(query, r, skip); !why.empty()) return Refuse(address, why);
+  if (skip) return {200, "Empty row skipped.\r\n"};
+  // The same record came with its replay just before: it is being checked, not kept twice.
+  if (store_.HasCheckFor(r)) return {200, "Accepted for checking.\r\n"};
+  if (!config_.accept_unverified) return Refuse(address, "a record needs its replay");
   if (!store_.Submit(r)) return {200, "Record kept; your best here is not beaten.\r\n"};
   return {200, "Record accepted, thank you!\r\n"};
+}
+
+Reply ScoreServer::SubmitReplay(const std::string& address, const QueryGetter& query, const std::string& body) {
+  if (!writes_.Allow(address)) {
+    if (log_) log_("rate limit for " + address);
+    return {429, "Too many records; try again in a minute.\r\n"};
+  }
+  const auto refuse = [&](const std::string& why) {
+    if (log_) log_("refused from " + address + ": " + why);
+    return Reply{200, std::string(online::kRefusedWord) + ": " + why + ".\r\n"};
+  };
+  ScoreRecord r;
+  bool skip = false;
+  if (const std::string why = ReadClaim(query, r, skip); !why.empty()) return refuse(why);
+  if (skip) return {200, "Empty row skipped.\r\n"};
+  if (body.empty() || body.size() > online::kMaxSentReplayBytes) return refuse("no replay, or one too long");
+  std::string text, why;
+  ReplayHead head;
+  if (!online::Inflate(body, online::kMaxReplayTextBytes, text) || !ReadReplayHead(text, head, why))
+    return refuse("the replay cannot be read");
+  // A build that cannot be replayed here exactly is never judged by this one.
+  if (head.version != config_.game_version || head.build != config_.game_build) {
+    if (log_)
+      log_("unverified from " + address + ": update the game (a replay of Ferrodune " + head.version + ", " +
+           head.build + ")");
+    if (config_.accept_unverified) store_.Submit(r);
+    return {200, std::string(online::kUnverifiedWord) + ": update the game.\r\n"};
+  }
+  if (head.map != r.map) return refuse("the replay is of another map");
+  const auto known = config_.maps.find(r.map);
+  if (known == config_.maps.end() || known->second.hash != head.map_hash)
+    return refuse("the replay's map is not the shipped one");
+  if (known->second.story != r.story) return refuse("the replay is of another mode");
+  const int64_t ticket = store_.Enqueue(r, address, body);
+  if (on_queued_) on_queued_();
+  return {200, std::string(online::kCheckingWord) + ": ticket " + std::to_string(ticket) + ".\r\n"};
+}
+
+Reply ScoreServer::CheckTicket(const std::string& address, const QueryGetter& query) {
+  if (!reads_.Allow(address)) return {429, "Too many requests; try again in a minute.\r\n"};
+  std::string text;
+  int64_t ticket = 0;
+  if (!query("ticket", text) || !ReadNumber(text, ticket) || ticket <= 0) return {400, "Missing ticket.\r\n"};
+  const CheckState state = store_.StateOf(ticket);
+  switch (state.status) {
+    case CheckStatus::Queued:
+    case CheckStatus::Taken:
+      return {200, std::string(online::kCheckingWord) + ": ticket " + std::to_string(ticket) + ".\r\n"};
+    case CheckStatus::Verified:
+      return {200, std::string(online::kVerifiedWord) + ": place " + std::to_string(state.place) + ".\r\n"};
+    case CheckStatus::Refused: return {200, std::string(online::kRefusedWord) + ": " + state.reason + ".\r\n"};
+    default: return {404, "Unknown ticket.\r\n"};
+  }
+}
+
+Reply ScoreServer::Board(const std::string& address, const QueryGetter& query) {
+  if (!reads_.Allow(address)) return {429, "Too many requests; try again in a minute.\r\n"};
+  BoardQuery q;
+  for (const auto& [name, map] : config_.maps) q.maps.push_back(name);
+  std::string diff_text;
+  if (!query("map", q.map) || q.map.empty()) q.map = q.maps.empty() ? std::string("map_001") : q.maps.front();
+  q.map = online::LowerAscii(q.map);
+  if (query("diff", diff_text) && (!ReadNumber(diff_text, q.difficulty) || q.difficulty < 0 || q.difficulty > 2))
+    q.difficulty = 0;
+  query("name", q.name);
+  if (q.name.size() > 64) q.name.resize(64);
+  std::vector<BoardRow> rows;
+  if (ValidMap(q.map)) rows = store_.Board(q.map, q.difficulty, q.name, 100);
+  return {200, BoardPage(q, rows)};
+}
+
+Reply ScoreServer::ReplayDownload(const std::string& address, const QueryGetter& query) {
+  if (!reads_.Allow(address)) return {429, "Too many requests; try again in a minute.\r\n"};
+  std::string text, packed, replay;
+  int64_t id = 0;
+  if (!query("id", text) || !ReadNumber(text, id) || !store_.VerifiedReplay(id, packed) ||
+      !online::Inflate(packed, online::kMaxReplayTextBytes, replay))
+    return {404, "No such replay.\r\n"};
+  return {200, replay};
 }
 
 void ScoreServer::Install() {
   http_ = std::make_unique<RequestProcessor>();
   RequestProcessor& s = *http_;
-  s.set_payload_max_length(4096);
+  s.set_payload_max_length(online::kMaxSentReplayBytes);
   const auto address = [this](const httplib::Request& req) {
     if (config_.trust_forwarded_for && req.has_header("X-Forwarded-For")) {
       // The proxy appends the address it saw last.
@@ -208,6 +305,44 @@ void ScoreServer::Install() {
   };
   s.Get("/get_records.php", handle(&ScoreServer::GetRecords));
   s.Get("/scores.php", handle(&ScoreServer::SubmitRecord));
+  s.Get("/check.php", handle(&ScoreServer::CheckTicket));
+  s.Post("/replay.php", [this, address](const httplib::Request& req, httplib::Response& res) {
+    const QueryGetter query = [&req](const char* key, std::string& value) {
+      if (!req.has_param(key)) return false;
+      value = req.get_param_value(key);
+      return true;
+    };
+    Reply reply;
+    try {
+      reply = SubmitReplay(address(req), query, req.body);
+    } catch (const StoreError& e) {
+      if (log_) log_(std::string("store error: ") + e.what());
+      reply = {503, "The score store is not available; try again later.\r\n"};
+    }
+    res.status = reply.status;
+    res.set_content(reply.body, "text/plain; charset=utf-8");
+  });
+  const auto page = [this, handle](Reply (ScoreServer::*fn)(const std::string&, const QueryGetter&), const char* type,
+                                   bool attachment) {
+    return [this, inner = handle(fn), type, attachment](const httplib::Request& req, httplib::Response& res) {
+      inner(req, res);
+      if (res.status != 200) return;
+      if (attachment)
+        res.set_header("Content-Disposition", "attachment; filename=\"ferrodune-" +
+                                                  std::to_string(std::atoll(req.get_param_value("id").c_str())) +
+                                                  ".replay\"");
+      res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'self'; form-action 'self'");
+      res.set_header("X-Content-Type-Options", "nosniff");
+      const std::string body = res.body;
+      res.set_content(body, type);
+    };
+  };
+  s.Get("/board", page(&ScoreServer::Board, "text/html; charset=utf-8", false));
+  s.Get("/", page(&ScoreServer::Board, "text/html; charset=utf-8", false));
+  s.Get("/replay", page(&ScoreServer::ReplayDownload, "application/octet-stream", true));
+  s.Get("/style.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kBoardStylesheet, "text/css; charset=utf-8");
+  });
 }
 
 int ScoreServer::Start(const std::string& host, int port) {
@@ -215,6 +350,7 @@ int ScoreServer::Start(const std::string& host, int port) {
   FrontDoorConfig door;
   door.workers = std::max(1, config_.threads);
   door.request_deadline = config_.request_deadline;
+  door.max_request_bytes = 8192 + online::kMaxSentReplayBytes;  // a replay travels in a POST body
   front_ = std::make_unique<FrontDoor>(door, [this, write_timeout = door.write_timeout](FrontDoorRequest& request) {
     return http_->Serve(request, write_timeout);
   });

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "replay_check.h"
 #include "score_store.h"
 
 #include "front_door.h"
@@ -35,6 +36,14 @@ struct ServerConfig {
   // A request's headers and body must all arrive within this, however slowly
   // a client trickles them.
   std::chrono::milliseconds request_deadline{4000};
+  // The shipped maps by name and hash; records for any other map are refused.
+  // Empty only where no data folder is given (tests of the plain requests).
+  std::map<std::string, KnownMap> maps;
+  // Records that come without a replay are kept apart as unverified, or refused.
+  bool accept_unverified = true;
+  // The game's version and build whose replays this server can play exactly.
+  std::string game_version, game_build;
+  ReplayRunLimits replay_limits;
 };
 
 // Counts requests per address in one-minute windows. Forgets idle addresses.
@@ -72,6 +81,15 @@ class ScoreServer {
   // The two requests, apart from the HTTP layer so they can be tested directly.
   Reply GetRecords(const std::string& address, const QueryGetter& query);
   Reply SubmitRecord(const std::string& address, const QueryGetter& query);
+  // replay.php: the record's fields in the query, its replay compressed in the body.
+  Reply SubmitReplay(const std::string& address, const QueryGetter& query, const std::string& body);
+  // check.php?ticket=N
+  Reply CheckTicket(const std::string& address, const QueryGetter& query);
+  // The leaderboard page, its stylesheet and a verified record's replay.
+  Reply Board(const std::string& address, const QueryGetter& query);
+  Reply ReplayDownload(const std::string& address, const QueryGetter& query);
+  // Called after a check is queued: the verifiers of this process look at once.
+  void OnQueued(std::function<void()> wake) { on_queued_ = std::move(wake); }
 
   // Listens on host:port (0 picks a free port) on threads of its own; returns
   // the port, or -1 with start_error() saying why (a port in use among others).
@@ -82,6 +100,10 @@ class ScoreServer {
  private:
   void Install();
   Reply Refuse(const std::string& address, const std::string& why);
+  // The rules' fields of a record, checked: empty, or the reason to refuse it.
+  // `skip` is set for an empty row, which is neither kept nor wrong.
+  std::string ReadClaim(const QueryGetter& query, ScoreRecord& r, bool& skip);
+  std::function<void()> on_queued_;
 
   ScoreStore& store_;
   ServerConfig config_;

@@ -16,6 +16,9 @@ struct IntOption {
 constexpr IntOption kIntOptions[] = {
     {"--port", 0, 65535, &ServerOptions::port, nullptr},
     {"--pg-connections", 1, 64, &ServerOptions::pg_connections, nullptr},
+    {"--verifiers", 0, 64, &ServerOptions::verifiers, nullptr},
+    {"--replay-seconds", 1, 3600, &ServerOptions::replay_seconds, nullptr},
+    {"--replay-memory-mb", 64, 65536, &ServerOptions::replay_memory_mb, nullptr},
     {"--threads", 1, 512, nullptr, &ServerConfig::threads},
     {"--writes-per-minute", 0, 1'000'000, nullptr, &ServerConfig::writes_per_minute},
     {"--reads-per-minute", 0, 1'000'000, nullptr, &ServerConfig::reads_per_minute},
@@ -28,13 +31,17 @@ constexpr IntOption kIntOptions[] = {
 std::string ParseServerOptions(const std::vector<std::string>& args, ServerOptions& out) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--trust-forwarded-for") {
-      out.config.trust_forwarded_for = true;
+    if (a == "--trust-forwarded-for" || a == "--verify-only" || a == "--refuse-unverified") {
+      if (a == "--trust-forwarded-for") out.config.trust_forwarded_for = true;
+      if (a == "--verify-only") out.verify_only = true;
+      if (a == "--refuse-unverified") out.config.accept_unverified = false;
       continue;
     }
     std::string* text = a == "--db"           ? &out.db
                         : a == "--listen"     ? &out.host
                         : a == "--token-file" ? &out.token_file
+                        : a == "--data"       ? &out.data
+                        : a == "--headless"   ? &out.headless
                                               : nullptr;
     const IntOption* number = nullptr;
     for (const IntOption& o : kIntOptions)

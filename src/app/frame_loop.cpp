@@ -34,7 +34,7 @@ bool MissionTick(Game& g) {
   if (s.space_hint > 0) --s.space_hint;
   if (g.mission.dialog.open) {
     UpdateAmbientSounds(g);
-    UpdateDialog(g);
+    if (!BotAnswersDialog(g)) UpdateDialog(g);  // a bot reads on with the first answer
     return false;
   }
   MissionClockStep(g);

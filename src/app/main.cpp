@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   g.music.rng.Seed(static_cast<uint64_t>(NowUs()) ^ 0x2545f4914f6cdd1dULL);
   g.sound.open_output = OpenOpenAlOutput;
   g.online.http = MakeCurlHttpClient();
+  g.replay.always = true;  // a record sent online travels with its mission's replay
 
   const int64_t create_us = NowUs();
   if (FormCreate(g)) {

@@ -17,6 +17,7 @@
 #include "engine/null_platform.h"
 #include "formats/file_io.h"
 #include "game/game.h"
+#include "progression/online_protocol.h"
 #include "shell/version.h"
 
 namespace {
@@ -238,6 +239,19 @@ std::string StampName() {
   return stamp;
 }
 
+// A generator as "STATE INCREMENT" in hex, and back.
+std::string GeneratorText(const Random& rng) { return Hex64(rng.state()) + " " + Hex64(rng.increment()); }
+
+bool RestoreGenerator(const std::string& text, Random& rng) {
+  const size_t space = text.find(' ');
+  uint64_t state = 0, increment = 0;
+  if (space == std::string::npos || !ParseNumber(text.substr(0, space), state, 16) ||
+      !ParseNumber(text.substr(space + 1), increment, 16))
+    return false;
+  rng.Restore(state, increment);
+  return true;
+}
+
 void StartRecording(Game& g) {
   ReplayState& r = g.replay;
   r.armed = false;
@@ -247,15 +261,19 @@ void StartRecording(Game& g) {
   r.lines.clear();
   PinsAfterLoad(g, PinOut{r.header});
   PinMenusOut(g, r.header);
-  ConsolePrint(g, "Recording this mission; \"stoprecord\" ends it");
+  if (r.to_file) ConsolePrint(g, "Recording this mission; \"stoprecord\" ends it");
 }
 
-void FinishRecording(Game& g) {
+// `at_end`: the mission's end closed it, so the run it holds is a whole mission.
+void FinishRecording(Game& g, bool at_end) {
   ReplayState& r = g.replay;
   r.recording = false;
   r.stop_requested = false;
+  r.finished.clear();
+  r.finished_map.clear();
+  r.finished_at_end = false;
   if (r.tick == 0) {
-    ConsolePrint(g, "Nothing recorded: the mission ended at once");
+    if (r.to_file) ConsolePrint(g, "Nothing recorded: the mission ended at once");
     return;
   }
   std::string text = std::string(kReplayFirstLine) +
@@ -266,6 +284,11 @@ void FinishRecording(Game& g) {
   text += "state: " + Hex64(r.last_state) + "\n";
   for (const auto& [tick, line] : r.lines)
     if (tick < r.tick) text += std::to_string(tick) + " " + line + "\n";
+  r.lines.clear();
+  r.finished = text;
+  r.finished_map = g.mission_load.current_map;
+  r.finished_at_end = at_end;
+  if (!r.to_file) return;
   const std::string folder = ReplayFolder(g);
   const std::string path = folder + "/" + (r.name.empty() ? StampName() : r.name) + ".replay";
   try {
@@ -282,14 +305,7 @@ void FinishRecording(Game& g) {
 
 }  // namespace
 
-uint64_t MapFileHash(const std::string& bytes) {
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (const char c : bytes) {
-    h ^= static_cast<uint8_t>(c);
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
+uint64_t MapFileHash(const std::string& bytes) { return online::MapFileHash(bytes); }
 
 bool ParseReplay(const std::string& text, ReplayFile& out, std::string& why) {
   out = ReplayFile{};
@@ -321,6 +337,12 @@ bool ParseReplay(const std::string& text, ReplayFile& out, std::string& why) {
               ": a replay plays only in the version that recorded it";
         return false;
       }
+    } else if (key == "build:") {
+      if (value != kGameBuild) {
+        why = "recorded by another build of Ferrodune (" + value + "), and this is " + kGameBuild +
+              ": a replay plays exactly only on the build that recorded it";
+        return false;
+      }
     } else if (key == "map:") {
       out.map = value;
     } else if (key == "map_hash:") {
@@ -345,14 +367,21 @@ bool ParseReplay(const std::string& text, ReplayFile& out, std::string& why) {
     why = "it names no version";
     return false;
   }
-  if (out.map.empty() || !have_hash || out.ticks < 1 || !have_state || !out.pins.count("seed")) {
+  const bool generators = out.pins.count("rng") && out.pins.count("fx_rng");
+  if (out.map.empty() || !have_hash || out.ticks < 1 || !have_state || (!out.pins.count("seed") && !generators)) {
     why = "it is incomplete (map, map_hash, ticks, state and the seed are needed)";
     return false;
   }
   // The pins must all read: try them on a scratch game.
   std::string bad_pin;
+  Random scratch_rng;
   uint64_t seed = 0;
-  if (!ParseNumber(out.pins["seed"], seed)) bad_pin = "seed";
+  if (generators) {
+    if (!RestoreGenerator(out.pins["rng"], scratch_rng)) bad_pin = "rng";
+    if (!RestoreGenerator(out.pins["fx_rng"], scratch_rng)) bad_pin = "fx_rng";
+  } else if (!ParseNumber(out.pins["seed"], seed)) {
+    bad_pin = "seed";
+  }
   EngineDevice device(MakeNullBackend());
   NullPlatform platform;
   Game scratch(device, platform);
@@ -368,37 +397,56 @@ bool ParseReplay(const std::string& text, ReplayFile& out, std::string& why) {
 
 void ReplayMissionLoading(Game& g) {
   ReplayState& r = g.replay;
-  if (r.recording) FinishRecording(g);
+  if (r.recording) FinishRecording(g, false);
+  if (!r.playing) {
+    // A mission that is not recorded (a restart) must not send the last one's replay as its own.
+    r.finished.clear();
+    r.finished_map.clear();
+    r.finished_at_end = false;
+  }
   if (r.playing && !r.play_started) {
     std::string bad;
     PinsBeforeLoad(g, PinIn{r.pins, bad});
-    uint64_t seed = 0;
-    ParseNumber(r.pins["seed"], seed);
-    g.rng.Seed(seed);
-    g.fx_rng.Seed(seed ^ 0x9e3779b97f4a7c15ULL);
+    if (r.pins.count("rng")) {
+      if (!RestoreGenerator(r.pins["rng"], g.rng) || !RestoreGenerator(r.pins["fx_rng"], g.fx_rng)) bad = "rng";
+    } else {
+      uint64_t seed = 0;
+      ParseNumber(r.pins["seed"], seed);
+      g.rng.Seed(seed);
+      g.fx_rng.Seed(seed ^ 0x9e3779b97f4a7c15ULL);
+    }
     if (!bad.empty()) throw std::runtime_error("replay: the pinned value " + bad + " is damaged");
     return;
   }
-  if (r.playing || (!r.armed && !g.settings.record_replays)) return;
+  if (r.playing || (!r.armed && !g.settings.record_replays && !r.always && !r.save)) return;
   // A restart or the next story mission keeps leftovers of the last one that
   // the runner, starting from the menu, cannot have: wait for a start from the menu.
   if (g.state.leaving_screen != GameScreen::MainMenu) {
     if (r.armed) ConsolePrint(g, "Not recorded: a recording starts with a mission started from the main menu");
     return;
   }
+  const bool reseed = r.armed || g.settings.record_replays;
+  r.to_file = reseed || r.save;
   r.armed = true;
-  // A fresh seed from the game's own generator, so the file names it.
-  const uint64_t seed = (static_cast<uint64_t>(g.rng.NextU32()) << 32) | g.rng.NextU32();
-  g.rng.Seed(seed);
-  g.fx_rng.Seed(seed ^ 0x9e3779b97f4a7c15ULL);
   r.header.clear();
   r.header.push_back(std::string("version: ") + kGameVersion);
+  r.header.push_back(std::string("build: ") + kGameBuild);
   r.header.push_back("map: " + g.state.map_file);
   std::string bytes;
   ReadRegularFile(g.Path(g.state.map_file), kReplayMaxBytes, bytes);
   r.header.push_back("map_hash: " + Hex64(MapFileHash(bytes)));
   r.header.push_back("profile: " + g.state.profile_name);
-  r.header.push_back("pin seed " + std::to_string(seed));
+  if (reseed) {
+    // A fresh seed from the game's own generator, so the file names it.
+    const uint64_t seed = (static_cast<uint64_t>(g.rng.NextU32()) << 32) | g.rng.NextU32();
+    g.rng.Seed(seed);
+    g.fx_rng.Seed(seed ^ 0x9e3779b97f4a7c15ULL);
+    r.header.push_back("pin seed " + std::to_string(seed));
+  } else {
+    // Recorded for the online scores only: the mission plays exactly as unrecorded.
+    r.header.push_back("pin rng " + GeneratorText(g.rng));
+    r.header.push_back("pin fx_rng " + GeneratorText(g.fx_rng));
+  }
   PinsBeforeLoad(g, PinOut{r.header});
 }
 
@@ -429,7 +477,7 @@ void ReplayTickDone(Game& g) {
   const GameState& s = g.state;
   // The mission ends here: what follows reads files the end has just written.
   if (s.screen != GameScreen::Mission || g.results.open || (s.transition_active && !s.fading_in)) {
-    FinishRecording(g);
+    FinishRecording(g, true);
     return;
   }
   if (r.tick == 0 || s.now_ms != r.last_clock + kTickMs)
@@ -437,11 +485,11 @@ void ReplayTickDone(Game& g) {
   r.last_clock = s.now_ms;
   r.last_state = StateChecksum(g);
   ++r.tick;
-  if (r.stop_requested) FinishRecording(g);
+  if (r.stop_requested) FinishRecording(g, false);
 }
 
 void ReplayFinish(Game& g) {
-  if (g.replay.recording) FinishRecording(g);
+  if (g.replay.recording) FinishRecording(g, false);
 }
 
 void ReplayAbandon(Game& g, const std::string& why) {
@@ -449,7 +497,8 @@ void ReplayAbandon(Game& g, const std::string& why) {
   if (!r.recording) return;
   r.recording = false;
   r.lines.clear();
-  ConsoleError(g, "Recording dropped: " + why);
+  r.finished.clear();
+  if (r.to_file) ConsoleError(g, "Recording dropped: " + why);
 }
 
 void ReplayBeginPlayback(Game& g, const ReplayFile& f) {

@@ -1,4 +1,5 @@
 #include "app/screens.h"
+#include "app/random_arena_load.h"
 
 #include <memory>
 
@@ -87,7 +88,8 @@ void EnterMission(Game& g, GameScreen leaving) {
   if (as_from_menu && leaving == GameScreen::Mission) UnloadMission(g);
   ReadKeyBindings(g.Path(kKeyBindingsPath), g.keys);
   NewParticleEngine(g);
-  if (s.map_file.empty() || !FileExists(g.Path(s.map_file))) {
+  const bool random_arena = WantsRandomArena(g);  // drawn, not read from a file
+  if (!random_arena && (s.map_file.empty() || !FileExists(g.Path(s.map_file)))) {
     ConsoleError(g, "Could't load map " + s.map_file, true);
     AbandonMission(g);
     return;
@@ -96,7 +98,7 @@ void EnterMission(Game& g, GameScreen leaving) {
   ReplayMissionLoading(g);
   // The reader's map clear takes the players off the arena; their values stay
   // for the carry-over into the next story mission.
-  if (!ReadMapFile(g, s.map_file)) {
+  if (!(random_arena ? LoadRandomArena(g) : ReadMapFile(g, s.map_file))) {
     // A refused map (damaged, or a story mission still locked) leaves an empty
     // arena: back to the menu, with the reason in the console.
     AbandonMission(g);

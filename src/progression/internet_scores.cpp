@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "game/game.h"
@@ -40,6 +41,7 @@ void RunBatch(OnlineBatch& batch, HttpClient* http, int timeout_ms) {
     } else {
       HttpRequest request;
       request.url = r.url;
+      request.post_body = r.replay;
       request.connect_timeout_ms = timeout_ms;
       request.total_timeout_ms = timeout_ms;
       request.max_reply_bytes = kMaxReplyBytes;
@@ -73,7 +75,49 @@ std::string Printable(std::string text, size_t limit) {
   return text;
 }
 
+void ShowLine(Game& g, const std::string& said) {
+  g.results.online_message = said.size() > 60 ? said.substr(0, 57) + "..." : said;
+}
+
+// The answers of replay.php and check.php: a ticket to poll, or the end of the check.
+void ApplyCheckReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
+  OnlineScores& o = g.online;
+  if (!reply.ok) {
+    if (!request.check) ConnectFailure(g, "send the replay", reply.error);
+    if (g.log) g.log->LogLine("Online scores: the check of a record did not answer: " + reply.error);
+    return;  // a poll that failed is tried again while polls are left
+  }
+  const std::vector<std::string> lines = online::SplitLines(reply.body);
+  const std::string said = Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine);
+  if (said.starts_with(online::kCheckingWord)) {
+    if (!request.check) {
+      int64_t ticket = 0;
+      const size_t digits = said.find_first_of("0123456789");
+      if (digits != std::string::npos) ticket = std::strtoll(said.c_str() + digits, nullptr, 10);
+      if (ticket <= 0) return;
+      o.ticket = ticket;
+      o.polls_left = kCheckPolls;
+      o.poll_wait = kCheckPollTicks;
+      ConsolePrint(g, said);
+    }
+    g.results.online_message = "Checking\x85";  // the font is Windows-1252: 0x85 is the ellipsis
+    g.results.online_sent = true;
+    return;
+  }
+  o.ticket = 0;
+  o.polls_left = 0;
+  ConsolePrint(g, said);
+  ShowLine(g, said);
+  g.results.online_sent = true;
+  // The verified record now stands in the server's table: show it.
+  if (said.starts_with(online::kVerifiedWord) && !o.ticket_map.empty()) FetchOnlineTable(g, o.ticket_map);
+}
+
 void ApplyReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
+  if (!request.replay.empty() || request.check) {
+    ApplyCheckReply(g, request, reply);
+    return;
+  }
   if (!reply.ok) {
     ConnectFailure(g, request.fetch ? "get records" : "send records", reply.error);
     return;
@@ -88,8 +132,12 @@ void ApplyReply(Game& g, const OnlineRequest& request, const HttpReply& reply) {
   const std::vector<std::string> lines = online::SplitLines(reply.body);
   const std::string said = Printable(lines.empty() ? std::string() : lines[0], kMaxShownLine);
   ConsolePrint(g, said);
-  g.results.online_message = said.size() > 60 ? said.substr(0, 57) + "..." : said;
   g.results.online_sent = true;
+  // While the server checks the replay, or after it judged it, the panel says
+  // that, not what the plain record got.
+  const std::string& shown = g.results.online_message;
+  if (g.online.ticket == 0 && !shown.starts_with(online::kRefusedWord) && !shown.starts_with(online::kUnverifiedWord))
+    ShowLine(g, said);
 }
 
 bool Allowed(const Game& g, const OnlineMap& map) {
@@ -127,9 +175,40 @@ void SendOnlineRecord(Game& g, const OnlineMap& map, int32_t score, const std::s
   g.online.connecting = true;
 }
 
+// The mission's replay, when the recording holds this whole mission: it goes
+// first, so the server knows the record that follows is being checked.
+void SendReplayOnline(Game& g, const OnlineMap& map) {
+  const ReplayState& r = g.replay;
+  // Only the panel that ends the recorded mission: the menu's score view shows older results.
+  if (g.state.screen != GameScreen::Mission || r.finished.empty() || !r.finished_at_end ||
+      r.finished_map != g.mission_load.current_map)
+    return;
+  const std::string packed = online::Deflate(r.finished);
+  if (packed.empty() || packed.size() > online::kMaxSentReplayBytes) {
+    if (g.log) g.log->LogLine("Online scores: the replay is too long to send; the record goes unverified");
+    return;
+  }
+  const OnlineSettings& o = g.settings.online;
+  online::RecordFields record{map.name,
+                              g.mission.counters.Total(),
+                              g.state.profile_name,
+                              g.mission.counters.ElapsedSeconds,
+                              static_cast<int>(g.state.chosen_difficulty),
+                              map.mode == GameMode::Story};
+  OnlineRequest request;
+  request.url = online::SendReplayUrl(o.base_url, o.client_token, o.check_factor, o.check_addend, record);
+  request.replay = packed;
+  g.online.queued.push_back(std::move(request));
+  g.online.ticket_map = map.name;
+  g.online.connecting = true;
+}
+
 bool SendResultOnline(Game& g, const OnlineMap& map) {
   if (!Allowed(g, map)) return false;
   g.results.online_message.clear();
+  g.online.ticket = 0;
+  g.online.polls_left = 0;
+  SendReplayOnline(g, map);
   SendOnlineRecord(g, map, g.mission.counters.Total(), g.state.profile_name, g.mission.counters.ElapsedSeconds);
   FetchOnlineTable(g, map.name);
   return true;
@@ -148,6 +227,19 @@ void OnlineScoresStep(Game& g) {
     const std::unique_ptr<OnlineBatch> batch = std::move(o.running);
     if (batch->worker.joinable()) batch->worker.join();
     for (size_t i = 0; i < batch->requests.size(); ++i) ApplyReply(g, batch->requests[i], batch->replies[i]);
+  }
+  // One poll at a time, between the other requests, while a record is being checked.
+  if (o.ticket != 0 && !o.running && o.queued.empty() && --o.poll_wait <= 0) {
+    if (o.polls_left-- <= 0) {
+      o.ticket = 0;
+      g.results.online_message = "Still being checked: see the server's table later.";
+    } else {
+      OnlineRequest poll;
+      poll.url = online::CheckTicketUrl(g.settings.online.base_url, o.ticket);
+      poll.check = true;
+      o.queued.push_back(std::move(poll));
+      o.poll_wait = kCheckPollTicks;
+    }
   }
   if (!o.running && !o.queued.empty()) {
     o.running = std::make_unique<OnlineBatch>();

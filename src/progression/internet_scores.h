@@ -17,6 +17,8 @@ struct OnlineBatch;
 struct OnlineRequest {
   bool fetch = false;  // else a send
   std::string url;
+  std::string replay;  // a send with its replay, compressed: POSTed
+  bool check = false;  // asks how the record sent with a replay stands
 };
 
 struct OnlineScores {
@@ -32,7 +34,16 @@ struct OnlineScores {
   bool run_inline = false;
   std::vector<OnlineRequest> queued;
   std::unique_ptr<OnlineBatch> running;
+  // A record sent with its replay is checked by the server: its ticket, the
+  // polls left and the ticks to the next one.
+  int64_t ticket = 0;
+  int polls_left = 0;
+  int poll_wait = 0;
+  std::string ticket_map;  // the table to show again once it is verified
 };
+// Polls for a ticket: one a second, for a minute.
+inline constexpr int kCheckPollTicks = 80;
+inline constexpr int kCheckPolls = 60;
 
 // The map a request is about: its file name without folder and ".map", its mode
 // and its online flag.

@@ -1,5 +1,7 @@
 #include "progression/online_protocol.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -109,6 +111,60 @@ std::string SendRecordUrl(const std::string& base_url, const std::string& token,
   if (r.story) url += "&single=1";
   url += "&megaformula=" + std::to_string(CheckValue(r.score, factor, addend));
   return url;
+}
+
+std::string SendReplayUrl(const std::string& base_url, const std::string& token, int32_t factor, int32_t addend,
+                          const RecordFields& record) {
+  std::string url = SendRecordUrl(base_url, token, factor, addend, record);
+  const std::string page = LowerAscii(base_url) + "scores.php?";
+  return LowerAscii(base_url) + "replay.php?" + url.substr(page.size());
+}
+
+std::string CheckTicketUrl(const std::string& base_url, int64_t ticket) {
+  return LowerAscii(base_url) + "check.php?ticket=" + std::to_string(ticket);
+}
+
+std::string Deflate(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+bool Inflate(const std::string& packed, size_t limit, std::string& out) {
+  out.clear();
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  char buf[16384];
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END) break;
+    out.append(buf, sizeof buf - z.avail_out);
+    // A small body that inflates without end is refused as soon as it passes the limit.
+    if (out.size() > limit) rc = Z_MEM_ERROR;
+    if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) rc = Z_BUF_ERROR;  // cut short
+  }
+  const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  if (!whole) out.clear();
+  return whole;
+}
+
+uint64_t MapFileHash(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) {
+    h ^= static_cast<uint8_t>(c);
+    h *= 0x100000001b3ULL;
+  }
+  return h;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

@@ -35,6 +35,29 @@ struct RecordFields {
 std::string SendRecordUrl(const std::string& base_url, const std::string& token, int32_t factor, int32_t addend,
                           const RecordFields& record);
 
+// The same record as a query beside the replay that proves it: base_url +
+// "replay.php?..." with the rules' fields, sent as a POST whose body is the
+// replay, compressed.
+std::string SendReplayUrl(const std::string& base_url, const std::string& token, int32_t factor, int32_t addend,
+                          const RecordFields& record);
+// base_url + "check.php?ticket=N": where a record sent with its replay stands.
+std::string CheckTicketUrl(const std::string& base_url, int64_t ticket);
+// A replay travels compressed and may hold at most this many bytes that way,
+// and this many once inflated (an hour of play is about 4 MB of text).
+inline constexpr size_t kMaxSentReplayBytes = 1u << 20;
+inline constexpr size_t kMaxReplayTextBytes = 32u << 20;
+// zlib's deflate, and its inverse; Inflate fails on damage or past `limit` bytes.
+std::string Deflate(const std::string& bytes);
+bool Inflate(const std::string& packed, size_t limit, std::string& out);
+// FNV-1a of a map file's bytes: a replay names the map it was recorded on by it.
+uint64_t MapFileHash(const std::string& bytes);
+// The answers of replay.php and check.php start with one of these words; a
+// ticket follows "Checking", a place follows "Verified", a reason the others.
+inline constexpr const char* kCheckingWord = "Checking";
+inline constexpr const char* kVerifiedWord = "Verified";
+inline constexpr const char* kRefusedWord = "Refused";
+inline constexpr const char* kUnverifiedWord = "Unverified";
+
 // Text lines, split at CR LF, LF or CR; a last line end adds no empty line.
 std::vector<std::string> SplitLines(const std::string& text);
 

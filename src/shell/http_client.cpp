@@ -50,6 +50,11 @@ class CurlHttpClient : public HttpClient {
     t.cancel = request.cancel;
     static const std::string agent = std::string("Ferrodune/") + kGameVersion;
     curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
+    if (!request.post_body.empty()) {
+      headers = curl_slist_append(headers, ("Content-Type: " + request.content_type).c_str());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.post_body.data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.post_body.size()));
+    }
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());

@@ -11,6 +11,9 @@ struct HttpRequest {
   int total_timeout_ms = 5000;
   // A reply longer than this is cut off and counts as a failure.
   size_t max_reply_bytes = 64 * 1024;
+  // Not empty: a POST with this body, of this type.
+  std::string post_body;
+  std::string content_type = "application/octet-stream";
   // Set from another thread to give up at once (the game is closing).
   const std::atomic<bool>* cancel = nullptr;
 };

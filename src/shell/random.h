@@ -13,6 +13,13 @@ class Random {
   // Uniform real in [0, 1).
   double real();
   uint64_t state() const { return state_; }
+  uint64_t increment() const { return inc_; }
+  // Puts back a state read with state() and increment(): a recording pins the
+  // generator as it found it instead of reseeding it.
+  void Restore(uint64_t state, uint64_t increment) {
+    state_ = state;
+    inc_ = increment | 1u;
+  }
 
  private:
   uint64_t state_ = 0;

@@ -12,6 +12,16 @@ struct ReplayState {
   bool armed = false;           // the next mission start begins a recording
   bool stop_requested = false;  // the recording ends after the current tick
   std::string name;             // the file's name without ".replay"; empty: a time stamp
+  // Every mission started from the menu is recorded into memory, so a record
+  // sent online can travel with its replay; only `to_file` ones are saved.
+  bool always = false;
+  bool save = false;  // the headless runner's --record: those go to a file too
+  bool to_file = false;
+  // The last finished recording: its text, its map, and whether the mission's
+  // end (not "stoprecord") closed it.
+  std::string finished;
+  std::string finished_map;
+  bool finished_at_end = false;
   // While recording.
   bool recording = false;
   int64_t tick = 0;        // ticks recorded so far (the index of the next one)

@@ -1,6 +1,7 @@
 #pragma once
 // A versus match: who sits in which seat, the rules the players chose, and how
 // the match stands. Plain data in the game context; versus_rules.h plays it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -25,6 +26,11 @@ inline constexpr int kVersusStartBombs = 1;
 inline constexpr int kVersusStartPower = 2;
 // A fresh bomb's fuse lets a pilot at start speed walk this many cells away.
 inline constexpr int kFuseWalkCells = 7;
+// Sudden death shuts one ring of cells every this many ticks once the round time
+// is up. The outer wall is ring 0; ring 6 is the last free row of a 17 x 13 arena.
+inline constexpr int kRingTicks = 120;
+inline constexpr int kLastRing = 6;
+inline int ArenaRing(int c, int r) { return std::min({c, r, kMapColumns - 1 - c, kMapRows - 1 - r}); }
 inline constexpr int kMinRoundsToWin = 1, kMaxRoundsToWin = 9;
 inline constexpr int kMinRoundSeconds = 10, kMaxRoundSeconds = 600;
 

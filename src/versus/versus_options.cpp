@@ -74,8 +74,8 @@ bool ParseSeats(const std::string& list, VersusSetup& setup, std::string& why) {
 
 bool TakeVersusOption(const std::string& arg, const std::function<bool(std::string&)>& next, VersusArgs& out,
                       std::string& why) {
-  static const std::array<const char*, 6> kOptions{"--versus",     "--seats", "--rounds",
-                                                   "--round-time", "--items", "--pilot-bot"};
+  static const std::array<const char*, 7> kOptions{"--versus", "--seats",     "--rounds",    "--round-time",
+                                                   "--items",  "--pilot-bot", "--arena-seed"};
   bool known = false;
   for (const char* o : kOptions) known = known || arg == o;
   if (!known) return false;
@@ -95,6 +95,10 @@ bool TakeVersusOption(const std::string& arg, const std::function<bool(std::stri
   } else if (arg == "--round-time") {
     if (!ParseInt(v, kMinRoundSeconds, kMaxRoundSeconds, out.setup.round_seconds))
       why = "--round-time takes " + std::to_string(kMinRoundSeconds) + ".." + std::to_string(kMaxRoundSeconds);
+  } else if (arg == "--arena-seed") {
+    int seed = 0;
+    if (!ParseInt(v, 0, 1 << 30, seed)) why = "--arena-seed takes 0..1073741824";
+    out.setup.arena_seed = static_cast<uint32_t>(seed);
   } else if (arg == "--items") {
     if (v != "on" && v != "off") why = "--items takes on or off";
     out.setup.items.fill(v == "on");

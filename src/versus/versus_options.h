@@ -18,8 +18,8 @@ bool ParseSeats(const std::string& list, VersusSetup& setup, std::string& why);
 bool ParseSkill(const std::string& word, BotSkill& skill);
 const char* SkillName(BotSkill skill);
 
-// Takes --versus ARENA, --seats LIST, --rounds N, --round-time SECONDS, --items on|off
-// or --pilot-bot SKILL with its value from `next`. False when `arg` is none of them;
-// true with `why` set when its value is bad.
+// Takes --versus ARENA, --seats LIST, --rounds N, --round-time SECONDS, --items on|off,
+// --arena-seed N (the "random" arena's layout) or --pilot-bot SKILL with its value from `next`. False when `arg` is
+// none of them; true with `why` set when its value is bad.
 bool TakeVersusOption(const std::string& arg, const std::function<bool(std::string&)>& next, VersusArgs& out,
                       std::string& why);

@@ -10,16 +10,10 @@
 
 namespace {
 
-// The arena shuts one ring of cells every this many ticks once the round time is up.
-constexpr int kRingTicks = 120;
-// The outer wall is ring 0; ring 6 is the last free row of a 17 x 13 arena.
-constexpr int kLastRing = 6;
 constexpr int kRoundEndBeat = 160;
 
 // Four pilot colourings (ARGB) that stay apart on every tile set.
 constexpr Colour kSeatColours[kMaxPilots] = {0xFFFFFFFF, 0xFFFF7070, 0xFF70A8FF, 0xFF80FF80};
-
-int Ring(int c, int r) { return std::min({c, r, kMapColumns - 1 - c, kMapRows - 1 - r}); }
 
 bool Seated(const VersusSeat& s) { return s.kind != SeatKind::Closed; }
 
@@ -60,7 +54,7 @@ void SuddenDeathStep(Game& g) {
   const uint8_t wall = g.mission.map.file_cell(0, 0).pattern;  // the arena's own outer wall
   for (int c = 0; c < kMapColumns; ++c)
     for (int r = 0; r < kMapRows; ++r)
-      if (Ring(c, r) == ring) CloseCell(g, c, r, wall);
+      if (ArenaRing(c, r) == ring) CloseCell(g, c, r, wall);
   MarkDanger(g);
 }
 

@@ -71,3 +71,35 @@ TEST_F(BotTest, NoBombWithoutAWayOut) {
   EXPECT_EQ(CountLiveBombs(g), 0);
   EXPECT_TRUE(P(2).present);
 }
+
+// A bomb the bot thinks of laying later burns when its own fuse, lit then, runs
+// out; once sudden death is near, the next rings count as burning for good from
+// the tick they close, and rings further off not yet.
+TEST_F(BotTest, BurnMapReadsPlannedBombsAndTheClosingArena) {
+  Place(1, 1, 1);
+  BurnMap burn;
+  ComputeBurnMap(g, 1, burn, 8, 6, 1, 300);
+  EXPECT_EQ(burn.from[8][6], 300);
+  EXPECT_EQ(burn.from[9][6], 300);
+  EXPECT_EQ(burn.until[8][6], 300 + kBlastLife);
+
+  VersusMatch& m = g.versus;
+  m.phase = VersusPhase::Playing;
+  m.setup.round_seconds = 10;
+  m.round_ticks = 10 * kVersusTicksPerSecond - 50;  // the first ring closes in 50 ticks
+  ComputeBurnMap(g, 1, burn);
+  struct Case {
+    int c, r, from, until;
+  };
+  const Case cases[] = {
+      {1, 1, 50, kNever},                   // ring 1
+      {1, 6, 50, kNever},                   // ring 1, the middle row
+      {2, 2, 50 + kRingTicks, kNever},      // ring 2
+      {3, 5, 50 + 2 * kRingTicks, kNever},  // ring 3
+      {8, 6, kNever, -1},                   // ring 6: too far off to matter yet
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(burn.from[k.c][k.r], k.from) << k.c << "," << k.r;
+    EXPECT_EQ(burn.until[k.c][k.r], k.until) << k.c << "," << k.r;
+  }
+}

@@ -52,6 +52,15 @@ struct ClientGame : TestGame {
   }
 };
 
+// A verified record, as a finished check leaves it.
+bool KeepVerified(ScoreStore& store, const ScoreRecord& r) {
+  store.Enqueue(r, "127.0.0.1", "x");
+  std::unique_ptr<CheckLease> lease = store.TakeCheck();
+  if (!lease) return false;
+  lease->Finish("");
+  return true;
+}
+
 HttpReply Fetch(const std::string& url) {
   HttpRequest request;
   request.url = url;
@@ -103,26 +112,30 @@ class ScoreServerTest : public testing::TestWithParam<std::string> {
 
 TEST_P(ScoreServerTest, GameSendsItsResultAndShowsTheServerTable) {
   for (int i = 0; i < 3; ++i)
-    ASSERT_TRUE(store_->Submit({"map_001", 1, true, "rival" + std::to_string(i), 2000 - 500 * i, 80}));
+    ASSERT_TRUE(KeepVerified(*store_, {"map_001", 1, true, "rival" + std::to_string(i), 2000 - 500 * i, 80}));
   ClientGame t(Base());
   for (auto& row : t.g.best_table) row = {"local", 7, 7};
   ASSERT_TRUE(SendResultOnline(t.g, MissionOnlineMap(t.g)));
   ASSERT_TRUE(t.Settle());
   EXPECT_TRUE(t.g.results.online_sent);
   EXPECT_TRUE(t.ConsoleHas("Record accepted"));
-  // Four rows came back (12 lines): rows 0..3 filled, 4..7 emptied.
-  const std::string names[] = {"rival0", "rival1", "Dr__Who_", "rival2", "", "", "", ""};
+  // Three verified rows came back (9 lines): rows 0..2 filled, 3..7 emptied. The
+  // record sent without a replay stands in the unverified table only.
+  const std::string names[] = {"rival0", "rival1", "rival2", "", "", "", "", ""};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(t.g.best_table[i].name, names[i]) << i;
-  EXPECT_EQ(t.g.best_table[2].score, 1234);
-  EXPECT_EQ(t.g.best_table[2].seconds, 95);
   EXPECT_EQ(t.g.best_table[7].score, 0);
+  const std::vector<ScoreRow> plain = store_->Top("map_001", 1, 8, false);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].name, "Dr__Who_");
+  EXPECT_EQ(plain[0].score, 1234);
+  EXPECT_EQ(plain[0].seconds, 95);
 
   // 25 characters reach the server as their first 19.
   ClientGame longer(Base());
   longer.g.state.profile_name = "Abcdefghijklmnopqrstuvwxy";
   SendResultOnline(longer.g, MissionOnlineMap(longer.g));
   ASSERT_TRUE(longer.Settle());
-  EXPECT_EQ(longer.g.best_table[2].name, "Abcdefghijklmnopqrs");
+  EXPECT_EQ(store_->Top("map_001", 1, 8, false)[0].name, "Abcdefghijklmnopqrs");  // the newer of two equal rows
 
   // A name sent uncleaned, by another client, is cleaned by letters all the same: one blank per letter.
   const std::string raw =
@@ -136,7 +149,8 @@ TEST_P(ScoreServerTest, GameSendsItsResultAndShowsTheServerTable) {
   ClientGame training(Base(), GameMode::Training);
   EXPECT_FALSE(SendResultOnline(training.g, MissionOnlineMap(training.g)));
   EXPECT_FALSE(training.g.online.connecting);
-  EXPECT_EQ(store_->Top("map_001", 1, 8).size(), 5u);
+  EXPECT_EQ(store_->Top("map_001", 1, 8, true).size(), 3u);
+  EXPECT_EQ(store_->Top("map_001", 1, 8, false).size(), 2u);
 }
 
 TEST_P(ScoreServerTest, MenuFormSendsTheBestTableAndSkipsEmptyRows) {
@@ -153,7 +167,9 @@ TEST_P(ScoreServerTest, MenuFormSendsTheBestTableAndSkipsEmptyRows) {
   const std::vector<ScoreRow> top = store_->Top("map_001", 1, 8);
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].name, "Ace");
-  EXPECT_EQ(t.g.best_table[1].name, "Bee");
+  // Nothing verified here yet: the table shown is the server's, empty.
+  EXPECT_EQ(t.g.best_table[0].name, "");
+  EXPECT_FALSE(t.ConsoleHas("Unable to connect"));
 }
 
 TEST_P(ScoreServerTest, TopEightKeepsEachNamesBestApartByModeAndDifficulty) {
@@ -178,7 +194,8 @@ TEST_P(ScoreServerTest, TopEightKeepsEachNamesBestApartByModeAndDifficulty) {
   // ...but the table shows each name once, with its best of the two.
   EXPECT_EQ(Send({"Map_002", 100, "b", 41, 0, false}), "Record accepted, thank you!\r\n");
   EXPECT_EQ(Send({"Map_002", 20, "k", 1, 0, false}), "Record accepted, thank you!\r\n");
-  const std::string table = Fetch(online::FetchTableUrl(Base(), "Map_002", 0)).body;
+  EXPECT_EQ(Fetch(online::FetchTableUrl(Base(), "Map_002", 0)).body, "");  // none of them verified
+  const std::string table = Fetch(online::FetchTableUrl(Base(), "Map_002", 0) + "&unverified=1").body;
   EXPECT_EQ(table,
             "b\r\n100\r\n40\r\na\r\n100\r\n50\r\nc\r\n70\r\n10\r\nk\r\n20\r\n1\r\nj\r\n15\r\n1\r\n"
             "i\r\n14\r\n1\r\nh\r\n13\r\n1\r\ng\r\n12\r\n1\r\n");
@@ -257,7 +274,7 @@ TEST_P(ScoreServerTest, RateLimitIsPerAddress) {
   ASSERT_TRUE(t.Settle());
   EXPECT_FALSE(t.g.results.online_sent);
   EXPECT_TRUE(t.ConsoleHas("Unable to connect to game server to send records!"));
-  EXPECT_EQ(t.g.best_table[0].name, "Dr__Who_");  // the fetch after it still answered
+  EXPECT_FALSE(t.ConsoleHas("Unable to connect to game server to get records!"));  // the fetch after it still answered
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreServerTest, testing::Values("sqlite", "postgres"),
@@ -332,7 +349,8 @@ TEST(ScoreServerProcess, AcceptedRecordSurvivesAKill) {
   if (pid == 0) {
     dup2(err[1], 2);
     close(err[0]);
-    execl(FERRODUNE_SCORES_BIN, FERRODUNE_SCORES_BIN, "--db", db.c_str(), "--port", "0", static_cast<char*>(nullptr));
+    execl(FERRODUNE_SCORES_BIN, FERRODUNE_SCORES_BIN, "--db", db.c_str(), "--port", "0", "--data", FERRODUNE_TEST_DATA,
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(err[1]);

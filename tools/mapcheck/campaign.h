@@ -47,6 +47,9 @@ struct CampaignMap {
   MapFigures figures;
   std::set<MonsterKind> kinds;
   std::vector<MonsterKind> introduces;  // kinds met here for the first time, in the kind table's order
+  // Measured by play: a hard bot as player 1 over seeded runs (runs 0: not measured).
+  int played_runs = 0, played_won = 0;
+  int played_median_ticks = -1;  // of the runs it won
 };
 
 // Fills `introduces` of each story map, in the order given (the playing order),

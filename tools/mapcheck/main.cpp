@@ -1,7 +1,8 @@
 // mapcheck: the data build's test of every map (tools/mapcheck/map_check.h)
 // and of the story as a whole (campaign.h).
 //   mapcheck [--strict-chain] [--data DIR] [--stamp FILE] [--warn-rule RULE]... MAP...
-//   mapcheck --overview OUT.md [--plot OUT.png] [--data DIR] SOURCE.toml...
+//   mapcheck --overview OUT.md [--plot OUT.png] [--played FILE] [--data DIR] SOURCE.toml...
+// --played reads the figures a bot measured by play (scripts/bot_campaign.sh).
 // A MAP is a source (.toml) or a compiled map (.map); only sources name their
 // guards. Every problem prints as "map:cell: rule: what"; any that is not a
 // warning makes the exit status 1. The story maps among them (in file-name
@@ -92,10 +93,35 @@ bool LoadCampaign(const std::vector<std::string>& paths, const MapCheckOptions& 
   return true;
 }
 
-int Overview(const std::string& out, const std::string& plot, const MapCheckOptions& o,
+// "MAP RUNS WON MEDIAN_TICKS" lines (# comments) into the maps they name.
+bool ReadPlayed(const std::string& path, std::vector<CampaignMap>& maps) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string name;
+    int runs = 0, won = 0, median = -1;
+    if (!(words >> name >> runs >> won >> median)) return false;
+    for (CampaignMap& m : maps)
+      if (m.name == name) {
+        m.played_runs = runs;
+        m.played_won = won;
+        m.played_median_ticks = median;
+      }
+  }
+  return true;
+}
+
+int Overview(const std::string& out, const std::string& plot, const std::string& played, const MapCheckOptions& o,
              const std::vector<std::string>& sources) {
   std::vector<CampaignMap> maps;
   if (!LoadCampaign(sources, o, maps, nullptr)) return 1;
+  if (!played.empty() && !ReadPlayed(played, maps)) {
+    std::fprintf(stderr, "mapcheck: cannot read %s\n", played.c_str());
+    return 1;
+  }
   const std::string plot_name = plot.empty() ? "" : BaseName(plot);
   if (!WriteFile(out, CampaignOverview(maps, plot_name))) {
     std::fprintf(stderr, "mapcheck: cannot write %s\n", out.c_str());
@@ -111,7 +137,7 @@ int Overview(const std::string& out, const std::string& plot, const MapCheckOpti
 int Usage() {
   std::fprintf(stderr,
                "usage: mapcheck [--strict-chain] [--data DIR] [--stamp FILE] [--warn-rule RULE]... MAP...\n"
-               "       mapcheck --overview OUT.md [--plot OUT.png] [--data DIR] SOURCE.toml...\n");
+               "       mapcheck --overview OUT.md [--plot OUT.png] [--played FILE] [--data DIR] SOURCE.toml...\n");
   return 2;
 }
 
@@ -120,7 +146,7 @@ int Usage() {
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   MapCheckOptions o;
-  std::string data, stamp, overview, plot;
+  std::string data, stamp, overview, plot, played;
   std::vector<std::string> warn_rules;  // rules reported as warnings while the maps catch up
   std::vector<std::string> maps;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -136,6 +162,8 @@ int main(int argc, char** argv) {
       overview = args[++i];
     else if (a == "--plot" && has_value)
       plot = args[++i];
+    else if (a == "--played" && has_value)
+      played = args[++i];
     else if (a == "--warn-rule" && has_value)
       warn_rules.push_back(args[++i]);
     else if (a.starts_with("--"))
@@ -157,7 +185,7 @@ int main(int argc, char** argv) {
       return IsSafeDataName(game_path) && ReadFile(ResolvePath(roots, game_path), text);
     };
   }
-  if (!overview.empty()) return Overview(overview, plot, o, maps);
+  if (!overview.empty()) return Overview(overview, plot, played, o, maps);
 
   int failed = 0;
   for (const std::string& path : maps) {

@@ -46,6 +46,14 @@ std::string Number(double v) {
   return buf;
 }
 
+// Ticks as minutes and seconds of play (80 ticks a second).
+std::string Clock(int ticks) {
+  const int s = (ticks + 40) / 80;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+  return buf;
+}
+
 int RankOf(const CampaignMap& m) { return RankOfMap(m.name + ".map"); }
 
 // The table's columns, in order: one place to add a figure.
@@ -69,6 +77,13 @@ const std::vector<Column>& Columns() {
        }},
       {"also new", [](const CampaignMap& m) { return m.notes.introduces; }},
       {"rank", [](const CampaignMap& m) { return RankOf(m) > 0 ? std::string(RankName(RankOf(m))) : std::string(); }},
+      {"bot won",
+       [](const CampaignMap& m) {
+         return m.played_runs == 0 ? std::string()
+                                   : std::to_string(m.played_won) + " of " + std::to_string(m.played_runs);
+       }},
+      {"bot time",
+       [](const CampaignMap& m) { return m.played_median_ticks < 0 ? std::string() : Clock(m.played_median_ticks); }},
   };
   return columns;
 }
@@ -88,7 +103,10 @@ std::string CampaignOverview(const std::vector<CampaignMap>& maps, const std::st
       "every breakable wall blasted. \"Also new\" is the `[campaign]` note of the source.\n\n"
       "The data build holds the threat to a climb: each map harder than the one before it in its\n"
       "chapter (a map without monsters, a trap gallery, stands outside the climb), a breather after\n"
-      "each chapter's last map, each chapter harder on average than the one before, the last the hardest.\n\n";
+      "each chapter's last map, each chapter harder on average than the one before, the last the hardest.\n\n"
+      "The last two columns are measured by play, not derived: `scripts/bot_campaign.sh` lets the hard\n"
+      "bot play player 1 on every story map over a set of seeds; **bot won** counts the runs it finished\n"
+      "within the time it was given and **bot time** is their median (minutes:seconds of play).\n\n";
   if (!plot.empty())
     out += "![Threat per story map: chapter bands, a dot where a kind is introduced](" + plot + ")\n\n";
   std::string head = "|", rule = "|";

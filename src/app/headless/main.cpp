@@ -22,11 +22,11 @@ int Usage() {
       "usage: ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--seed N] [--ticks N] [--map PATH]\n"
       "                          [--interlude minigame1|minigame2|final] [--input FILE] [--screenshot FILE.png]\n"
       "                          [--screenshot-every N DIR] [--record-audio FILE.wav] [--trace FILE]\n"
-      "                          [--completed N] [--draw-every N] [--score-server URL]\n"
+      "                          [--completed N] [--draw-every N] [--score-server URL] [--record NAME]\n"
       "                          [--versus ARENA [--seats LIST] [--rounds N] [--round-time SECONDS] [--items on|off]]\n"
-      "                          [--pilot-bot easy|normal|hard]\n"
+      "                          [--pilot-bot easy|normal|hard] [--arena-seed N]\n"
       "       ferrodune-headless [--data DIR] [--user DIR] [--profile NAME] [--screenshot FILE.png] --replay "
-      "FILE.replay\n"
+      "FILE.replay [--to-results]\n"
       "       ferrodune-headless [--data DIR] [--test-files DIR] [--screenshot FILE.png] --case CASE.replay\n");
   return 2;
 }
@@ -61,6 +61,7 @@ int PlayCase(const HeadlessOptions& o, const std::string& file, const std::strin
 int main(int argc, char** argv) {
   HeadlessOptions o;
   std::string replay, replay_case, test_files;
+  bool to_results = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](std::string& v) {
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
       o.draw_every = std::max(0, std::atoi(v.c_str()));
     else if (a == "--score-server" && next(v))
       o.score_server = v;
+    else if (a == "--record" && next(v) && !v.empty() && v.find('/') == std::string::npos && v[0] != '.')
+      o.record = v;
+    else if (a == "--to-results")
+      to_results = true;
     else if (std::string why; TakeVersusOption(a, next, o.versus, why)) {
       if (!why.empty()) {
         std::fprintf(stderr, "%s\n", why.c_str());
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (!replay_case.empty()) return PlayCase(o, replay_case, test_files);
-  if (!replay.empty()) return PlayRecordedReplay(o, replay);
+  if (!replay.empty()) return PlayRecordedReplay(o, replay, to_results);
   Script script;
   if (!o.input.empty() && !LoadScript(o.input, script)) return 2;
   std::string summary;

@@ -17,8 +17,17 @@
 #include "engine/raster/raster_backend.h"
 #include "formats/file_io.h"
 #include "game/game.h"
+#include "progression/internet_scores.h"
 
-int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file) {
+namespace {
+
+// A recording ends the tick before the results panel opens; a mission whose
+// panel does not open within this many ticks after it did not end there.
+constexpr int64_t kTicksToResults = 80 * 10;
+
+}  // namespace
+
+int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file, bool to_results) {
   const auto started = std::chrono::steady_clock::now();
   std::string text, why;
   if (const FileReadStatus read = ReadRegularFile(replay_file, kReplayMaxBytes, text); read != FileReadStatus::Ok) {
@@ -110,13 +119,30 @@ int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file)
     max_us = std::max(max_us, us);
   }
   const uint64_t state = StateChecksum(g);
+  const bool as_recorded = state == f.state && ticks == f.ticks && fault.empty();
+  // The mission's own result: the panel the recording stopped short of, with no more input.
+  int64_t after = 0;
+  if (to_results && as_recorded) {
+    for (; after < kTicksToResults && !g.results.open && fault.empty() && !platform.QuitRequested(); ++after) {
+      clock += 12;
+      tick();
+      AsphyreTimer1Render(g);
+    }
+  }
   std::printf("%s\n", SummaryLine(g, ticks, total_us, max_us, startup_ms).c_str());
   if (shots != nullptr) {
     AsphyreTimer1Render(g);  // the state the checksum saw
     SaveShot(*shots, o.screenshot);
   }
+  const bool result_open = g.results.open && fault.empty();
+  const bool result_failed = g.results.failed;
+  const int32_t result_score = g.mission.counters.Total();
+  const int64_t result_seconds = g.mission.counters.ElapsedSeconds;
+  const std::string result_map = OnlineMapName(g.mission_load.current_map);
+  const int result_diff = static_cast<int>(g.state.chosen_difficulty);
+  const bool result_story = g.state.mode == GameMode::Story;
   FormDestroy(g);
-  if (state != f.state || ticks != f.ticks || !fault.empty()) {
+  if (!as_recorded) {
     std::fprintf(stderr,
                  "--replay %s: after %lld of %lld ticks the state is %016llx, the recording ended in %016llx%s%s\n",
                  replay_file.c_str(), static_cast<long long>(ticks), static_cast<long long>(f.ticks),
@@ -126,5 +152,13 @@ int PlayRecordedReplay(const HeadlessOptions& o, const std::string& replay_file)
   }
   std::fprintf(stderr, "--replay %s: %lld ticks end in the recorded state\n", replay_file.c_str(),
                static_cast<long long>(ticks));
+  if (!to_results) return 0;
+  if (!result_open) {
+    std::fprintf(stderr, "--replay %s: the mission does not end where the recording does\n", replay_file.c_str());
+    return 3;
+  }
+  std::printf("result=%s score=%d seconds=%lld map=%s diff=%d story=%d\n", result_failed ? "failed" : "won",
+              result_score, static_cast<long long>(result_seconds), result_map.c_str(), result_diff,
+              result_story ? 1 : 0);
   return 0;
 }

@@ -54,7 +54,8 @@ bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why) {
   c.name = std::filesystem::path(path).stem().string();
   std::istringstream in(text);
   static const char* const kHeaders[] = {
-      "map:", "interlude:", "seed:", "ticks:", "completed:", "expect:", "versus:", "seats:", "rounds:", "round_time:"};
+      "map:",    "interlude:", "seed:",   "ticks:",      "completed:",  "expect:",
+      "versus:", "seats:",     "rounds:", "round_time:", "arena_seed:", "pilot_bot:"};
   constexpr int kHeaderCount = sizeof kHeaders / sizeof kHeaders[0];
   bool seen[kHeaderCount] = {};
   for (std::string line; std::getline(in, line);) {
@@ -79,7 +80,8 @@ bool ReadReplayCase(const std::string& path, ReplayCase& c, std::string& why) {
       case 5: c.expect = value; break;
       default: {
         // The versus headers read as the runner's options of the same name.
-        static const char* const kOptions[] = {"--versus", "--seats", "--rounds", "--round-time"};
+        static const char* const kOptions[] = {"--versus",     "--seats",      "--rounds",
+                                               "--round-time", "--arena-seed", "--pilot-bot"};
         const std::string option = kOptions[header - 6];
         std::string given = value, bad;
         TakeVersusOption(

@@ -14,6 +14,7 @@
 #include "app/headless/map_argument.h"
 #include "app/headless/summary.h"
 #include "app/headless/trace.h"
+#include "app/replay.h"
 #include "audio/openal_output.h"
 #include "bots/bot_pilot.h"
 #include "engine/null_backend.h"
@@ -126,7 +127,14 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
     g.online.http = MakeCurlHttpClient();
     g.online.run_inline = true;
     g.settings.online.base_url = o.score_server;
+    g.replay.always = true;  // as the game does: a record sent online brings its replay
   }
+  if (!o.record.empty()) {
+    g.replay.save = true;
+    g.replay.name = o.record;
+  }
+  // Only runs that record call the recorder, so every other run stays as it was.
+  const bool recorder = g.replay.always || g.replay.save;
   if (BotSkill skill{}; ParseSkill(o.versus.pilot_bot, skill)) SetBot(g, 1, static_cast<int>(skill));
   // The first main-menu frame, as the window would show it.
   AsphyreTimer1Render(g);
@@ -171,6 +179,7 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
     } catch (const std::exception& e) {
       HandleException(g, e.what());
     }
+    if (recorder) ReplayTickDone(g);
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     total_us += us;
     max_us = std::max(max_us, us);
@@ -180,6 +189,7 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
     if (drawn != nullptr) drawn->draw = draws_frame(t);
     try {
       AsphyreTimer1Render(g);
+      if (recorder) ReplayFrameDrawn(g);
     } catch (const std::exception& e) {
       HandleException(g, e.what());
     }
@@ -192,6 +202,7 @@ int RunHeadless(const HeadlessOptions& o, const Script& script, std::chrono::ste
   if (!o.screenshot.empty()) SaveShot(*shots, o.screenshot);
 
   summary = SummaryLine(g, ticks, total_us, max_us, startup_ms);
+  if (recorder) ReplayFinish(g);
   // The switch to the mission ran (no fade-out left) and did not land there: the map was refused.
   const bool still_leaving = g.state.transition_active && !g.state.fading_in;
   const bool refused = !map_path.empty() && !reached_mission && !still_leaving;

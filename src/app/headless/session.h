@@ -29,6 +29,7 @@ struct HeadlessOptions {
   int completed = 0;         // story maps 1..N count as completed by the profile
   int draw_every = -1;       // -1: draw every frame when a picture is asked for, else none
   std::string score_server;  // replays leave it empty: they never touch the network
+  std::string record;        // --record NAME: the mission goes to replays/NAME.replay in the user folder
   VersusArgs versus;         // --versus and its seats, rounds, round time and items; --pilot-bot
 };
 
