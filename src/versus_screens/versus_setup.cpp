@@ -23,8 +23,8 @@ constexpr ArenaChoice kArenas[] = {
     {"random", "Random", "any"},
 };
 // clang-format on
-// The seeded arena joins the list once the rules can build it.
-constexpr bool kRandomArenaPlayable = false;
+// The seeded arena is drawn afresh for each match started here.
+constexpr bool kRandomArenaPlayable = true;
 
 // Round times offered, in seconds; then sudden death.
 constexpr int kRoundTimes[] = {30, 45, 60, 75, 90, 120, 150, 180, 240, 300, 420, 600};
@@ -179,6 +179,8 @@ void Start(Game& g) {
   VersusSetupScreen& s = g.versus_screens.setup;
   s.editing_name = false;
   SaveSetup(g);
+  // A new layout each time, from the game's own generator.
+  if (s.setup.arena == "random") s.setup.arena_seed = static_cast<uint32_t>(1 + g.rng.random(1000000));
   std::string why;
   if (!StartVersusMatch(g, s.setup, why)) s.problem = "Cannot start: " + why;
 }
