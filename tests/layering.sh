@@ -12,7 +12,7 @@ set -euo pipefail
 src="${1:-$(dirname "$0")/../src}"
 cd "$src"
 
-subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources versus bots mapsource editor net"
+subsystems="world arsenal monsters effects progression frontend launcher audio interludes resources versus bots mapsource editor net versus_screens"
 known_cycles=""
 
 declare -A floor=([formats]=0 [engine]=1 [shell]=2 [game]=4 [app]=5)

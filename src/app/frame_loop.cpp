@@ -26,8 +26,10 @@ bool MissionTick(Game& g) {
   ResultsPanelStep(g);
   if (g.results.alpha > 96) return false;  // frozen behind the results panel
   const bool versus = s.mode == GameMode::Versus;
+  if (versus && RoundIntroStep(g)) return true;  // the pilots wait for the round's intro
   if (versus && VersusHolds(g)) {
     VersusTick(g);  // the arena stands still between rounds
+    ScoreboardTick(g);
     return true;
   }
   if (s.arrow_hint > 0) --s.arrow_hint;
@@ -167,6 +169,7 @@ void AsphyreTimer1Process(Game& g) {
     case GameScreen::FinalScene: FinalSceneStep(g); break;
     case GameScreen::Credits: break;
     case GameScreen::Editor: EditorTick(g); break;
+    case GameScreen::VersusSetup: VersusSetupTick(g); break;
   }
   s.left_clicked = false;
 }
@@ -298,6 +301,7 @@ bool DrawArenaFromLayer(Game& g) {
 void DrawMissionFrame(Game& g) {
   GameState& s = g.state;
   EngineDevice& d = g.device;
+  const bool versus = s.mode == GameMode::Versus;
   const bool from_layer = DrawArenaFromLayer(g);
   if (!from_layer) DrawMapBackground(g);
   for (int layer = from_layer ? kWallSceneryLayer + 1 : 0; layer < 10; ++layer) {
@@ -344,6 +348,11 @@ void DrawMissionFrame(Game& g) {
         DrawNameLabels(g, MonsterKind::Broodling);
         DrawNameLabels(g, MonsterKind::MineLayer);
         DrawParticleKinds(g, DrawSlot::AboveLabels);
+        if (versus) {
+          // Plates on the outer wall and the round's clock; no score, lives or key pictures.
+          DrawVersusHud(g);
+          break;
+        }
         DrawStatus(g);
         if (InventoryPanelOpen(g)) DrawInventoryPanel(g);
         d.DrawSprite(g.images.rare, 320, static_cast<float>(std::max(s.rare_slide, 510)), 0, 4);
@@ -367,7 +376,7 @@ void DrawMissionFrame(Game& g) {
       default: break;
     }
   }
-  if (s.mode != GameMode::Training) {
+  if (s.mode != GameMode::Training && !versus) {
     const int ia = g.input_mode.icon_alpha;
     if (g.input_mode.mouse_mode)
       d.DrawSpriteColored(g.images.ico_mouse, 15, 545, 0, WithAlpha(0xffffffff, ia), 5);
@@ -377,10 +386,12 @@ void DrawMissionFrame(Game& g) {
   if (g.mission.dialog.open) {
     DrawDialog(g);
     d.DrawSprite(g.images.cursors, static_cast<float>(s.mouse_x), static_cast<float>(s.mouse_y), 0, 4);
-  } else {
+  } else if (!versus) {
     DrawMissionPointer(g);
+  } else if (g.versus.phase == VersusPhase::MatchOver) {
+    DrawCursor(g);  // for the scoreboard's buttons; in play the pointer steers nobody
   }
-  if (s.title_timer > 0) {
+  if (s.title_timer > 0 && !versus) {
     const Font* f3 = d.GetFont(3);
     const int char_w = f3 != nullptr ? std::max(1, d.TextWidth(3, "M") / 2) : 8;
     const int a = std::min(s.title_timer, 255);
@@ -434,6 +445,10 @@ void AsphyreTimer1Render(Game& g) {
       draw_menu_backdrop();
       DrawCredits(g);
       break;
+    case GameScreen::VersusSetup:
+      draw_menu_backdrop();
+      DrawVersusSetup(g);
+      break;
     case GameScreen::FinalScene:
       d.Clear(0xffffffff);
       d.BeginScene();
@@ -457,7 +472,8 @@ void AsphyreTimer1Render(Game& g) {
     const TransitionTarget t = s.transition_target;
     const bool loads = t == TransitionTarget::ToMission || t == TransitionTarget::ToMinigame1 ||
                        t == TransitionTarget::ToMinigame2 || t == TransitionTarget::ToFinalScene;
-    if (loads && s.screen != GameScreen::Options && s.screen != GameScreen::Credits)
+    if (loads && s.screen != GameScreen::Options && s.screen != GameScreen::Credits &&
+        s.screen != GameScreen::VersusSetup)
       d.TextOut(0, "Loading. Please wait...", 10, 10, 0xff00ff00, 0);
   }
   d.EndScene();

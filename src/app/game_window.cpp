@@ -169,6 +169,7 @@ void FormKeyPress(Game& g, char c) {
   Guarded(g, [&] {
     ConsoleKeyPress(g, c);
     if (g.state.screen == GameScreen::Editor && !g.console.open) EditorKeyPress(g, c);
+    if (g.state.screen == GameScreen::VersusSetup) VersusSetupChar(g, c);
     if (g.results.open && g.results.award_phase && g.results.open_ticks > 200) g.results.award_phase = false;
   });
 }
@@ -214,7 +215,9 @@ void FormMouseDown(Game& g, int button) {
     if (g.console.open || s.paused) return;
     // The pause menu reads the flags on its tick; nothing under it may see the click.
     if (g.esc_menu.open) return;
-    if (s.screen == GameScreen::Mission && !s.transition_active) MissionMouseDown(g, button);
+    // In versus the pointer walks nobody: every pilot plays from its own seat.
+    if (s.screen == GameScreen::Mission && !s.transition_active && s.mode != GameMode::Versus)
+      MissionMouseDown(g, button);
     if (button != 0) return;
     if (s.screen == GameScreen::Credits) CreditsLinkClick(g);
     if (s.transition_active) return;
@@ -269,7 +272,7 @@ void PadAdded(Game& g, int32_t id, const std::string& name) {
     if (player > 0)
       ConsolePrint(g, shown + " plays for player " + std::to_string(player));
     else
-      ConsolePrint(g, shown + " waits: both players have a pad");
+      ConsolePrint(g, shown + " waits: every player has a pad");
   });
 }
 

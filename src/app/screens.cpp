@@ -19,6 +19,7 @@ GameScreen ScreenForTarget(TransitionTarget t) {
     case TransitionTarget::ToCredits: return GameScreen::Credits;
     case TransitionTarget::ToFinalScene: return GameScreen::FinalScene;
     case TransitionTarget::ToEditor: return GameScreen::Editor;
+    case TransitionTarget::ToVersusSetup: return GameScreen::VersusSetup;
   }
   return GameScreen::MainMenu;
 }
@@ -80,8 +81,9 @@ void EnterMission(Game& g, GameScreen leaving) {
   GameState& s = g.state;
   const bool as_from_menu = s.start_as_from_menu;
   s.start_as_from_menu = false;
-  // The editor plays its map as the menu starts one.
-  const bool from_menu = leaving == GameScreen::MainMenu || leaving == GameScreen::Editor;
+  // The editor plays its map as the menu starts one; the versus setup screen plays the menu's music too.
+  const bool from_menu =
+      leaving == GameScreen::MainMenu || leaving == GameScreen::Editor || leaving == GameScreen::VersusSetup;
   if (from_menu) ToggleMenuMusic(g);
   if (!from_menu && leaving != GameScreen::Mission && leaving != GameScreen::Minigame1 &&
       leaving != GameScreen::Minigame2) {
@@ -107,9 +109,10 @@ void EnterMission(Game& g, GameScreen leaving) {
     AbandonMission(g);
     return;
   }
-  if (s.mode == GameMode::Versus)
+  if (s.mode == GameMode::Versus) {
     StartVersusRound(g);
-  else
+    BeginRoundIntro(g);
+  } else
     EndVersusMatch(g);
   LoadMissionImages(g);  // skipped on a restart, which keeps the mission's images
   s.restart_same_map = false;
@@ -156,7 +159,7 @@ void SwitchScreen(Game& g) {
   switch (s.transition_target) {
     case TransitionTarget::ToMainMenu:
       if (g.select_map) g.select_map->RefreshLists(g);
-      if (leaving == GameScreen::Options || leaving == GameScreen::Credits) {
+      if (leaving == GameScreen::Options || leaving == GameScreen::Credits || leaving == GameScreen::VersusSetup) {
         WriteKeyBindings(g.Path(kKeyBindingsPath), g.keys);
         ClearMouseButtons(g);
       }
@@ -201,6 +204,15 @@ void SwitchScreen(Game& g) {
       if (from_game) ToggleMenuMusic(g);
       EnterEditor(g);
       s.screen = GameScreen::Editor;
+      break;
+    case TransitionTarget::ToVersusSetup:
+      // From the menu, or from a match's scoreboard: the arena goes, the menu's music comes back.
+      if (leaving != GameScreen::MainMenu && leaving != GameScreen::VersusSetup) UnloadMission(g);
+      EndVersusMatch(g);
+      if (from_game) ToggleMenuMusic(g);
+      ClearMouseButtons(g);
+      EnterVersusSetup(g);
+      s.screen = GameScreen::VersusSetup;
       break;
   }
   s.fading_in = true;

@@ -177,6 +177,7 @@ void HashVersus(Fnv& h, const Game& g) {
     h(ps.look_column[i]), h(ps.look_row[i]);
   }
   for (const VersusStart& st : g.mission.map.starts) h(st.column), h(st.row);
+  h(g.versus_screens.match.intro_ticks);  // the intro holds the round back
 }
 
 bool AnyBot(const Game& g) {

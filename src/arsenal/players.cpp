@@ -54,7 +54,8 @@ bool PadButtonPressed(const Game& g, int i, int button) {
   return button >= 0 && g.input.PadPressed(g.mission.players.pad_of[i], static_cast<PadButton>(button));
 }
 
-// The pad bindings player i uses: its pad's, or player 1's for a pilot without one.
+// The pad bindings player i uses: its pad's, or player 1's for a pilot without one
+// and for pads 3 and 4, which versus seats alone use.
 const PadKeys& PadKeysOf(const Game& g, int i) {
   const int pad = g.mission.players.pad_of[i];
   return g.keys.pads[static_cast<size_t>(pad >= 1 && pad <= 2 ? pad - 1 : 0)];

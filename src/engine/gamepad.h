@@ -30,8 +30,8 @@ enum class PadAxis : uint8_t { LeftX = 0, LeftY = 1 };
 // sticks rest well off centre.
 inline constexpr int kPadDeadZone = 12000;
 
-// One pad per player; a third pad waits until a slot frees.
-inline constexpr int kMaxPads = 2;
+// One pad per pilot (four in versus); a fifth pad waits until a slot frees.
+inline constexpr int kMaxPads = 4;
 
 // The names of SDL's mapping strings ("a", "leftshoulder", "dpup"): what the
 // key bindings file stores. Empty for a code out of range.

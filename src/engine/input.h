@@ -15,7 +15,7 @@ enum class MenuAction : uint8_t {
 };
 
 // Keyboard with DirectInput scan codes (1 Escape, 57 Space, 200 Up, 203 Left, 205 Right, 208 Down, 197 Pause),
-// and up to two gamepads, one per player.
+// and up to four gamepads, one per player.
 class InputReader {
  public:
   // Fed by the window layer or a script.
@@ -32,7 +32,7 @@ class InputReader {
   void SetKeyFlags(int scan, int flags);
 
   // Pads by the window system's id. A new pad takes the first free player
-  // slot; returns the player (1 or 2), or 0 when both are taken.
+  // slot; returns the player (1 to 4), or 0 when every slot is taken.
   int AttachPad(int32_t id);
   // Returns the player whose pad it was, or 0.
   int DetachPad(int32_t id);

@@ -150,7 +150,8 @@ void RunMap2(Game& g, const std::string& line) {
     s.screen = playing;
   };
   switch (playing) {
-    case GameScreen::MainMenu: ConsoleError(g, "Could't load map in main menu.", true); return;
+    case GameScreen::MainMenu:
+    case GameScreen::VersusSetup: ConsoleError(g, "Could't load map in main menu.", true); return;
     case GameScreen::Credits:
     case GameScreen::Editor:
     case GameScreen::FinalScene: return;

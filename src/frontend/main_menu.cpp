@@ -103,8 +103,8 @@ bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, 
 // Top to bottom, the order the arrow keys walk; the Editor, above the column,
 // comes round after Quit, so the walk still starts at Training.
 constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story,   MenuButton::Survival,
-                                       MenuButton::Options,  MenuButton::Credits, MenuButton::Quit,
-                                       MenuButton::Editor};
+                                       MenuButton::Versus,   MenuButton::Options, MenuButton::Credits,
+                                       MenuButton::Quit,     MenuButton::Editor};
 
 const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
   switch (b) {
@@ -114,6 +114,7 @@ const Rect& ButtonRect(const MainMenuState& m, MenuButton b) {
     case MenuButton::Options: return m.options;
     case MenuButton::Credits: return m.credits;
     case MenuButton::Editor: return m.editor;
+    case MenuButton::Versus: return m.versus;
     case MenuButton::Quit: break;
   }
   return m.quit;
@@ -161,6 +162,7 @@ void ActivateButton(Game& g, MenuButton b) {
       s.map_file = "data\\maps\\training\\training_lvl_01.map";
       RequestTransition(g, TransitionTarget::ToMission);
       return;
+    case MenuButton::Versus: RequestTransition(g, TransitionTarget::ToVersusSetup); return;
     case MenuButton::Options: RequestTransition(g, TransitionTarget::ToOptions); return;
     case MenuButton::Credits: RequestTransition(g, TransitionTarget::ToCredits); return;
     case MenuButton::Editor: RequestTransition(g, TransitionTarget::ToEditor); return;
@@ -183,6 +185,7 @@ void ComputeMenuButtons(Game& g) {
   m.training = button(277);
   m.story = button(m.training_hidden ? 291 : 324);
   m.survival = button(m.training_hidden ? 338 : 371);
+  m.versus = {m.survival.left - 196, m.survival.top, m.survival.left - 16, m.survival.bottom};
   m.options = button(418);
   m.credits = button(465);
   m.quit = button(512);
@@ -200,6 +203,7 @@ void DrawMainMenu(Game& g) {
   const bool training = !TrainingHidden(g);
   DrawButton(g, MenuButton::Story);
   DrawButton(g, MenuButton::Survival);
+  DrawButton(g, MenuButton::Versus);
   if (training) DrawButton(g, MenuButton::Training);
   DrawButton(g, MenuButton::Options);
   DrawButton(g, MenuButton::Quit);
@@ -212,6 +216,7 @@ void DrawMainMenu(Game& g) {
   d.TextOutOutlined(kTextFont, "Welcome, " + g.state.profile_name + "! Glad to see you!", 13, 575, palette::kLabel, 0);
   Label(g, m.story, 58, "Story");
   Label(g, m.survival, 42, "Survival");
+  Label(g, m.versus, 50, "Versus");
   if (training) Label(g, m.training, 42, "Training");
   Label(g, m.options, 48, "Options");
   Label(g, m.credits, 48, "Credits");

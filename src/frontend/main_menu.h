@@ -10,7 +10,7 @@
 
 struct Game;
 
-enum class MenuButton { Training, Story, Survival, Options, Credits, Quit, Editor };
+enum class MenuButton { Training, Story, Survival, Options, Credits, Quit, Editor, Versus };
 
 // Which of the main menu's two windows the keys and the pad's d-pad reach: one
 // at a time, so a key press never acts in both.
@@ -18,6 +18,7 @@ enum class MenuFocus : uint8_t { Buttons, MapWindow };
 
 struct MainMenuState {
   Rect training{}, story{}, survival{}, options{}, credits{}, quit{}, editor{};
+  Rect versus{};  // beside Survival: the column has no room left
   bool training_hidden = false;
   // The arrow keys' choice, lit instead of the button under the pointer until the pointer moves.
   MenuButton selected = MenuButton::Story;

@@ -39,8 +39,8 @@ struct TextRow {
   const char* text;
 };
 constexpr TextRow kHeaderRows[] = {
-    {0, "#$FF559977Player 1 controls:"},
-    {8, "#$FF559977Player 2 controls:"},
+    {0, "#$FF559977Player 1 controls (versus: keyboard 1):"},
+    {8, "#$FF559977Player 2 controls (versus: keyboard 2):"},
     {kResetRow, "#$FF559977Reset to default"},
     {17, "#$FF559977Press any key to change"},
     {18, "#$FF559977Press #$FF5599AABACKSPACE #$FF559977to unbind"},

@@ -47,6 +47,7 @@
 #include "shell/settings.h"
 #include "versus/versus_match.h"
 #include "world/arena_layer.h"
+#include "versus_screens/versus_screens.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -124,6 +125,7 @@ struct Game {
   VersusMatch versus;  // seats, rules and standing of a versus match: outlive each round
   BotsState bots;      // the computer pilots' plans
   EditorState editor;  // the map editor's session: the map, its undo list, the panel
+  VersusScreens versus_screens;  // the setup screen, the round intro and the scoreboard
 
   SoundState sound;
   MusicPlayer music;

@@ -10,6 +10,7 @@ const char* GameScreenName(GameScreen s) {
     case GameScreen::Credits: return "Credits";
     case GameScreen::FinalScene: return "FinalScene";
     case GameScreen::Editor: return "Editor";
+    case GameScreen::VersusSetup: return "VersusSetup";
   }
   return "Unknown";
 }

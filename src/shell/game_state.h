@@ -13,7 +13,8 @@ enum class GameScreen : uint8_t {
   Options = 4,
   Credits = 5,
   FinalScene = 6,
-  Editor = 7
+  Editor = 7,
+  VersusSetup = 8
 };
 
 // Codes differ from the screen numbers for Options and Minigame2.
@@ -25,7 +26,8 @@ enum class TransitionTarget : uint8_t {
   ToMinigame2 = 4,
   ToCredits = 5,
   ToFinalScene = 6,
-  ToEditor = 7
+  ToEditor = 7,
+  ToVersusSetup = 8
 };
 
 enum class GameMode : uint8_t { NoMap = 0, Story = 1, Training = 2, Survival = 3, Versus = 4 };

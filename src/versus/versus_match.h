@@ -16,7 +16,7 @@ enum class BotSkill : uint8_t { Easy = 0, Normal = 1, Hard = 2 };
 
 struct VersusSeat {
   SeatKind kind = SeatKind::Closed;
-  uint8_t pad = 0;  // Pad seats: which pad (1, 2)
+  uint8_t pad = 0;  // Pad seats: which pad (1..4)
   BotSkill skill = BotSkill::Normal;
   std::string name;
   Colour colour = 0xffffffff;

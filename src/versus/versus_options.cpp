@@ -23,7 +23,7 @@ bool ParseSeat(const std::string& word, VersusSeat& seat) {
     seat.kind = SeatKind::Keyboard1;
   } else if (word == "keys2") {
     seat.kind = SeatKind::Keyboard2;
-  } else if (word == "pad1" || word == "pad2") {
+  } else if (word.size() == 4 && word.rfind("pad", 0) == 0 && word[3] >= '1' && word[3] < '1' + kMaxPilots) {
     seat.kind = SeatKind::Pad;
     seat.pad = static_cast<uint8_t>(word[3] - '0');
   } else if (word == "remote") {
@@ -66,7 +66,7 @@ bool ParseSeats(const std::string& list, VersusSetup& setup, std::string& why) {
       return false;
     }
     if (!ParseSeat(word, setup.seats[n])) {
-      why = "unknown seat '" + word + "' (keys1, keys2, pad1, pad2, bot:easy|normal|hard, remote, closed)";
+      why = "unknown seat '" + word + "' (keys1, keys2, pad1..pad4, bot:easy|normal|hard, remote, closed)";
       return false;
     }
     ++n;

@@ -39,13 +39,19 @@ TEST(Gamepad, OnePadPerPlayerAndAFreedSlotIsTakenAgain) {
   EXPECT_EQ(in.AttachPad(11), 2);
   EXPECT_EQ(in.AttachPad(10), 1);  // the same pad twice keeps its player
   EXPECT_EQ(in.PadPlayer(11), 2);
-  EXPECT_EQ(in.AttachPad(12), 0);  // both players have one
+  EXPECT_EQ(in.AttachPad(13), 3);  // a versus match seats four pads
+  EXPECT_EQ(in.AttachPad(14), 4);
+  EXPECT_EQ(in.AttachPad(12), 0);  // every player has one
   in.SetPadButton(11, PadButton::A, true);
   EXPECT_EQ(in.DetachPad(11), 2);
   in.PollInput();
   EXPECT_FALSE(in.PadDown(2, PadButton::A));  // pulled while held: nothing stays held
   EXPECT_FALSE(in.PadConnected(2));
   EXPECT_EQ(in.AttachPad(12), 2);
+  in.SetPadButton(14, PadButton::B, true);
+  in.PollInput();
+  EXPECT_TRUE(in.PadDown(4, PadButton::B));  // the fourth pad is heard as its own
+  EXPECT_FALSE(in.PadDown(3, PadButton::B));
   EXPECT_EQ(in.DetachPad(99), 0);
   in.SetPadButton(99, PadButton::A, true);  // an unknown pad is ignored
   in.PollInput();
