@@ -293,7 +293,7 @@ void VisitFields(V& v, R& m) {
   VisitFields(v, m.setup);
   v(m.phase), v(m.round), v(m.round_ticks), v(m.rings_closed), v(m.beat_ticks);
   v(m.round_winner), v(m.match_winner), v(m.draws);
-  v.Skip(m.alive, m.tally);  // pilot by pilot, beside each pilot's hands
+  v.Skip(m.alive, m.tally);                 // pilot by pilot, beside each pilot's hands
   v.Skip(m.remote_held, m.remote_pressed);  // the network's input: the hands it gives are hashed
 }
 FERRODUNE_FIELD_LIST_SIZE(VersusMatch, 416);

@@ -46,8 +46,8 @@
 #include "shell/replay_state.h"
 #include "shell/settings.h"
 #include "versus/versus_match.h"
-#include "world/arena_layer.h"
 #include "versus_screens/versus_screens.h"
+#include "world/arena_layer.h"
 #include "world/dialog_script.h"
 #include "world/map_engine.h"
 #include "world/map_save_load.h"
@@ -122,9 +122,9 @@ struct Game {
   // The map last read and player 1 as first entered: a restart puts them
   // back, and the scores name the map after an unload, so they live outside it.
   MissionLoadState mission_load;
-  VersusMatch versus;  // seats, rules and standing of a versus match: outlive each round
-  BotsState bots;      // the computer pilots' plans
-  EditorState editor;  // the map editor's session: the map, its undo list, the panel
+  VersusMatch versus;            // seats, rules and standing of a versus match: outlive each round
+  BotsState bots;                // the computer pilots' plans
+  EditorState editor;            // the map editor's session: the map, its undo list, the panel
   VersusScreens versus_screens;  // the setup screen, the round intro and the scoreboard
 
   SoundState sound;

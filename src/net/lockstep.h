@@ -21,15 +21,15 @@ struct SessionConfig {
   double tick_ms = 12.5;        // one game tick of wall time
   uint32_t send_every_ms = 25;  // how often inputs and ticks go out
   uint32_t ping_every_ms = 250;
-  int max_delay = 400;          // ticks
-  int flood_packets = 400;      // a peer sending more in one second is disconnected
-  int bad_limit = 50;           // hostile packets from one peer before it is disconnected
+  int max_delay = 400;      // ticks
+  int flood_packets = 400;  // a peer sending more in one second is disconnected
+  int bad_limit = 50;       // hostile packets from one peer before it is disconnected
 };
 
 enum class SessionEnd : uint8_t { None, Desync, HostLost, Refused, Finished };
 
 struct SessionCounters {
-  uint64_t bad_packets = 0;      // malformed, wrong seat, wrong tick: dropped
+  uint64_t bad_packets = 0;         // malformed, wrong seat, wrong tick: dropped
   uint64_t peers_disconnected = 0;  // for flooding or hostile packets
 };
 
@@ -59,8 +59,8 @@ class LockstepHost : public LockstepBase {
  public:
   // Remote seats of `setup` wait for joiners, except those in `local_seats` (bit i: seat
   // i + 1), whose hands the host gives through Produce.
-  LockstepHost(Transport& link, const MatchSetupMsg& setup, uint8_t local_seats, std::string version,
-               std::string build, const SessionConfig& config);
+  LockstepHost(Transport& link, const MatchSetupMsg& setup, uint8_t local_seats, std::string version, std::string build,
+               const SessionConfig& config);
   void Pump(uint32_t now_ms);
   // Every remote seat has a joiner who is ready.
   bool AllReady() const;

@@ -43,9 +43,7 @@ class SimEndpoint final : public Transport {
   int node_;
 };
 
-std::unique_ptr<Transport> SimNetwork::MakeHost() {
-  return std::make_unique<SimEndpoint>(*this, 0);
-}
+std::unique_ptr<Transport> SimNetwork::MakeHost() { return std::make_unique<SimEndpoint>(*this, 0); }
 
 std::unique_ptr<Transport> SimNetwork::MakeClient() {
   const int node = ++clients_;
@@ -68,9 +66,9 @@ void SimNetwork::Kill(int node) {
 
 void SimNetwork::Post(int from, int to, NetEventKind kind, std::vector<uint8_t> data, bool reliable) {
   auto delay = [&] {
-    return params_.latency_ms + (params_.jitter_ms > 0 ? static_cast<uint32_t>(rng_.random(
-                                                             static_cast<int32_t>(params_.jitter_ms) + 1))
-                                                       : 0);
+    return params_.latency_ms + (params_.jitter_ms > 0
+                                     ? static_cast<uint32_t>(rng_.random(static_cast<int32_t>(params_.jitter_ms) + 1))
+                                     : 0);
   };
   Packet p;
   p.from = from;
@@ -87,7 +85,8 @@ void SimNetwork::Post(int from, int to, NetEventKind kind, std::vector<uint8_t> 
   }
   if (rng_.real() < params_.loss) return;
   p.at = now_ + delay();
-  if (rng_.real() < params_.reorder) p.at += static_cast<uint32_t>(rng_.random(3 * static_cast<int32_t>(params_.jitter_ms) + 2));
+  if (rng_.real() < params_.reorder)
+    p.at += static_cast<uint32_t>(rng_.random(3 * static_cast<int32_t>(params_.jitter_ms) + 2));
   p.order = order_++;
   p.data = std::move(data);
   if (rng_.real() < params_.duplicate) {

@@ -17,7 +17,7 @@ struct SimLinkParams {
   uint32_t jitter_ms = 0;   // added, uniform 0..jitter
   double loss = 0;          // unreliable packets only
   double duplicate = 0;
-  double reorder = 0;        // held back by up to 3x the jitter more
+  double reorder = 0;             // held back by up to 3x the jitter more
   uint32_t drop_after_ms = 1000;  // a silent peer counts as gone after this
 };
 

@@ -35,7 +35,7 @@ MatchSetupMsg Setup(NetGame& host_game, uint32_t tick_limit) {
   m.arena_hash = host_game.ArenaHash(m.arena);
   m.seed = 11;
   m.rounds = 1;
-  m.round_seconds = 10;
+  m.round_seconds = 60;  // ten seconds leave corner-bound bots to sudden death: draws without end
   m.drop_skill = 1;
   m.tick_limit = tick_limit;
   m.seats[0] = {NetSeatKind::Bot, 2, "Host bot", 0xffffffff};
@@ -63,8 +63,8 @@ struct Match {
     }
     SessionConfig config;
     links.push_back(net.MakeHost());
-    host = std::make_unique<LockstepHost>(*links[0], Setup(*games[0], tick_limit), 0, kGameVersion,
-                                          BuildIdentifier(), config);
+    host = std::make_unique<LockstepHost>(*links[0], Setup(*games[0], tick_limit), 0, kGameVersion, BuildIdentifier(),
+                                          config);
     peers.push_back(std::make_unique<NetPeer>(*games[0], host.get(), nullptr, std::vector<BotSkill>{}, args));
     const BotSkill skills[kJoiners] = {BotSkill::Normal, BotSkill::Hard};
     for (int j = 0; j < kJoiners; ++j) {
@@ -144,12 +144,11 @@ TEST_P(WholeMatch, EveryPeerEndsAsTheInputsPlayedLocally) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, WholeMatch,
-    ::testing::Values(LinkCase{"lan", {1, 0, 0, 0, 0, 1000}, 0},
-                      LinkCase{"internet", {100, 20, 0.05, 0, 0, 1000}, 0},
-                      LinkCase{"mangled", {30, 40, 0.15, 0.1, 0.2, 1000}, 1200}),
-    [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.what); });
+INSTANTIATE_TEST_SUITE_P(Links, WholeMatch,
+                         ::testing::Values(LinkCase{"lan", {1, 0, 0, 0, 0, 1000}, 0},
+                                           LinkCase{"internet", {100, 20, 0.05, 0, 0, 1000}, 0},
+                                           LinkCase{"mangled", {30, 40, 0.15, 0.1, 0.2, 1000}, 1200}),
+                         [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.what); });
 
 TEST(NetMatch, ALostJoinerLeavesItsSeatToABotAndTheOthersFinish) {
   Match m({20, 5, 0.02, 0, 0, 500}, 0);

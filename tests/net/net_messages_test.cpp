@@ -94,7 +94,7 @@ TEST(NetMessages, BytesThatAreNotOneGoodMessageAreRefused) {
   std::vector<uint8_t> trailing = checksum;
   trailing.push_back(0);
   std::vector<uint8_t> bell_name = hello;
-  bell_name[bell_name.size() - 2] = 7;  // 'n' of "Ann" -> a control character
+  bell_name[bell_name.size() - 2] = 7;          // 'n' of "Ann" -> a control character
   const size_t inputs_run = 1 + 4 + 1 + 1 + 4;  // type, have, blocks, seat, first; then the count
   struct Case {
     const char* what;

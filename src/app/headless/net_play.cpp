@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,8 +57,9 @@ VersusSetup ToVersusSetup(const MatchSetupMsg& m) {
   for (size_t i = 0; i < kNetSeats; ++i) {
     const NetSeat& n = m.seats[i];
     VersusSeat& seat = s.seats[i];
-    seat.kind = n.kind == NetSeatKind::Bot ? SeatKind::Bot : n.kind == NetSeatKind::Remote ? SeatKind::Remote
-                                                                                            : SeatKind::Closed;
+    seat.kind = n.kind == NetSeatKind::Bot      ? SeatKind::Bot
+                : n.kind == NetSeatKind::Remote ? SeatKind::Remote
+                                                : SeatKind::Closed;
     seat.skill = static_cast<BotSkill>(std::min<uint8_t>(n.skill, 2));
     if (!n.name.empty()) seat.name = n.name;
     seat.colour = n.colour;
@@ -75,8 +76,8 @@ uint32_t SteadyMs(std::chrono::steady_clock::time_point since) {
 
 bool TakeNetOption(const std::string& arg, const std::function<bool(std::string&)>& next, NetArgs& out,
                    std::string& why) {
-  static const std::array<const char*, 8> kOptions{"--host",     "--join",       "--tick-ms", "--net-desync-at",
-                                                   "--drop-bot", "--net-wait",   "--net-replay", "--name"};
+  static const std::array<const char*, 8> kOptions{"--host",     "--join",     "--tick-ms",    "--net-desync-at",
+                                                   "--drop-bot", "--net-wait", "--net-replay", "--name"};
   if (std::none_of(kOptions.begin(), kOptions.end(), [&](const char* o) { return arg == o; })) return false;
   std::string v;
   if (!next(v)) {
@@ -121,7 +122,9 @@ bool TakeNetOption(const std::string& arg, const std::function<bool(std::string&
 // ----- one peer's game -----
 
 NetGame::NetGame(const HeadlessOptions& o)
-    : o_(o), device_(std::make_unique<EngineDevice>(MakeNullBackend())), g_(std::make_unique<Game>(*device_, platform_)) {}
+    : o_(o),
+      device_(std::make_unique<EngineDevice>(MakeNullBackend())),
+      g_(std::make_unique<Game>(*device_, platform_)) {}
 
 NetGame::~NetGame() {
   if (begun_) FormDestroy(*g_);
@@ -332,8 +335,7 @@ bool ReadNetReplay(const std::string& text, MatchSetupMsg& setup, std::vector<Ti
         if (!name.empty() && name[0] == ' ') name.erase(0, 1);
         NetSeat& seat = setup.seats[static_cast<size_t>(key[4] - '1')];
         BotSkill skill{};
-        if (!ParseSkill(skill_word, skill) || !ParseNumber(colour, 0, 0xffffffff, v, 16) ||
-            name.size() > kNetNameBytes)
+        if (!ParseSkill(skill_word, skill) || !ParseNumber(colour, 0, 0xffffffff, v, 16) || name.size() > kNetNameBytes)
           return bad(line);
         seat.kind = kind == "bot" ? NetSeatKind::Bot : kind == "remote" ? NetSeatKind::Remote : NetSeatKind::Closed;
         if (kind != "bot" && kind != "remote" && kind != "closed") return bad(line);
@@ -403,7 +405,8 @@ bool NetPeer::Begin(const MatchSetupMsg& setup, uint32_t now_ms) {
     for (size_t s = 0; s < kNetSeats && k < own_bots_.size(); ++s)
       if (Has(client_->my_seats(), s)) game_.AddOwnBot(static_cast<int>(s), own_bots_[k++], setup.seed);
     for (size_t s = 0; s < kNetSeats; ++s)
-      if (Has(client_->my_seats(), s)) client_->Produce(static_cast<int>(s), static_cast<uint32_t>(client_->delay()), {});
+      if (Has(client_->my_seats(), s))
+        client_->Produce(static_cast<int>(s), static_cast<uint32_t>(client_->delay()), {});
   }
   if (host_ != nullptr) {
     host_->Allow(static_cast<uint32_t>(SessionConfig{}.max_delay));

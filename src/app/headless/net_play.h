@@ -25,8 +25,8 @@ struct NetArgs {
   int host_port = -1;        // --host PORT
   std::string join_address;  // --join ADDR:PORT
   uint16_t join_port = 0;
-  double tick_ms = 12.5;  // --tick-ms: wall time of one tick (tests play faster)
-  int desync_at = -1;     // --net-desync-at TICK: a test hook that disturbs this peer's game
+  double tick_ms = 12.5;                   // --tick-ms: wall time of one tick (tests play faster)
+  int desync_at = -1;                      // --net-desync-at TICK: a test hook that disturbs this peer's game
   BotSkill drop_skill = BotSkill::Normal;  // --drop-bot: who takes a lost peer's seat
   int wait_s = 30;                         // --net-wait: how long to wait for joiners or the start
   std::string replay;                      // --net-replay FILE: play a networked match's replay
