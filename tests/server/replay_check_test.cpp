@@ -296,9 +296,11 @@ TEST_P(ReplayChecks, GameShowsCheckingThenTheVerdict) {
 
 TEST_P(ReplayChecks, BoardEscapesNamesAndTheSearch) {
   const std::string hostile = "\"><script>alert(1)</script>&";
+  verifiers_->Stop();  // first, or a verifier may take the record before the test does
   store_->Enqueue({"map_001", 0, true, hostile, 10, 5}, "127.0.0.1", "x");
-  verifiers_->Stop();  // the store's own record, judged here by hand
-  store_->TakeCheck()->Finish("");
+  auto check = store_->TakeCheck();  // the store's own record, judged here by hand
+  ASSERT_TRUE(check);
+  check->Finish("");
   const std::string page = Request(Base() + "board?map=map_001&diff=0&name=%22%3E%3Cscript%3E").body;
   EXPECT_EQ(page.find("<script>"), std::string::npos);
   EXPECT_NE(page.find("&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;"), std::string::npos);
