@@ -100,7 +100,7 @@ bool TrainingHidden(Game& g) {
 
 bool Hover(const Game& g, const Rect& r) { return PointInRect({g.state.mouse_x, g.state.mouse_y}, r); }
 
-// Top to bottom, the order the arrow keys walk; the Editor, above the column,
+// Top to bottom, the order the arrow keys walk; the Editor, beside the column,
 // comes round after Quit, so the walk still starts at Training.
 constexpr MenuButton kButtonOrder[] = {MenuButton::Training, MenuButton::Story,   MenuButton::Survival,
                                        MenuButton::Versus,   MenuButton::Options, MenuButton::Credits,
@@ -189,7 +189,8 @@ void ComputeMenuButtons(Game& g) {
   m.options = button(418);
   m.credits = button(465);
   m.quit = button(512);
-  m.editor = button(230);
+  // Beside Options, as Versus sits beside Survival: above the column the map window would hide it.
+  m.editor = {m.options.left - 196, m.options.top, m.options.left - 16, m.options.bottom};
 }
 
 void DrawCursor(Game& g) {

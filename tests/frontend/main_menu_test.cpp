@@ -205,7 +205,7 @@ TEST_F(MainMenuTest, ArrowKeysWalkTheButtonsAndEnterPressesTheLitOne) {
   press(scan::kDown);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Training);  // from nothing lit, the top one
   press(scan::kUp);
-  EXPECT_EQ(g.main_menu.selected, MenuButton::Editor);  // the button above it
+  EXPECT_EQ(g.main_menu.selected, MenuButton::Editor);  // round the walk, after Quit
   press(scan::kUp);
   EXPECT_EQ(g.main_menu.selected, MenuButton::Quit);  // and round
   press(scan::kUp);
