@@ -1,53 +1,13 @@
 // A virtual pad through SDL's controller layer on the versus setup screen and in a
 // versus seat: plugged in, it sits down by itself; its d-pad and A start the
 // match; in the arena its stick walks its own pilot and A lays that pilot's bomb.
-#include <SDL.h>
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-#include "app/game_window.h"
-#include "arena_fixture.h"
-#include "engine/sdl/sdl_platform.h"
 #include "versus/versus_rules.h"
+#include "virtual_pad_fixture.h"
 
 namespace {
 
-class VersusPadTest : public ArenaTest {
+class VersusPadTest : public VirtualPadTest {
  protected:
-  void SetUp() override {
-    ArenaTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    platform_ = std::make_unique<SdlPlatform>();
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    if (SDL_IsGameController(index) != SDL_TRUE) {
-      char guid[64];
-      SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
-      std::string mapping = std::string(guid) + ",Virtual pad,";
-      for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-        mapping += std::string(SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b))) + ":b" +
-                   std::to_string(b) + ",";
-      for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
-        mapping += std::string(SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(a))) + ":a" +
-                   std::to_string(a) + ",";
-      ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
-    }
-    joystick_ = SDL_JoystickOpen(index);
-    ASSERT_NE(joystick_, nullptr) << SDL_GetError();
-    Pump();
-  }
-  void TearDown() override {
-    if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
-    SDL_JoystickDetachVirtual(0);
-    platform_.reset();
-  }
-  void Pump() {
-    SDL_JoystickUpdate();
-    GameWindowEvents events(g);
-    platform_->PumpEvents(events);
-  }
   // Down for one tick, then up for one.
   void Tap(SDL_GameControllerButton b) {
     SDL_JoystickSetVirtualButton(joystick_, b, 1);
@@ -57,9 +17,6 @@ class VersusPadTest : public ArenaTest {
     Pump();
     Tick();
   }
-
-  std::unique_ptr<SdlPlatform> platform_;
-  SDL_Joystick* joystick_ = nullptr;
 };
 
 }  // namespace
