@@ -24,7 +24,7 @@ if [ "${FERRODUNE_SANITIZE:-1}" != 0 ]; then
   export ASAN_OPTIONS="check_initialization_order=1:strict_init_order=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizer/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  cmake --build "$ASAN_DIR" -j"$JOBS" --target ferrodune-headless ferrodune_tests ferrodune_sdl_tests
+  cmake --build "$ASAN_DIR" -j"$JOBS" --target ferrodune-headless ferrodune_tests ferrodune_sdl_tests mapc
   echo "== the unit, headless and replay tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   ctest --test-dir "$ASAN_DIR" --output-on-failure -j"$JOBS" --timeout 600 -L sanitized
 fi
